@@ -1,0 +1,62 @@
+// Base of everything attached to a scene object. The engine calls the hooks:
+//   awake       once, when the object is first active in the hierarchy
+//               (after the scene or template that made it is fully built)
+//   onEnable    each time it becomes enabled and active (after awake)
+//   start       once, before its first update, while enabled and active
+//   fixedUpdate each fixed step of 0.02 s of game time
+//   update      each frame;  lateUpdate after routines and tweens
+//   onDisable   each time it stops being enabled and active
+//   onDestroy   when destroyed (at the end of the frame) or the scene unloads
+#pragma once
+
+#include "engine/core/handle.hpp"
+#include "engine/core/routine.hpp"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+
+class Component : public Tracked {
+public:
+    virtual ~Component();
+
+    GameObject& gameObject() const { return *owner_; }
+    Transform& transform() const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    bool isActiveAndEnabled() const;
+    bool started() const { return started_; }
+
+    // Routines owned by this component.
+    RoutineHandle startRoutine(Routine routine);
+    void stopRoutine(RoutineHandle h);
+    void stopAllRoutines();
+
+    virtual void awake() {}
+    virtual void onEnable() {}
+    virtual void start() {}
+    virtual void fixedUpdate() {}
+    virtual void update() {}
+    virtual void lateUpdate() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+
+protected:
+    Component() = default;
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    friend class Scene;
+
+    GameObject* owner_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool live_ = false;        // awake ran and it is enabled in an active hierarchy
+    bool destroying_ = false;
+};
+
+}  // namespace engine

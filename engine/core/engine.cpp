@@ -1,0 +1,281 @@
+#include "engine/core/engine.hpp"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/core/debug.hpp"
+
+namespace engine {
+
+namespace {
+Engine* g_current = nullptr;
+}
+
+Engine::Engine(std::unique_ptr<Clock> clock, std::unique_ptr<RandomSource> random)
+    : clock_(clock ? std::move(clock) : std::make_unique<SteadyClock>()),
+      random_(random ? std::move(random) : std::make_unique<SeededRandomSource>(std::random_device{}())) {
+    assert(!g_current && "one engine at a time");
+    g_current = this;
+    lastRealtime_ = clock_->realtimeSeconds();
+    time_.realtime = lastRealtime_;
+    scene_ = std::make_unique<Scene>(*this, -1);
+}
+
+Engine::~Engine() {
+    unloadScene();
+    scene_.reset();
+    g_current = nullptr;
+}
+
+Engine& Engine::current() {
+    assert(g_current && "no engine is running");
+    return *g_current;
+}
+
+bool Engine::hasCurrent() { return g_current != nullptr; }
+
+void Engine::registerScene(int buildIndex, SceneBuilder builder) { builders_[buildIndex] = std::move(builder); }
+
+void Engine::loadScene(int buildIndex) {
+    if (!hasScene(buildIndex)) {
+        Debug::logError("no scene with build index " + std::to_string(buildIndex));
+        return;
+    }
+    pendingLoad_ = buildIndex;
+}
+
+void Engine::removeSystem(System& s) { std::erase(systems_, &s); }
+
+// ---- lifecycle ----------------------------------------------------------------
+
+void Engine::componentAttached(Component& c) {
+    if (buildDepth_ > 0) {
+        pendingAwake_.push_back(Handle<Component>(c));
+        return;
+    }
+    refreshComponent(c);
+}
+
+void Engine::refreshComponent(Component& c) {
+    GameObject& o = c.gameObject();
+    if (!c.awoken_) {
+        // Inside a build scope awake waits until the builder has set the fields.
+        if (buildDepth_ > 0 || unloading_ || !o.activeInHierarchy() || c.destroying_) return;
+        c.awoken_ = true;
+        c.awake();
+    }
+    const bool shouldLive = c.enabled_ && o.activeInHierarchy() && !c.destroying_ && !unloading_;
+    if (shouldLive && !c.live_) {
+        c.live_ = true;
+        c.onEnable();
+        if (!c.started_) pendingStarts_.push_back(Handle<Component>(c));
+    } else if (!shouldLive && c.live_) {
+        c.live_ = false;
+        c.onDisable();
+    }
+    if (!o.activeInHierarchy()) routines_.stopAllOf(c);
+}
+
+void Engine::closeBuildScope() {
+    assert(buildDepth_ > 0);
+    if (--buildDepth_ > 0) return;
+    // Awake may build more (templates instantiated from awake): keep draining.
+    while (!pendingAwake_.empty()) {
+        std::vector<Handle<Component>> batch;
+        batch.swap(pendingAwake_);
+        for (auto& h : batch)
+            if (Component* c = h.get()) refreshComponent(*c);
+    }
+}
+
+void Engine::runPendingStarts() {
+    while (!pendingStarts_.empty()) {
+        std::vector<Handle<Component>> batch;
+        batch.swap(pendingStarts_);
+        for (auto& h : batch) {
+            Component* c = h.get();
+            // One that is not eligible now is queued again when it is next enabled.
+            if (!c || c->started_ || !c->live_) continue;
+            c->started_ = true;
+            c->start();
+        }
+    }
+}
+
+template <class Hook>
+void Engine::dispatch(Hook hook) {
+    // Components added during the walk wait for the next frame.
+    auto& list = scene_->components_;
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if (c && c->started_ && c->live_) hook(*c);
+    }
+}
+
+// ---- the frame ------------------------------------------------------------------
+
+void Engine::frame() {
+    const double now = clock_->realtimeSeconds();
+    const double realDt = std::max(0.0, now - lastRealtime_);
+    lastRealtime_ = now;
+    time_.frameCount++;
+    time_.realtime = now;
+    time_.unscaledDeltaTime = realDt;
+    time_.deltaTime = std::min(realDt, TimeState::kMaximumDeltaTime) * time_.timeScale;
+    time_.time += time_.deltaTime;
+
+    input_.beginFrame();
+    mainThread_.drain();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->onInputStage();
+
+    runPendingStarts();
+
+    time_.fixedAccumulator += time_.deltaTime;
+    constexpr double dt = TimeState::kFixedDeltaTime;
+    // A tolerance keeps 0.02-second steps from drifting a frame late through rounding.
+    while (time_.fixedAccumulator >= dt - 1e-9) {
+        time_.fixedAccumulator -= dt;
+        time_.fixedTime += dt;
+        time_.inFixedStep = true;
+        dispatch([](Component& c) { c.fixedUpdate(); });
+        for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->onFixedStep(dt);
+        time_.inFixedStep = false;
+        runPendingStarts();
+    }
+    if (time_.fixedAccumulator < 0) time_.fixedAccumulator = 0;
+
+    dispatch([](Component& c) { c.update(); });
+    routines_.resumeDue(time_.time, time_.realtime, time_.frameCount);
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->onTweenStage(time_.deltaTime);
+    dispatch([](Component& c) { c.lateUpdate(); });
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->onRenderStage();
+
+    flushDestroys();
+    if (pendingLoad_ >= 0) {
+        const int index = pendingLoad_;
+        pendingLoad_ = -1;
+        loadSceneNow(index);
+    }
+}
+
+// ---- destroy ----------------------------------------------------------------------
+
+void Engine::destroy(GameObject& o) {
+    if (o.destroying_) return;
+    o.destroying_ = true;
+    destroyObjects_.push_back(Handle<GameObject>(o));
+}
+
+void Engine::destroy(Component& c) {
+    if (c.destroying_) return;
+    c.destroying_ = true;
+    destroyComponents_.push_back(Handle<Component>(c));
+}
+
+void Engine::freeComponent(Component& c) {
+    routines_.stopAllOf(c);
+    if (c.live_) {
+        c.live_ = false;
+        c.onDisable();
+    }
+    if (c.awoken_) c.onDestroy();
+    routines_.stopAllOf(c);
+    scene_->releaseComponent(c);
+}
+
+void Engine::freeObject(GameObject& o) {
+    std::vector<GameObject*> subtree{&o};
+    for (size_t i = 0; i < subtree.size(); ++i)
+        for (Transform* c : subtree[i]->transform().children()) subtree.push_back(&c->gameObject());
+    std::vector<Handle<GameObject>> handles(subtree.begin(), subtree.end());
+    for (auto& h : handles)
+        if (GameObject* g = h.get())
+            for (size_t i = 0; i < g->components_.size(); ++i) {
+                Component& c = *g->components_[i];
+                routines_.stopAllOf(c);
+                if (c.live_) {
+                    c.live_ = false;
+                    c.onDisable();
+                }
+            }
+    for (auto& h : handles)
+        if (GameObject* g = h.get())
+            for (size_t i = 0; i < g->components_.size(); ++i) {
+                Component& c = *g->components_[i];
+                if (c.awoken_ && !c.destroying_) {
+                    c.destroying_ = true;
+                    c.onDestroy();
+                }
+                routines_.stopAllOf(c);
+            }
+    scene_->release(o);
+}
+
+void Engine::flushDestroys() {
+    // onDestroy may destroy more: keep flushing until nothing is queued.
+    while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
+        std::vector<Handle<Component>> comps;
+        comps.swap(destroyComponents_);
+        for (auto& h : comps)
+            if (Component* c = h.get()) freeComponent(*c);
+        std::vector<Handle<GameObject>> objs;
+        objs.swap(destroyObjects_);
+        for (auto& h : objs)
+            if (GameObject* o = h.get()) freeObject(*o);
+    }
+    scene_->compact();
+}
+
+GameObject& Engine::instantiate(const Template& t, const Vec3& position, const Quat& rotation, Transform* parent) {
+    BuildScope scope(*this);
+    GameObject& o = t(*scene_);
+    if (parent) o.transform().setParent(parent, false);
+    o.transform().setPosition(position);
+    o.transform().setRotation(rotation);
+    return o;
+}
+
+// ---- scenes -----------------------------------------------------------------------
+
+void Engine::unloadScene() {
+    if (!scene_) return;
+    routines_.stopAll();
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->onSceneUnload();
+    unloading_ = true;
+    auto& list = scene_->components_;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (Component* c = list[i]; c && c->live_) {
+            c->live_ = false;
+            c->onDisable();
+        }
+    for (size_t i = 0; i < list.size(); ++i)
+        if (Component* c = list[i]; c && c->awoken_ && !c->destroying_) {
+            c->destroying_ = true;
+            c->onDestroy();
+        }
+    routines_.stopAll();
+    pendingAwake_.clear();
+    pendingStarts_.clear();
+    destroyObjects_.clear();
+    destroyComponents_.clear();
+    scene_.reset();
+    unloading_ = false;
+}
+
+void Engine::loadSceneNow(int buildIndex) {
+    auto it = builders_.find(buildIndex);
+    if (it == builders_.end()) {
+        Debug::logError("no scene with build index " + std::to_string(buildIndex));
+        return;
+    }
+    unloadScene();
+    scene_ = std::make_unique<Scene>(*this, buildIndex);
+    {
+        BuildScope scope(*this);
+        it->second(*scene_);
+    }
+    if (onSceneLoaded) onSceneLoaded(buildIndex);
+}
+
+}  // namespace engine

@@ -1,0 +1,153 @@
+// The runtime: owns the loaded scene, the time bases, input, the routines and
+// the engine systems, and runs one frame in this order:
+//   input stage (key input, main-thread queue, systems' pointer routing)
+//   pending starts
+//   fixed steps, 0.02 s of game time each, as many as the scaled time owes
+//     (components' fixedUpdate, then each system's step, e.g. physics)
+//   pending starts (for objects made during the fixed steps)
+//   update → routines → tween stage → lateUpdate → render stage
+//   deferred destroys → a requested scene load
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/core/clock.hpp"
+#include "engine/core/input.hpp"
+#include "engine/core/main_thread_queue.hpp"
+#include "engine/core/random.hpp"
+#include "engine/core/routine_scheduler.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/core/time.hpp"
+
+namespace engine {
+
+// An engine service with hooks at fixed stages of the frame.
+class System {
+public:
+    virtual ~System() = default;
+    virtual void onInputStage() {}
+    virtual void onFixedStep(double /*dt*/) {}
+    virtual void onTweenStage(double /*gameDt*/) {}
+    virtual void onRenderStage() {}
+    // Before the scene's objects are discarded.
+    virtual void onSceneUnload() {}
+};
+
+// Builds an object tree in the scene and returns its root.
+using Template = std::function<GameObject&(Scene&)>;
+using SceneBuilder = std::function<void(Scene&)>;
+
+class Engine {
+public:
+    explicit Engine(std::unique_ptr<Clock> clock = nullptr, std::unique_ptr<RandomSource> random = nullptr);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine the game runs in. There is one at a time.
+    static Engine& current();
+    static bool hasCurrent();
+
+    Clock& clock() { return *clock_; }
+    RandomSource& randomSource() { return *random_; }
+    void setRandomSource(std::unique_ptr<RandomSource> r) { random_ = std::move(r); }
+    TimeState& timeState() { return time_; }
+    Input& input() { return input_; }
+    MainThreadQueue& mainThread() { return mainThread_; }
+    RoutineScheduler& routines() { return routines_; }
+
+    Scene& scene() { return *scene_; }
+
+    void registerScene(int buildIndex, SceneBuilder builder);
+    bool hasScene(int buildIndex) const { return builders_.count(buildIndex) > 0; }
+    // Takes effect at the end of the frame; the last request of a frame wins.
+    void loadScene(int buildIndex);
+    // Outside a frame only: start-up and tests.
+    void loadSceneNow(int buildIndex);
+    // Called after every scene load with the new build index.
+    std::function<void(int)> onSceneLoaded;
+
+    void frame();
+
+    void addSystem(System& s) { systems_.push_back(&s); }
+    void removeSystem(System& s);
+    template <class T>
+    T* findSystem() const {
+        for (System* s : systems_)
+            if (auto* t = dynamic_cast<T*>(s)) return t;
+        return nullptr;
+    }
+
+    void destroy(GameObject& o);
+    void destroy(Component& c);
+    GameObject& instantiate(const Template& t, const Vec3& position, const Quat& rotation,
+                            Transform* parent = nullptr);
+
+    // While a scope is open, new components wait with awake until the
+    // outermost scope closes, so a builder can set their fields first.
+    class BuildScope {
+    public:
+        explicit BuildScope(Engine& e) : e_(e) { ++e_.buildDepth_; }
+        ~BuildScope() { e_.closeBuildScope(); }
+        BuildScope(const BuildScope&) = delete;
+        BuildScope& operator=(const BuildScope&) = delete;
+
+    private:
+        Engine& e_;
+    };
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Scene;
+
+    // Runs awake/onEnable/onDisable as the component's state now requires.
+    void refreshComponent(Component& c);
+    void componentAttached(Component& c);
+    void closeBuildScope();
+    void runPendingStarts();
+    template <class Hook>
+    void dispatch(Hook hook);
+    void flushDestroys();
+    void freeObject(GameObject& o);
+    void freeComponent(Component& c);
+    void unloadScene();
+
+    std::unique_ptr<Clock> clock_;
+    std::unique_ptr<RandomSource> random_;
+    TimeState time_;
+    Input input_;
+    MainThreadQueue mainThread_;
+    RoutineScheduler routines_;
+    std::unique_ptr<Scene> scene_;
+    std::map<int, SceneBuilder> builders_;
+    std::vector<System*> systems_;
+
+    std::vector<Handle<Component>> pendingAwake_;
+    std::vector<Handle<Component>> pendingStarts_;
+    std::vector<Handle<GameObject>> destroyObjects_;
+    std::vector<Handle<Component>> destroyComponents_;
+    int buildDepth_ = 0;
+    int pendingLoad_ = -1;
+    bool unloading_ = false;
+    double lastRealtime_ = 0;
+};
+
+// Static views of the running engine, as game code uses them.
+class SceneManager {
+public:
+    static void loadScene(int buildIndex) { Engine::current().loadScene(buildIndex); }
+    static int getActiveSceneBuildIndex() { return Engine::current().scene().buildIndex(); }
+};
+
+inline void destroy(GameObject& o) { Engine::current().destroy(o); }
+inline void destroy(Component& c) { Engine::current().destroy(c); }
+inline GameObject& instantiate(const Template& t, const Vec3& position, const Quat& rotation,
+                               Transform* parent = nullptr) {
+    return Engine::current().instantiate(t, position, rotation, parent);
+}
+
+}  // namespace engine

@@ -1,0 +1,45 @@
+// Keyboard keys as the game reads them. Key presses arrive from the window or
+// the driver and take effect at the input stage of the next frame.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+enum class Key { Q, R, W, A, S, D, Up, Down, Left, Right, Escape, Space, Return };
+
+// Parses a key name as the driver writes it ("q", "escape", "space", ...).
+bool parseKey(const std::string& name, Key& out);
+
+class Input {
+public:
+    // Queued from outside the frame; applied at the next input stage.
+    void queueKeyDown(Key k) { queued_.push_back({k, true}); }
+    void queueKeyUp(Key k) { queued_.push_back({k, false}); }
+    // Down in the next frame and up in the one after.
+    void queueKeyTap(Key k);
+
+    // Frame-side: called by the engine at the input stage.
+    void beginFrame();
+
+    static bool getKeyDown(Key k);
+    static bool getKey(Key k);
+    static bool getKeyUp(Key k);
+
+    bool keyDown(Key k) const { return down_.count(k) > 0; }
+    bool keyHeld(Key k) const { return held_.count(k) > 0; }
+    bool keyUp(Key k) const { return up_.count(k) > 0; }
+
+private:
+    struct Event {
+        Key key;
+        bool down;
+    };
+    std::vector<Event> queued_;
+    std::vector<Key> releaseNextFrame_;
+    std::set<Key> held_, down_, up_;
+};
+
+}  // namespace engine

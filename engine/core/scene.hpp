@@ -1,0 +1,72 @@
+// The loaded scene: owns every scene object, in creation order, and answers
+// lookups by name, path, tag and component type.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/game_object.hpp"
+
+namespace engine {
+
+class Engine;
+
+class Scene {
+public:
+    Scene(Engine& engine, int buildIndex);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    Engine& engine() const { return engine_; }
+    int buildIndex() const { return buildIndex_; }
+
+    GameObject& createObject(std::string name, Transform* parent = nullptr);
+
+    // First object, in creation order, whose name is `nameOrPath` or whose
+    // ancestry ends with the path "a/b/c". Active objects only, unless asked.
+    GameObject* find(std::string_view nameOrPath, bool includeInactive = false) const;
+    GameObject* findWithTag(const std::string& tag) const;
+    std::vector<GameObject*> findGameObjectsWithTag(const std::string& tag) const;
+
+    template <class T>
+    T* findObjectOfType(bool includeInactive = false) const {
+        for (Component* c : components_)
+            if (c && (includeInactive || c->gameObject().activeInHierarchy()))
+                if (auto* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
+    }
+
+    template <class T>
+    std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (Component* c : components_)
+            if (c && (includeInactive || c->gameObject().activeInHierarchy()))
+                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        return out;
+    }
+
+    // Every object, in creation order (destroyed ones are gone after the frame's flush).
+    std::vector<GameObject*> objects() const;
+    std::vector<GameObject*> rootObjects() const;
+    size_t objectCount() const;
+
+private:
+    friend class Engine;
+    friend class GameObject;
+
+    // Removes an object and its subtree; the engine has already run their hooks.
+    void release(GameObject& o);
+    void releaseComponent(Component& c);
+    void compact();
+
+    Engine& engine_;
+    int buildIndex_;
+    std::vector<std::unique_ptr<GameObject>> objects_;  // null = released this frame
+    std::vector<Component*> components_;                 // dispatch order; null = released
+    bool needsCompact_ = false;
+};
+
+}  // namespace engine

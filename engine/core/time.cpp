@@ -1,0 +1,20 @@
+#include "engine/core/time.hpp"
+
+#include "engine/core/engine.hpp"
+
+namespace engine {
+
+static TimeState& state() { return Engine::current().timeState(); }
+
+double Time::time() { return state().inFixedStep ? state().fixedTime : state().time; }
+double Time::deltaTime() {
+    return state().inFixedStep ? TimeState::kFixedDeltaTime : state().deltaTime;
+}
+double Time::unscaledDeltaTime() { return state().unscaledDeltaTime; }
+double Time::realtimeSinceStartup() { return Engine::current().clock().realtimeSeconds(); }
+double Time::timeScale() { return state().timeScale; }
+void Time::setTimeScale(double scale) { state().timeScale = scale < 0 ? 0 : scale; }
+int64_t Time::frameCount() { return state().frameCount; }
+int64_t Time::wallClockMillis() { return Engine::current().clock().wallClockMillis(); }
+
+}  // namespace engine

@@ -1,0 +1,7 @@
+#include "platform/analytics.hpp"
+
+namespace platform {
+
+Analytics::~Analytics() = default;
+
+}  // namespace platform

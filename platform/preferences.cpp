@@ -1,0 +1,7 @@
+#include "platform/preferences.hpp"
+
+namespace platform {
+
+Preferences::~Preferences() = default;
+
+}  // namespace platform

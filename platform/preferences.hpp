@@ -1,0 +1,22 @@
+#pragma once
+// Player settings (volume, sensitivity, unlocked items...) as typed key/value pairs.
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// A value stored with one type reads as the default through the other type's
+// getter, so a renamed or repurposed key never yields a garbled setting.
+class Preferences {
+public:
+  virtual ~Preferences();
+
+  virtual int32_t getInt(const std::string& key, int32_t def) = 0;
+  virtual void setInt(const std::string& key, int32_t v) = 0;
+  virtual std::string getString(const std::string& key, const std::string& def) = 0;
+  virtual void setString(const std::string& key, const std::string& v) = 0;
+  virtual bool hasKey(const std::string& key) = 0;
+};
+
+}  // namespace platform
