@@ -87,22 +87,55 @@ std::optional<OpenFailure> checkIntegrity(sqlite3* db) {
   return failure;
 }
 
+std::optional<OpenFailure> prepareStatements(Opened& o) {
+  for (auto [sql, stmt] : {std::pair{kSelect, &o.select}, std::pair{kUpsert, &o.upsert}}) {
+    const int rc = sqlite3_prepare_v3(o.db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
+    if (rc != SQLITE_OK) {
+      auto failure = failureFrom(o.db, rc, "preparing statements");
+      // The table is there but not in our shape: someone else's data.
+      if ((rc & 0xff) == SQLITE_ERROR) failure.unreadable = true;
+      return failure;
+    }
+  }
+  return std::nullopt;
+}
+
+// Whether anything named "preferences" exists yet (names are case-blind in SQLite).
+std::optional<OpenFailure> findTable(sqlite3* db, bool& exists) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(
+      db, "SELECT 1 FROM sqlite_schema WHERE lower(name) = 'preferences'", -1, &stmt, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+  std::optional<OpenFailure> failure;
+  if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+    exists = rc == SQLITE_ROW;
+  } else {
+    failure = failureFrom(db, rc, "reading the schema");
+  }
+  sqlite3_finalize(stmt);
+  return failure;
+}
+
 // Opens and checks one database; ":memory:" gives the in-memory fallback.
+// Nothing is written to the file until it has been found to be a usable
+// store, so one that is not can be moved aside exactly as it was.
 std::optional<OpenFailure> tryOpen(const std::string& name, Opened& out) {
   Opened o;
-  int rc = sqlite3_open_v2(name.c_str(), &o.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                           nullptr);
+  const int rc = sqlite3_open_v2(name.c_str(), &o.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                 nullptr);
   if (rc != SQLITE_OK) {
     auto failure = failureFrom(o.db, rc, "opening");
     closeQuietly(o);
     return failure;
   }
   sqlite3_busy_timeout(o.db, kBusyTimeoutMillis);
-  // Until the file has passed the integrity check, closing must not
-  // checkpoint into it: a damaged store is kept exactly as it was found.
+  // Closing must not checkpoint into a file that has not passed the checks.
   sqlite3_db_config(o.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
+  bool tableExists = false;
   auto failure = checkIntegrity(o.db);
+  if (!failure) failure = findTable(o.db, tableExists);
+  if (!failure && tableExists) failure = prepareStatements(o);
   // WAL with synchronous=FULL: a commit appends its pages to the -wal file and
   // fsyncs it before sqlite3_step returns, so an acknowledged write survives a
   // power cut, and a process killed mid-commit leaves only a torn tail whose
@@ -111,21 +144,8 @@ std::optional<OpenFailure> tryOpen(const std::string& name, Opened& out) {
   // commit, and settings are written one key at a time while the game runs.
   if (!failure) failure = execAll(o.db, "PRAGMA journal_mode=WAL", "switching to WAL");
   if (!failure) failure = execAll(o.db, "PRAGMA synchronous=FULL", "setting synchronous");
-  if (!failure) {
-    failure = execAll(o.db, kSchema, "creating the table");
-    // A table of that name with another shape is someone else's data.
-    if (failure && (sqlite3_errcode(o.db) & 0xff) == SQLITE_ERROR) failure->unreadable = true;
-  }
-  if (!failure) {
-    for (auto [sql, stmt] : {std::pair{kSelect, &o.select}, std::pair{kUpsert, &o.upsert}}) {
-      rc = sqlite3_prepare_v3(o.db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
-      if (rc != SQLITE_OK) {
-        failure = failureFrom(o.db, rc, "preparing statements");
-        if ((rc & 0xff) == SQLITE_ERROR) failure->unreadable = true;
-        break;
-      }
-    }
-  }
+  if (!failure && !tableExists) failure = execAll(o.db, kSchema, "creating the table");
+  if (!failure && !tableExists) failure = prepareStatements(o);
   if (failure) {
     closeQuietly(o);
     return failure;

@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -32,6 +33,11 @@ public:
     bool keyHeld(Key k) const { return held_.count(k) > 0; }
     bool keyUp(Key k) const { return up_.count(k) > 0; }
 
+    // Move-joystick axes held by the driver until changed; a joystick reads them
+    // in place of a thumb. (0, 0) releases it.
+    void setHeldAxes(float horizontal, float vertical) { heldAxes_ = {horizontal, vertical}; }
+    std::pair<float, float> heldAxes() const { return heldAxes_; }
+
 private:
     struct Event {
         Key key;
@@ -40,6 +46,7 @@ private:
     std::vector<Event> queued_;
     std::vector<Key> releaseNextFrame_;
     std::set<Key> held_, down_, up_;
+    std::pair<float, float> heldAxes_{0.0f, 0.0f};
 };
 
 }  // namespace engine

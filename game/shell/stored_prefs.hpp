@@ -1,0 +1,15 @@
+// Access to the platform's stored preferences for the accessor classes below.
+// Without a store (some tests) reads give the defaults and writes are dropped.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace game::stored {
+
+int32_t getInt(const std::string& key, int32_t def);
+void setInt(const std::string& key, int32_t value);
+std::string getString(const std::string& key, const std::string& def);
+void setString(const std::string& key, const std::string& value);
+
+}  // namespace game::stored

@@ -1,0 +1,28 @@
+// Loads the weapon records from their data files (one JSON file a record,
+// named by the asset name) and hands them out by asset name.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "game/shop/weapon_info.hpp"
+
+namespace game {
+
+class WeaponCatalog {
+public:
+    // Reads every *.json in `dir`. A bad file is reported and skipped.
+    static WeaponCatalog load(const std::filesystem::path& dir);
+    // Parses one record; false (with `error` set) when a field is missing or of the wrong type.
+    static bool parse(const std::string& assetName, const std::string& json, WeaponInfo& out, std::string& error);
+
+    // The record with that asset name, or a blank record of that name (with an error line).
+    WeaponRecord get(const std::string& assetName) const;
+    size_t size() const { return records_.size(); }
+
+private:
+    std::map<std::string, WeaponRecord> records_;
+};
+
+}  // namespace game

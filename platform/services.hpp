@@ -1,0 +1,28 @@
+// The outside services the game reaches, set up once by the program that runs
+// it (the window, the headless driver or a test). Game code reads them here.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+class Preferences;
+class Analytics;
+class PlacementAdNetwork;
+class AdUnitNetwork;
+class Vibration;
+
+struct Services {
+    Preferences* preferences = nullptr;
+    Analytics* analytics = nullptr;
+    PlacementAdNetwork* placementAds = nullptr;  // the second ad network: game id and placements
+    AdUnitNetwork* adUnitAds = nullptr;          // the first ad network: ad unit ids
+    Vibration* vibration = nullptr;
+    std::string deviceId;
+    bool onDevice = false;  // false on desktops and in the driver: ads run in test mode
+};
+
+// The process-wide set. Pointers are owned by whoever set them and must outlive the game.
+Services& services();
+
+}  // namespace platform

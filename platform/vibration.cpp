@@ -1,0 +1,7 @@
+#include "platform/vibration.hpp"
+
+namespace platform {
+
+Vibration::~Vibration() = default;
+
+}  // namespace platform
