@@ -1,4 +1,5 @@
 #include "platform/device_id.hpp"
+#include "platform/error_log.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,7 +9,6 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <iostream>
 #include <random>
 #include <system_error>
 
@@ -109,15 +109,13 @@ std::string loadOrCreateDeviceId(const fs::path& dataDir) {
   std::string why;
   const bool saved = saveDeviceId(file, id, why);
   if (present && saved) {
-    std::cerr << "error: device id file " << file.string()
-              << " did not hold a device id; replaced it with a new one\n";
+    logError("device id file " + file.string() + " did not hold a device id; replaced it with a new one");
   } else if (present) {
-    std::cerr << "error: device id file " << file.string()
-              << " did not hold a device id and could not be replaced (" << why
-              << "); using a new id for this run only\n";
+    logError("device id file " + file.string() + " did not hold a device id and could not be replaced (" +
+             why + "); using a new id for this run only");
   } else if (!saved) {
-    std::cerr << "error: cannot save device id to " << file.string() << " (" << why
-              << "); using a new id for this run only\n";
+    logError("cannot save device id to " + file.string() + " (" + why +
+             "); using a new id for this run only");
   }
   return id;
 }

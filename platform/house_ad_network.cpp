@@ -1,9 +1,9 @@
 #include "platform/house_ad_network.hpp"
+#include "platform/error_log.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iostream>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -14,8 +14,7 @@ namespace {
 
 std::vector<HouseAdNetwork::Creative> badCreatives(const std::filesystem::path& file,
                                                    const std::string& why) {
-  std::cerr << "error: house ad creatives " << file.string() << ": " << why
-            << "; no house ads will be shown\n";
+  logError("house ad creatives " + file.string() + ": " + why + "; no house ads will be shown");
   return {};
 }
 
@@ -62,8 +61,8 @@ void HouseAdNetwork::setCreatives(std::vector<Creative> creatives) {
 
 void HouseAdNetwork::setDurationSeconds(double seconds) {
   if (!std::isfinite(seconds) || seconds <= 0.0) {
-    std::cerr << "error: house ad duration must be a positive number of seconds, got " << seconds
-              << "; keeping " << duration_ << '\n';
+    logError("house ad duration must be a positive number of seconds, got " +
+             std::to_string(seconds) + "; keeping " + std::to_string(duration_));
     return;
   }
   duration_ = seconds;
@@ -86,7 +85,7 @@ void HouseAdNetwork::tick(double realNowSeconds) {
   if (!std::isfinite(realNowSeconds)) {
     // Once is enough: a broken clock would otherwise print every frame.
     if (!reportedBadClock_) {
-      std::cerr << "error: house ads were ticked with a non-finite time; ignoring such ticks\n";
+      logError("house ads were ticked with a non-finite time; ignoring such ticks");
       reportedBadClock_ = true;
     }
     return;

@@ -1,9 +1,9 @@
 #include "platform/json_lines_analytics.hpp"
+#include "platform/error_log.hpp"
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <iostream>
 #include <system_error>
 #include <utility>
 
@@ -30,8 +30,7 @@ JsonLinesAnalytics::JsonLinesAnalytics(std::filesystem::path file, std::string s
 
 void JsonLinesAnalytics::fail(const std::string& why) {
   failed_ = true;
-  std::cerr << "error: cannot write analytics to " << file_.string() << " (" << why
-            << "); events will be dropped\n";
+  logError("cannot write analytics to " + file_.string() + " (" + why + "); events will be dropped");
 }
 
 void JsonLinesAnalytics::logEvent(const std::string& name) {

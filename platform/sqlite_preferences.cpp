@@ -1,9 +1,9 @@
 #include "platform/sqlite_preferences.hpp"
+#include "platform/error_log.hpp"
 
 #include <sqlite3.h>
 
 #include <chrono>
-#include <iostream>
 #include <limits>
 #include <optional>
 #include <system_error>
@@ -79,7 +79,8 @@ std::optional<OpenFailure> checkIntegrity(sqlite3* db) {
   if (rc == SQLITE_ROW) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
     const std::string verdict = text ? text : "";
-    if (verdict != "ok") failure = OpenFailure{"integrity check: " + verdict, true};
+    // The full report can run to pages; its start is enough to say what broke.
+    if (verdict != "ok") failure = OpenFailure{"integrity check: " + verdict.substr(0, 200), true};
   } else {
     failure = failureFrom(db, rc, "integrity check");
   }
@@ -237,7 +238,7 @@ std::unique_ptr<SqlitePreferences> SqlitePreferences::open(const fs::path& file)
     // Leaves o empty if even memory fails; the store then answers defaults.
     tryOpen(":memory:", o);
   }
-  if (!problem.empty()) std::cerr << "error: " << problem << '\n';
+  if (!problem.empty()) logError(problem);
   return std::unique_ptr<SqlitePreferences>(
       new SqlitePreferences(o.db, o.select, o.upsert, persistent));
 }
@@ -260,8 +261,7 @@ void SqlitePreferences::lookup(const std::string& key, OnRow onRow) {
   if (rc == SQLITE_ROW) {
     onRow(select_);
   } else if (rc != SQLITE_DONE) {
-    std::cerr << "error: could not read preference \"" << key << "\": " << sqlite3_errmsg(db_)
-              << '\n';
+    logError("could not read preference \"" + key + "\": " + sqlite3_errmsg(db_));
   }
   sqlite3_reset(select_);
   // The bound key points into the caller's string; drop it before that goes away.
@@ -271,7 +271,7 @@ void SqlitePreferences::lookup(const std::string& key, OnRow onRow) {
 template <typename BindValue>
 void SqlitePreferences::store(const std::string& key, BindValue bindValue) {
   if (!upsert_) {
-    std::cerr << "error: could not save preference \"" << key << "\": no store is open\n";
+    logError("could not save preference \"" + key + "\": no store is open");
     return;
   }
   sqlite3_bind_text64(upsert_, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
@@ -280,8 +280,7 @@ void SqlitePreferences::store(const std::string& key, BindValue bindValue) {
   if (rc != SQLITE_DONE) {
     // The value itself is not logged: settings may hold things a player
     // would not want in a log file.
-    std::cerr << "error: could not save preference \"" << key << "\": " << sqlite3_errmsg(db_)
-              << '\n';
+    logError("could not save preference \"" + key + "\": " + sqlite3_errmsg(db_));
   }
   sqlite3_reset(upsert_);
   sqlite3_clear_bindings(upsert_);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,9 @@ struct DamageCase {
   std::function<std::string(const ScratchDir&)> bytes;
 };
 
+// Names the case in failure messages instead of dumping its bytes.
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
 const DamageCase kDamage[] = {
     {"RandomBytes", [](const ScratchDir&) { return randomBytes(16384, 1); }},
     {"HeaderThenGarbage",
@@ -66,6 +70,13 @@ const DamageCase kDamage[] = {
      [](const ScratchDir& d) {
        auto b = healthyStoreBytes(d);
        return b.substr(0, b.size() / 2);
+     }},
+    // The schema reads fine; only a full check finds the damage.
+    {"OneDataPageGarbled",
+     [](const ScratchDir& d) {
+       auto b = healthyStoreBytes(d);
+       const size_t page = 4096, middle = (b.size() / page / 2) * page;
+       return b.replace(middle, page, randomBytes(page, 5));
      }},
     {"TruncatedInsideTheHeader", [](const ScratchDir& d) { return healthyStoreBytes(d).substr(0, 60); }},
     {"ForeignTableOfTheSameName", foreignDatabaseBytes},

@@ -1,0 +1,52 @@
+#include "engine/ui/canvas.hpp"
+
+#include <cmath>
+
+#include "engine/core/debug.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/ui/screen.hpp"
+
+namespace engine {
+
+Canvas* Canvas::of(const GameObject& o) {
+    for (const Transform* t = &o.transform(); t; t = t->parent())
+        if (auto* c = t->gameObject().getComponent<Canvas>()) return c;
+    return nullptr;
+}
+
+Canvas& Canvas::rootCanvas() const {
+    // Reached through the scene's objects, which the canvas does not own, so
+    // the const of this call does not extend to the answer.
+    Canvas* root = const_cast<Canvas*>(this);
+    for (const Transform* t = transform().parent(); t; t = t->parent())
+        if (auto* c = t->gameObject().getComponent<Canvas>()) root = c;
+    return *root;
+}
+
+float Canvas::scaleFactor() const {
+    const Canvas& root = rootCanvas();
+    if (&root != this) return root.scaleFactor();
+    const Vec2 ref = referenceResolution;
+    if (!(ref.x > 0) || !(ref.y > 0) || !std::isfinite(matchWidthOrHeight)) {
+        if (!warnedBadReference_) {
+            warnedBadReference_ = true;
+            Debug::log("canvas " + gameObject().path() + " has a bad reference resolution or match; scale 1 used");
+        }
+        return 1.0f;
+    }
+    const float match = matchWidthOrHeight < 0 ? 0.0f : (matchWidthOrHeight > 1 ? 1.0f : matchWidthOrHeight);
+    const float logW = std::log2(static_cast<float>(Screen::width()) / ref.x);
+    const float logH = std::log2(static_cast<float>(Screen::height()) / ref.y);
+    return std::exp2(logW + (logH - logW) * match);
+}
+
+Vec2 Canvas::size() const {
+    const float s = scaleFactor();
+    return {static_cast<float>(Screen::width()) / s, static_cast<float>(Screen::height()) / s};
+}
+
+Rect Canvas::screenRect() const {
+    return {0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+}
+
+}  // namespace engine

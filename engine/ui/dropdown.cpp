@@ -1,0 +1,86 @@
+#include "engine/ui/dropdown.hpp"
+
+#include "engine/core/debug.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/text.hpp"
+
+namespace engine {
+
+void Dropdown::addOptions(std::vector<OptionData> options) {
+    for (auto& o : options) options_.push_back(std::move(o));
+    refreshShownValue();
+}
+
+void Dropdown::addOptions(const std::vector<std::string>& texts) {
+    for (const auto& t : texts) options_.push_back({t, nullptr});
+    refreshShownValue();
+}
+
+void Dropdown::clearOptions() {
+    options_.clear();
+    value_ = 0;
+    refreshShownValue();
+}
+
+void Dropdown::setValue(int index) { set(index, true); }
+
+void Dropdown::setValueWithoutNotify(int index) { set(index, false); }
+
+void Dropdown::set(int index, bool notify) {
+    const int last = static_cast<int>(options_.size()) - 1;
+    int clamped = index < 0 ? 0 : index;
+    if (clamped > last) clamped = last < 0 ? 0 : last;
+    if (clamped != index)
+        Debug::log("dropdown " + gameObject().path() + ": option " + std::to_string(index) + " out of range, " +
+                   std::to_string(clamped) + " used");
+    const bool changed = clamped != value_;
+    value_ = clamped;
+    refreshShownValue();
+    if (notify && changed) onValueChanged.invoke(value_);
+}
+
+void Dropdown::refreshShownValue() {
+    const OptionData* chosen =
+        value_ >= 0 && value_ < static_cast<int>(options_.size()) ? &options_[static_cast<size_t>(value_)] : nullptr;
+    if (Text* t = captionText.get()) t->text = chosen ? chosen->text : std::string();
+    if (Image* i = captionImage.get()) {
+        i->sprite = chosen ? chosen->image : nullptr;
+        i->setEnabled(i->sprite != nullptr);
+    }
+}
+
+void Dropdown::show() {
+    if (!isInteractable()) return;
+    expanded_ = true;
+}
+
+void Dropdown::hide() { expanded_ = false; }
+
+void Dropdown::select(int index) {
+    if (!isInteractable()) {
+        Debug::log("dropdown " + gameObject().path() + " is not interactable; option " + std::to_string(index) +
+                   " not picked");
+        return;
+    }
+    if (index < 0 || index >= static_cast<int>(options_.size())) {
+        Debug::log("dropdown " + gameObject().path() + " has no option " + std::to_string(index) + " to pick");
+        hide();
+        return;
+    }
+    hide();
+    setValue(index);
+}
+
+void Dropdown::onPointerClick(PointerEventData& /*data*/) { show(); }
+
+void Dropdown::onDeselect() { hide(); }
+
+void Dropdown::awake() { refreshShownValue(); }
+
+void Dropdown::onDisable() {
+    Selectable::onDisable();
+    hide();
+}
+
+}  // namespace engine

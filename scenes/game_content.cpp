@@ -1,0 +1,27 @@
+#include "scenes/game_content.hpp"
+
+#include <cstdlib>
+
+namespace scenes {
+
+std::filesystem::path GameContent::directory() {
+    if (const char* dir = std::getenv("GRISK_CONTENT_DIR"); dir && *dir) return dir;
+    return GRISK_CONTENT_DIR;
+}
+
+const GameContent& GameContent::get() {
+    static const GameContent content = [] {
+        GameContent c;
+        c.weapons = game::WeaponCatalog::load(directory() / "weapons");
+        c.flags = engine::loadSpritesFromFolder(directory() / "flags");
+        return c;
+    }();
+    return content;
+}
+
+std::vector<game::WeaponRecord> GameContent::shopWeapons() const {
+    return {weapons.get("pistol"), weapons.get("uzi"), weapons.get("xm"), weapons.get("ak"),
+            weapons.get("machine_gun")};
+}
+
+}  // namespace scenes

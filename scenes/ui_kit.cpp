@@ -1,0 +1,59 @@
+#include "scenes/ui_kit.hpp"
+
+#include "engine/ui/canvas.hpp"
+
+namespace scenes {
+
+GameObject& canvas(engine::Scene& s, const std::string& name, int sortOrder) {
+    GameObject& o = s.createObject(name);
+    o.addComponent<engine::Canvas>().sortOrder = sortOrder;
+    return o;
+}
+
+GameObject& element(GameObject& parent, const std::string& name, const Place& place) {
+    GameObject& o = parent.scene().createObject(name, &parent.transform());
+    auto& r = o.addComponent<engine::RectTransform>();
+    r.anchorMin = r.anchorMax = place.anchor;
+    r.pivot = {0.5f, 0.5f};
+    r.anchoredPosition = place.offset;
+    r.sizeDelta = place.size;
+    return o;
+}
+
+GameObject& stretched(GameObject& parent, const std::string& name) {
+    GameObject& o = parent.scene().createObject(name, &parent.transform());
+    auto& r = o.addComponent<engine::RectTransform>();
+    r.anchorMin = {0, 0};
+    r.anchorMax = {1, 1};
+    r.sizeDelta = {0, 0};
+    return o;
+}
+
+engine::Image& image(GameObject& parent, const std::string& name, const Place& place, const Vec4& color) {
+    auto& img = element(parent, name, place).addComponent<engine::Image>();
+    img.color = color;
+    return img;
+}
+
+engine::Text& label(GameObject& parent, const std::string& name, const Place& place, const std::string& text,
+                    int fontSize, engine::Text::Alignment align, const Vec4& color) {
+    auto& t = element(parent, name, place).addComponent<engine::Text>();
+    t.setText(text);
+    t.fontSize = fontSize;
+    t.alignment = align;
+    t.color = color;
+    t.raycastTarget = false;
+    return t;
+}
+
+engine::Button& button(GameObject& parent, const std::string& name, const Place& place, const std::string& caption,
+                       std::function<void()> onClick) {
+    GameObject& o = element(parent, name, place);
+    o.addComponent<engine::Image>().color = colors::kButton;
+    auto& b = o.addComponent<engine::Button>();
+    label(o, "Text", {{0.5f, 0.5f}, {0, 0}, place.size}, caption, 44);
+    if (onClick) b.onClick.addListener(std::move(onClick));
+    return b;
+}
+
+}  // namespace scenes

@@ -1,0 +1,60 @@
+// Small authoring helpers the scene builders use to lay out their UI: a
+// canvas, panels, labels, images and buttons placed by anchor and offset in
+// the 1920×1080 reference layout (x right, y down).
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/core/scene.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/text.hpp"
+
+namespace scenes {
+
+using engine::GameObject;
+using engine::Vec2;
+using engine::Vec4;
+
+namespace colors {
+inline const Vec4 kText{0.92f, 0.90f, 0.86f, 1.0f};
+inline const Vec4 kDim{0.55f, 0.55f, 0.55f, 1.0f};
+inline const Vec4 kBlood{0.62f, 0.05f, 0.05f, 1.0f};
+inline const Vec4 kPanel{0.04f, 0.04f, 0.05f, 0.92f};
+inline const Vec4 kButton{0.16f, 0.12f, 0.12f, 1.0f};
+inline const Vec4 kGold{0.95f, 0.77f, 0.20f, 1.0f};
+}  // namespace colors
+
+// Where an element sits: its anchor point in the parent (0..1), its offset from
+// there and its size, in canvas units.
+struct Place {
+    Vec2 anchor{0.5f, 0.5f};
+    Vec2 offset{0, 0};
+    Vec2 size{100, 100};
+};
+
+GameObject& canvas(engine::Scene& s, const std::string& name, int sortOrder = 0);
+// An element with only a RectTransform.
+GameObject& element(GameObject& parent, const std::string& name, const Place& place);
+// An element stretched over the whole parent.
+GameObject& stretched(GameObject& parent, const std::string& name);
+engine::Image& image(GameObject& parent, const std::string& name, const Place& place, const Vec4& color);
+engine::Text& label(GameObject& parent, const std::string& name, const Place& place, const std::string& text,
+                    int fontSize = 48, engine::Text::Alignment align = engine::Text::Alignment::MiddleCenter,
+                    const Vec4& color = colors::kText);
+// A button with a caption child named "Text"; `onClick` runs on every click.
+engine::Button& button(GameObject& parent, const std::string& name, const Place& place, const std::string& caption,
+                       std::function<void()> onClick);
+
+// Binds a click to a component's handler; the call is dropped once the component is gone.
+template <class T>
+std::function<void()> call(T& component, void (T::*handler)()) {
+    engine::Handle<T> h(component);
+    return [h, handler] {
+        if (T* c = h.get()) (c->*handler)();
+    };
+}
+
+}  // namespace scenes

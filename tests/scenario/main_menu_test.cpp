@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include "game/shell/ads_manager.hpp"
+#include "game/shell/menu.hpp"
+#include "tests/support/sim_run.hpp"
+
+namespace {
+
+using testing_support::SimRun;
+using testing_support::TempDir;
+using Facts = std::vector<std::string>;
+
+TEST(MainMenu, FreshInstallShowsZeroCoinsAndZeroKills) {
+    TempDir data;
+    SimRun sim(data.path);
+    ASSERT_EQ(sim.run("frames 1\nprint text CoinsCount\nprint text KillsCount\nprint active Loading\n"), 0);
+    EXPECT_EQ(sim.facts(), (Facts{"scene 0", "text CoinsCount \"0\"", "text KillsCount \"0\"", "active Loading false"}));
+}
+
+TEST(MainMenu, CountersShowTheStoredValues) {
+    TempDir data;
+    SimRun sim(data.path);
+    ASSERT_EQ(sim.run("set-pref pref_coins int 130\nset-pref pref_score int 7\nload 0\n"
+                      "print text CoinsCount\nprint text KillsCount\n"),
+              0);
+    EXPECT_EQ(sim.factsStartingWith("text"), (Facts{"text CoinsCount \"130\"", "text KillsCount \"7\""}));
+}
+
+TEST(MainMenu, EachButtonLogsItsEventShowsLoadingAndLoadsItsScene) {
+    struct Case {
+        const char* button;
+        const char* event;
+        const char* scene;
+    };
+    const Case cases[] = {
+        {"StoryButton", "event Main_menu_start_story", "scene 1"},
+        {"SurvivalButton", "event Main_menu_start_survival", "scene 2"},
+        {"ShooterButton", "event Main_menu_start_shooter", "scene 3"},
+        {"ShopButton", "event Main_menu_go_to_shop", "scene 4"},
+    };
+    for (const Case& c : cases) {
+        TempDir data;
+        SimRun sim(data.path);
+        // down, then the loading overlay is checked before the release loads the scene
+        ASSERT_EQ(sim.run(std::string("frames 1\ntap ") + c.button + "\nprint scene\n"), 0);
+        EXPECT_EQ(sim.facts(), (Facts{"scene 0", c.event, c.scene, c.scene})) << c.button;
+    }
+}
+
+TEST(MainMenu, LoadingOverlayIsShownInTheFrameTheLoadIsAskedFor) {
+    TempDir data;
+    SimRun sim(data.path);
+    ASSERT_EQ(sim.run("frames 1\n"), 0);
+    // The overlay shows at once; the scene changes at the end of the frame.
+    auto& e = sim.driver->engine();
+    engine::GameObject* loading = e.scene().find("Loading", true);
+    ASSERT_NE(loading, nullptr);
+    auto* menu = e.scene().findObjectOfType<game::Menu>();
+    ASSERT_NE(menu, nullptr);
+    menu->startShooter();
+    EXPECT_TRUE(loading->activeSelf());
+    EXPECT_EQ(e.scene().buildIndex(), 0);
+    sim.driver->runFrames(1);
+    EXPECT_EQ(e.scene().buildIndex(), 3);
+}
+
+TEST(Pause, PausingAndResumingInAModeLogsAndSetsTheTimeScale) {
+    TempDir data;
+    SimRun sim(data.path);
+    ASSERT_EQ(sim.run("tap ShooterButton\n"
+                      "print active PausePanel\n"
+                      "tap PauseButton\nprint timescale\nprint active PausePanel\n"
+                      "tap ContinueButton\nprint timescale\nprint active PausePanel\n"
+                      "tap PauseButton\ntap MenuButton\nprint timescale\nprint scene\n"),
+              0);
+    const Facts expected{"scene 0",          "event Main_menu_start_shooter", "scene 3",
+                         "active PausePanel false", "event Pause_showed",      "timescale 0",
+                         "active PausePanel true",  "event Pause_continue",    "timescale 1",
+                         "active PausePanel false", "event Pause_showed",      "event Pause_menu",
+                         "scene 0",          "timescale 1",                   "scene 0"};
+    EXPECT_EQ(sim.facts(), expected);
+}
+
+TEST(Ads, ScriptedNetworkReportsOnlyWhatTheScriptSays) {
+    TempDir data;
+    SimRun sim(data.path);
+    auto* ads = sim.driver->scriptedAds();
+    ASSERT_EQ(sim.run("tap SurvivalButton\n"), 0);
+    auto& e = sim.driver->engine();
+    auto* manager = e.scene().findObjectOfType<game::AdsManager>();
+    ASSERT_NE(manager, nullptr);
+    manager->showAd();
+    ASSERT_EQ(sim.run("wait 2.1\nad started\nprint timescale\nad error No fill, sorry\nprint timescale\n"), 0);
+    EXPECT_EQ(ads->requests.size(), 1u);
+    const Facts tail(sim.facts().end() - 4, sim.facts().end());
+    EXPECT_EQ(tail, (Facts{"ad show", "timescale 0", "event Zarvo_ad_error_No fill, sorry", "timescale 1"}));
+}
+
+TEST(Driver, BadLinesStopTheRunWithTheirLineNumber) {
+    struct Case {
+        const char* script;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"frames 1\n# comment\nfly away\n", "line 3: unknown command 'fly'"},
+        {"wait soon\n", "line 1: wait: bad number of seconds 'soon'"},
+        {"set-pref pref_coins int 12.5\n", "line 1: set-pref: '12.5' is not a 32-bit integer"},
+        {"load 9\n", "line 1: load: no scene with build index '9'"},
+        {"print colour X\n", "line 1: print: unknown fact 'colour'"},
+    };
+    for (const Case& c : cases) {
+        TempDir data;
+        SimRun sim(data.path);
+        EXPECT_EQ(sim.run(c.script), 1) << c.script;
+        EXPECT_NE(sim.err.str().find(c.message), std::string::npos) << sim.err.str();
+    }
+}
+
+TEST(Driver, AMissingNameIsReportedAndTheRunGoesOn) {
+    TempDir data;
+    SimRun sim(data.path);
+    ASSERT_EQ(sim.run("tap NoSuchButton\nprint text NoSuchLabel\nprint pref pref_coins\nprint scene\n"), 0);
+    EXPECT_EQ(sim.facts(), (Facts{"scene 0", "error no active object NoSuchButton", "error no active object NoSuchLabel",
+                                  "pref pref_coins missing", "scene 0"}));
+}
+
+TEST(Driver, PrefsAreKeptInTheDataDirectoryAcrossRuns) {
+    TempDir data;
+    {
+        SimRun sim(data.path);
+        ASSERT_EQ(sim.run("set-pref pref_nickname string Night Owl\nset-pref pref_coins int -3\n"), 0);
+    }
+    SimRun again(data.path);
+    ASSERT_EQ(again.run("print pref pref_nickname\nprint pref pref_coins\n"), 0);
+    EXPECT_EQ(again.factsStartingWith("pref"), (Facts{"pref pref_nickname \"Night Owl\"", "pref pref_coins -3"}));
+}
+
+}  // namespace
