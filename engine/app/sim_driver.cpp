@@ -363,7 +363,7 @@ bool SimDriver::printCommand(const std::vector<std::string>& args, std::string& 
         if (!want(2)) return false;
         if (auto* o = findActive(args[1])) {
             if (auto* t = o->getComponent<engine::Text>())
-                print("text " + args[1] + " " + quoted(t->text()));
+                print("text " + args[1] + " " + quoted(t->text));
             else if (auto* f = o->getComponent<engine::InputField>())
                 print("text " + args[1] + " " + quoted(f->text()));
             else

@@ -32,7 +32,17 @@ public:
     UiEvent(const UiEvent&) = delete;
     UiEvent& operator=(const UiEvent&) = delete;
     UiEvent(UiEvent&&) noexcept = default;
-    UiEvent& operator=(UiEvent&&) noexcept = default;
+    UiEvent& operator=(UiEvent&& other) noexcept {
+        if (this != &other) {
+            removeAllListeners();
+            entries_ = std::move(other.entries_);
+            other.entries_.clear();
+            lastId_ = other.lastId_;
+        }
+        return *this;
+    }
+    // An invoke under way stops calling once the event is gone.
+    ~UiEvent() { removeAllListeners(); }
 
     ListenerId addListener(Listener listener) {
         if (!listener) {

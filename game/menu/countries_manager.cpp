@@ -21,9 +21,13 @@ void CountriesManager::start() {
     FillCountries();
     FillDropdown();
     const int32_t stored = UserPrefsManager::GetCountry();
-    if (stored != -1) {
-        if (auto* d = Dropdown.get()) d->setValue(stored);
+    if (stored == -1) return;
+    if (stored < 0 || static_cast<size_t>(stored) >= countries.size()) {
+        // Not a row of the table: leave the form unchosen and the stored value as it is.
+        engine::Debug::logError("stored country " + std::to_string(stored) + " is not in the table");
+        return;
     }
+    if (auto* d = Dropdown.get()) d->setValue(stored);
 }
 
 void CountriesManager::FillCountries() {

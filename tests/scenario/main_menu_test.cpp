@@ -96,6 +96,23 @@ TEST(Ads, ScriptedNetworkReportsOnlyWhatTheScriptSays) {
     EXPECT_EQ(tail, (Facts{"ad show", "timescale 0", "event Zarvo_ad_error_No fill, sorry", "timescale 1"}));
 }
 
+TEST(Ads, HouseNetworkShowsAnInterstitialForAFewRealSeconds) {
+    TempDir data;
+    SimRun sim(data.path, true);
+    ASSERT_EQ(sim.run("tap ShooterButton\n"), 0);
+    auto* manager = sim.driver->engine().scene().findObjectOfType<game::AdsManager>();
+    ASSERT_NE(manager, nullptr);
+    manager->showAd();
+    ASSERT_EQ(sim.run("wait 2.1\nprint timescale\n"), 0);
+    ASSERT_NE(sim.driver->houseAds()->current(), nullptr);
+    EXPECT_TRUE(manager->IsAdShowing());
+    ASSERT_EQ(sim.run("wait 3.1\nprint timescale\n"), 0);
+    EXPECT_EQ(sim.driver->houseAds()->current(), nullptr);
+    EXPECT_FALSE(manager->IsAdShowing());
+    EXPECT_EQ(sim.factsStartingWith("timescale"), (Facts{"timescale 0", "timescale 1"}));
+    EXPECT_EQ(sim.factsStartingWith("ad show"), (Facts{"ad show"}));
+}
+
 TEST(Driver, BadLinesStopTheRunWithTheirLineNumber) {
     struct Case {
         const char* script;

@@ -1,0 +1,202 @@
+#include "engine/ui/event_system.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "engine/core/debug.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/canvas_group.hpp"
+#include "engine/ui/event_handlers.hpp"
+#include "engine/ui/graphic.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/selectable.hpp"
+
+namespace engine {
+
+namespace {
+
+// Destroying marks only the root of the doomed subtree, so ask the ancestors too.
+bool isGone(const GameObject& o) {
+    for (const Transform* t = &o.transform(); t; t = t->parent())
+        if (t->gameObject().isDestroying()) return true;
+    return false;
+}
+
+GameObject* live(const Handle<GameObject>& h) {
+    GameObject* o = h.get();
+    return o && !isGone(*o) && o->activeInHierarchy() ? o : nullptr;
+}
+
+// The nearest object, from `from` upwards, with an enabled component implementing I.
+template <class I>
+GameObject* handlerFor(GameObject* from) {
+    for (Transform* t = from ? &from->transform() : nullptr; t; t = t->parent()) {
+        GameObject& o = t->gameObject();
+        for (Component* c : o.getComponents<Component>())
+            if (c->isActiveAndEnabled() && dynamic_cast<I*>(c)) return &o;
+    }
+    return nullptr;
+}
+
+// Calls every enabled component of `o` implementing I. The list is fixed
+// first and each one looked up again before its call, as a handler may
+// destroy or disable the others.
+template <class I, class Call>
+void send(GameObject* o, Call call) {
+    if (!o || isGone(*o)) return;
+    std::vector<Handle<Component>> targets;
+    for (Component* c : o->getComponents<Component>())
+        if (dynamic_cast<I*>(c)) targets.emplace_back(c);
+    for (const auto& h : targets)
+        if (Component* c = h.get(); c && c->isActiveAndEnabled()) call(*dynamic_cast<I*>(c));
+}
+
+void collectGraphics(GameObject& o, std::vector<Graphic*>& out) {
+    if (!o.activeInHierarchy() || o.isDestroying()) return;
+    // A disabled canvas hides its tree, nested ones included.
+    if (auto* c = o.getComponent<Canvas>(); c && !c->enabled()) return;
+    for (Graphic* g : o.getComponents<Graphic>())
+        if (g->isActiveAndEnabled() && g->rectTransform()) out.push_back(g);
+    // Indexes: nothing here changes the tree, but the list is the transform's own.
+    const auto& children = o.transform().children();
+    for (size_t i = 0; i < children.size(); ++i) collectGraphics(children[i]->gameObject(), out);
+}
+
+}  // namespace
+
+EventSystem::EventSystem(Engine& engine) : engine_(&engine) {
+    if (engine.findSystem<EventSystem>()) Debug::log("a second event system added; touches will be routed twice");
+    engine.addSystem(*this);
+}
+
+EventSystem::~EventSystem() {
+    // One engine exists at a time, so a different current engine (or none)
+    // means ours is gone. One at the same address is harmless to ask: it
+    // cannot list this system, so removing it changes nothing.
+    if (Engine::hasCurrent() && &Engine::current() == engine_) engine_->removeSystem(*this);
+}
+
+EventSystem& EventSystem::install(Engine& engine) {
+    if (auto* existing = engine.findSystem<EventSystem>()) return *existing;
+    static std::unique_ptr<EventSystem> slot;
+    slot = std::make_unique<EventSystem>(engine);
+    return *slot;
+}
+
+void EventSystem::pointerDown(int pointerId, Vec2 position) { queue_.push_back({Kind::Down, pointerId, position}); }
+void EventSystem::pointerMove(int pointerId, Vec2 position) { queue_.push_back({Kind::Move, pointerId, position}); }
+void EventSystem::pointerUp(int pointerId, Vec2 position) { queue_.push_back({Kind::Up, pointerId, position}); }
+
+void EventSystem::onInputStage() {
+    // Input queued by a handler now is next frame's.
+    std::vector<Queued> batch;
+    batch.swap(queue_);
+    for (const Queued& q : batch) {
+        switch (q.kind) {
+            case Kind::Down: down(q.pointerId, q.position); break;
+            case Kind::Move: move(q.pointerId, q.position); break;
+            case Kind::Up: up(q.pointerId, q.position); break;
+        }
+    }
+}
+
+std::vector<Graphic*> EventSystem::drawList() const {
+    std::vector<Canvas*> roots;
+    for (Canvas* c : engine_->scene().findObjectsOfType<Canvas>())
+        if (c->isActiveAndEnabled() && c->isRootCanvas() && !isGone(c->gameObject())) roots.push_back(c);
+    // The scene lists components in the order they were made; keep it among equals.
+    std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    std::vector<Graphic*> out;
+    for (Canvas* c : roots) collectGraphics(c->gameObject(), out);
+    return out;
+}
+
+GameObject* EventSystem::raycast(Vec2 position) const {
+    const std::vector<Graphic*> graphics = drawList();
+    for (auto it = graphics.rbegin(); it != graphics.rend(); ++it) {
+        Graphic* g = *it;
+        if (!g->raycastTarget) continue;
+        if (!g->rectTransform()->screenRect().contains(position)) continue;
+        if (!CanvasGroup::resolve(g->gameObject()).blocksRaycasts) continue;
+        return &g->gameObject();
+    }
+    return nullptr;
+}
+
+void EventSystem::select(GameObject* o) {
+    GameObject* previous = live(selected_);
+    selected_ = Handle<GameObject>(o);
+    if (previous && previous != o) send<IDeselectHandler>(previous, [](IDeselectHandler& h) { h.onDeselect(); });
+}
+
+void EventSystem::down(int pointerId, Vec2 position) {
+    if (auto it = pointers_.find(pointerId); it != pointers_.end()) {
+        Debug::log("pointer " + std::to_string(pointerId) + " went down again without an up; the first press ends");
+        up(pointerId, it->second.data.position);
+    }
+    GameObject* hit = raycast(position);
+    // Targets are fixed before any handler runs and can rearrange the tree.
+    GameObject* press = handlerFor<IPointerDownHandler>(hit);
+    GameObject* click = handlerFor<IPointerClickHandler>(hit);
+    GameObject* drag = handlerFor<IDragHandler>(hit);
+    GameObject* control = handlerFor<Selectable>(hit);
+
+    Pointer& p = pointers_[pointerId];
+    p.data = PointerEventData{};
+    p.data.pointerId = pointerId;
+    p.data.position = position;
+    p.data.pressPosition = position;
+    p.press = Handle<GameObject>(press);
+    p.click = Handle<GameObject>(click);
+    p.drag = Handle<GameObject>(drag);
+
+    select(control);
+    send<IPointerDownHandler>(live(p.press), [&](IPointerDownHandler& h) { h.onPointerDown(p.data); });
+    send<IInitializePotentialDragHandler>(live(p.drag), [&](IInitializePotentialDragHandler& h) {
+        h.onInitializePotentialDrag(p.data);
+    });
+}
+
+void EventSystem::move(int pointerId, Vec2 position) {
+    auto it = pointers_.find(pointerId);
+    if (it == pointers_.end()) return;  // hovering: nothing listens to that
+    Pointer& p = it->second;
+    p.data.delta = position - p.data.position;
+    p.data.position = position;
+    if (p.data.delta == Vec2(0.0f)) return;
+    if (!live(p.drag)) return;
+    if (!p.data.dragging) {
+        const bool far = !p.data.useDragThreshold || glm::length(position - p.data.pressPosition) >= dragThreshold;
+        if (!far) return;
+        p.data.dragging = true;
+        if (!(p.press == p.drag)) {
+            // The drag takes the touch: the pressed control lets go and will not be clicked.
+            send<IPointerUpHandler>(live(p.press), [&](IPointerUpHandler& h) { h.onPointerUp(p.data); });
+            p.press.reset();
+            p.click.reset();
+        }
+        send<IBeginDragHandler>(live(p.drag), [&](IBeginDragHandler& h) { h.onBeginDrag(p.data); });
+    }
+    send<IDragHandler>(live(p.drag), [&](IDragHandler& h) { h.onDrag(p.data); });
+}
+
+void EventSystem::up(int pointerId, Vec2 position) {
+    auto it = pointers_.find(pointerId);
+    if (it == pointers_.end()) {
+        Debug::log("pointer " + std::to_string(pointerId) + " went up without a down; ignored");
+        return;
+    }
+    if (position != it->second.data.position) move(pointerId, position);
+    Pointer& p = it->second;
+    p.data.delta = Vec2(0.0f);
+    GameObject* over = raycast(position);
+    const bool clicks = live(p.click) && handlerFor<IPointerClickHandler>(over) == p.click.get();
+
+    send<IPointerUpHandler>(live(p.press), [&](IPointerUpHandler& h) { h.onPointerUp(p.data); });
+    if (clicks) send<IPointerClickHandler>(live(p.click), [&](IPointerClickHandler& h) { h.onPointerClick(p.data); });
+    if (p.data.dragging) send<IEndDragHandler>(live(p.drag), [&](IEndDragHandler& h) { h.onEndDrag(p.data); });
+    pointers_.erase(it);
+}
+
+}  // namespace engine

@@ -1,0 +1,88 @@
+// Routes touches (and the mouse) to the UI. The window or the headless
+// driver queues pointer input here at any time on the main thread; it is
+// applied at the next frame's input stage, in the order it was queued, for
+// any number of pointers at once.
+//
+// A down goes to the topmost element hit under the pointer (see raycast) and
+// bubbles up to the nearest object with a down handler; the object that took
+// it gets the up wherever the pointer is lifted. A click follows only when
+// the pointer is lifted over the object that would take a click at the down
+// (or anything below it). Once the pointer has moved dragThreshold pixels from
+// where it went down, the nearest object with a drag handler gets begin-drag,
+// then drag events, and end-drag at the up; a drag taken by another object
+// than the pressed one cancels the click.
+//
+// Positions are screen pixels with the origin at the top-left, y down.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/handle.hpp"
+#include "engine/ui/pointer_event_data.hpp"
+
+namespace engine {
+
+class Graphic;
+
+class EventSystem final : public System {
+public:
+    // Adds itself to the engine, and removes itself again when destroyed.
+    explicit EventSystem(Engine& engine);
+    ~EventSystem() override;
+    EventSystem(const EventSystem&) = delete;
+    EventSystem& operator=(const EventSystem&) = delete;
+
+    // The engine's event system: the one it has, or a new one. A new one is
+    // kept in a process-wide slot until install is called for an engine that
+    // has none (the next test's, say) or the program ends, and never reaches
+    // into an engine that has gone. Whoever wants it freed with the engine
+    // constructs an EventSystem of their own instead.
+    static EventSystem& install(Engine& engine);
+
+    float dragThreshold = 10.0f;  // pixels
+
+    void pointerDown(int pointerId, Vec2 position);
+    void pointerMove(int pointerId, Vec2 position);
+    void pointerUp(int pointerId, Vec2 position);
+
+    // The object of the topmost graphic that takes touches at `position`:
+    // enabled, with raycastTarget, on an active object, containing the point,
+    // not under a canvas group that lets touches through. Null over nothing.
+    GameObject* raycast(Vec2 position) const;
+    // Every graphic that is drawn, back to front: canvases by sortOrder, then
+    // the order they were made; inside a canvas depth first, an object before
+    // its children, later siblings over earlier ones.
+    std::vector<Graphic*> drawList() const;
+
+    // The control last pressed (an input field being edited, an open dropdown).
+    GameObject* selected() const { return selected_.get(); }
+    bool isPointerDown(int pointerId) const { return pointers_.count(pointerId) > 0; }
+
+    void onInputStage() override;
+
+private:
+    enum class Kind { Down, Move, Up };
+    struct Queued {
+        Kind kind;
+        int pointerId;
+        Vec2 position;
+    };
+    struct Pointer {
+        PointerEventData data;
+        Handle<GameObject> press, click, drag;
+    };
+
+    void down(int pointerId, Vec2 position);
+    void move(int pointerId, Vec2 position);
+    void up(int pointerId, Vec2 position);
+    void select(GameObject* o);
+
+    Engine* engine_;
+    std::vector<Queued> queue_;
+    std::map<int, Pointer> pointers_;
+    Handle<GameObject> selected_;
+};
+
+}  // namespace engine

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/sim_run.hpp"
+
+namespace {
+
+using testing_support::SimRun;
+using testing_support::TempDir;
+using Facts = std::vector<std::string>;
+
+const char* kMarks =
+    "print active PistolButton/Equipped\nprint active PistolButton/Price\n"
+    "print active UziButton/Equipped\nprint active UziButton/Price\n"
+    "print active AkButton/Equipped\nprint active AkButton/Price\n"
+    "print text CoinsText\n";
+
+TEST(Shop, FreshInstallHasThePistolEquippedAndPricesOnTheRest) {
+    TempDir data;
+    SimRun sim(data.path);
+    ASSERT_EQ(sim.run(std::string("tap ShopButton\n") + kMarks), 0);
+    EXPECT_EQ(sim.factsStartingWith("active"),
+              (Facts{"active PistolButton/Equipped true", "active PistolButton/Price false",
+                     "active UziButton/Equipped false", "active UziButton/Price true",
+                     "active AkButton/Equipped false", "active AkButton/Price true"}));
+    EXPECT_EQ(sim.factsStartingWith("text"), (Facts{"text CoinsText \"0\""}));
+}
+
+TEST(Shop, AnExactBalanceBuysAndEquipsOnce) {
+    TempDir data;
+    SimRun sim(data.path);
+    ASSERT_EQ(sim.run(std::string("set-pref pref_coins int 300\ntap ShopButton\ntap UziButton\n") + kMarks +
+                      "print pref pref_coins\nprint pref pref_current_weapon\nprint pref pref_has_weaponUzi\n"
+                      "tap UziButton\n"),
+              0);
+    EXPECT_EQ(sim.factsStartingWith("event Shop"), (Facts{"event Shop_buy_weapon_1"}));
+    EXPECT_EQ(sim.factsStartingWith("active"),
+              (Facts{"active PistolButton/Equipped false", "active PistolButton/Price false",
+                     "active UziButton/Equipped true", "active UziButton/Price false",
+                     "active AkButton/Equipped false", "active AkButton/Price true"}));
+    EXPECT_EQ(sim.factsStartingWith("pref"),
+              (Facts{"pref pref_coins 0", "pref pref_current_weapon 1", "pref pref_has_weaponUzi 1"}));
+    EXPECT_EQ(sim.factsStartingWith("text"), (Facts{"text CoinsText \"0\""}));
+}
+
+TEST(Shop, TooExpensiveOrAlreadyEquippedChangesNothing) {
+    TempDir data;
+    SimRun sim(data.path);
+    ASSERT_EQ(sim.run("set-pref pref_coins int 1499\ntap ShopButton\ntap AkButton\ntap PistolButton\n"
+                      "print pref pref_coins\nprint pref pref_current_weapon\nprint active AkButton/Price\n"),
+              0);
+    EXPECT_TRUE(sim.factsStartingWith("event Shop").empty());
+    EXPECT_EQ(sim.factsStartingWith("pref"), (Facts{"pref pref_coins 1499", "pref pref_current_weapon missing"}));
+    EXPECT_EQ(sim.factsStartingWith("active"), (Facts{"active AkButton/Price true"}));
+}
+
+TEST(Shop, TappingAnotherOwnedWeaponMovesTheMarkWithoutCharging) {
+    TempDir data;
+    SimRun sim(data.path);
+    ASSERT_EQ(sim.run("set-pref pref_coins int 50\nset-pref pref_has_weaponUzi int 1\nset-pref pref_current_weapon int 1\n"
+                      "tap ShopButton\ntap PistolButton\n"
+                      "print active PistolButton/Equipped\nprint active UziButton/Equipped\nprint active UziButton/Price\n"
+                      "print pref pref_coins\nprint pref pref_current_weapon\n"),
+              0);
+    EXPECT_EQ(sim.factsStartingWith("active"), (Facts{"active PistolButton/Equipped true", "active UziButton/Equipped false",
+                                                      "active UziButton/Price false"}));
+    EXPECT_EQ(sim.factsStartingWith("pref"), (Facts{"pref pref_coins 50", "pref pref_current_weapon 0"}));
+}
+
+TEST(Shop, AStoredWeaponIndexOutOfRangeMarksThePistol) {
+    TempDir data;
+    SimRun sim(data.path);
+    ASSERT_EQ(sim.run("set-pref pref_current_weapon int 9\ntap ShopButton\n"
+                      "print active PistolButton/Equipped\nprint active PistolButton/Price\nprint pref pref_current_weapon\n"
+                      "tap BackButton\n"),
+              0);
+    EXPECT_EQ(sim.factsStartingWith("active"), (Facts{"active PistolButton/Equipped true", "active PistolButton/Price false"}));
+    EXPECT_EQ(sim.factsStartingWith("pref"), (Facts{"pref pref_current_weapon 9"}));
+    EXPECT_EQ(sim.facts().back(), "scene 0");
+}
+
+TEST(MenuProfile, TheDropdownRestoresTheStoredCountry) {
+    TempDir data;
+    {
+        SimRun sim(data.path);
+        ASSERT_EQ(sim.run("frames 1\nprint text CountryDropdown/Label\nselect CountryDropdown 80\nprint pref pref_country\n"), 0);
+        EXPECT_EQ(sim.factsStartingWith("text"), (Facts{"text CountryDropdown/Label \"country\""}));
+        EXPECT_EQ(sim.factsStartingWith("pref"), (Facts{"pref pref_country 80"}));
+    }
+    SimRun again(data.path);
+    ASSERT_EQ(again.run("frames 1\nprint text CountryDropdown/Label\n"), 0);
+    EXPECT_EQ(again.factsStartingWith("text"), (Facts{"text CountryDropdown/Label \"Germany\""}));
+}
+
+}  // namespace

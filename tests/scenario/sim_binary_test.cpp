@@ -1,0 +1,74 @@
+// The grisk-sim program itself: options, script from a file or standard input, exit codes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "tests/support/sim_run.hpp"
+
+namespace {
+
+using testing_support::TempDir;
+
+struct Result {
+    int exitCode;
+    std::string out;
+};
+
+Result runSim(const std::string& args, const std::string& stdinText = "") {
+    TempDir scratch;
+    const auto input = scratch.path / "stdin.txt";
+    std::ofstream(input) << stdinText;
+    const std::string cmd = std::string(GRISK_SIM_PATH) + " " + args + " < " + input.string() + " 2>&1";
+    Result r{-1, ""};
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    const int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+TEST(SimProgram, RunsAScriptFromStandardInputWithTimedLines) {
+    TempDir data;
+    const Result r = runSim("--data " + data.path.string() + " --seed 3", "wait 1\nprint text CoinsCount\n");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("t=0.00 scene 0\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("t=1.00 text CoinsCount \"0\"\n"), std::string::npos) << r.out;
+    EXPECT_TRUE(std::filesystem::exists(data.path / "prefs.db"));
+    EXPECT_TRUE(std::filesystem::exists(data.path / "device_id"));
+}
+
+TEST(SimProgram, RunsAScriptFileAndStopsAtABadLine) {
+    TempDir data;
+    const auto script = data.path / "bad.sim";
+    std::ofstream(script) << "frames 2\nprint scene\njump\n";
+    const Result r = runSim("--data " + data.path.string() + " " + script.string());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.out.find("scene 0"), std::string::npos);
+    EXPECT_NE(r.out.find("line 3: unknown command 'jump'"), std::string::npos) << r.out;
+}
+
+TEST(SimProgram, RejectsUnknownOptions) {
+    EXPECT_EQ(runSim("--ads elsewhere").exitCode, 2);
+    EXPECT_EQ(runSim("--seed many").exitCode, 2);
+    EXPECT_EQ(runSim("--fullscreen").exitCode, 2);
+}
+
+TEST(SimProgram, ADamagedPreferenceStoreIsMovedAsideAndTheGameStartsFromDefaults) {
+    TempDir data;
+    std::ofstream(data.path / "prefs.db", std::ios::binary) << "SQLite format 3" << std::string(200, '\x7f');
+    const Result r = runSim("--data " + data.path.string(), "frames 1\nprint text CoinsCount\nprint pref pref_coins\n");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("text CoinsCount \"0\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("pref pref_coins missing"), std::string::npos) << r.out;
+    int movedAside = 0;
+    for (auto& e : std::filesystem::directory_iterator(data.path))
+        if (e.path().filename().string().rfind("prefs.db.corrupt-", 0) == 0) ++movedAside;
+    EXPECT_EQ(movedAside, 1);
+}
+
+}  // namespace
