@@ -16,6 +16,8 @@ namespace engine {
 
 class GameObject;
 class Transform;
+class Collider;
+struct Collision;
 
 class Component : public Tracked {
 public:
@@ -42,6 +44,14 @@ public:
     virtual void lateUpdate() {}
     virtual void onDisable() {}
     virtual void onDestroy() {}
+
+    // Reports from physics (after each fixed step) and from visibility (each
+    // frame before rendering); only enabled components of active objects get them.
+    virtual void onTriggerEnter(Collider& /*other*/) {}
+    virtual void onTriggerExit(Collider& /*other*/) {}
+    virtual void onCollisionEnter(const Collision& /*collision*/) {}
+    virtual void onBecameVisible() {}
+    virtual void onBecameInvisible() {}
 
 protected:
     Component() = default;
