@@ -8,7 +8,7 @@
 
 #include "engine/app/game_entry.hpp"
 #include "engine/core/debug.hpp"
-#include "engine/tween/tween_manager.hpp"
+
 #include "engine/ui/dropdown.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/input_field.hpp"
@@ -62,7 +62,7 @@ bool parseInt(const std::string& s, int64_t& out) {
     return ec == std::errc() && p == s.data() + s.size();
 }
 
-std::string quoted(const std::string& s) {
+std::string quoteText(const std::string& s) {
     std::string q = "\"";
     for (char c : s) {
         if (c == '"' || c == '\\') q += '\\';
@@ -149,9 +149,12 @@ SimDriver::SimDriver(const SimOptions& options, std::ostream& out) : out_(out) {
         systems_.push_back(std::make_unique<HouseAdTicker>(*houseAds_));
         engine_->addSystem(*systems_.back());
     }
-    engine::TweenManager::install(*engine_);
+
     events_ = &engine::EventSystem::install(*engine_);
-    engine_->onSceneLoaded = [this](int index) { print("scene " + std::to_string(index)); };
+    engine_->onSceneLoaded = [this](int index) {
+        print("scene " + std::to_string(index));
+        sceneLoaded_ = true;
+    };
     registerGame(*engine_);
     engine_->loadSceneNow(0);
 }
@@ -198,6 +201,14 @@ int SimDriver::run(std::istream& script, std::ostream& err) {
 }
 
 bool SimDriver::command(const std::string& line, std::string& error) {
+    sceneLoaded_ = false;
+    const bool ok = runCommand(line, error);
+    // A scene loaded by the command gets its first frame, so what follows sees it started.
+    if (sceneLoaded_) runFrames(1);
+    return ok;
+}
+
+bool SimDriver::runCommand(const std::string& line, std::string& error) {
     const auto w = words(line);
     if (w.empty()) return true;
     const std::string& verb = w[0];
@@ -363,9 +374,9 @@ bool SimDriver::printCommand(const std::vector<std::string>& args, std::string& 
         if (!want(2)) return false;
         if (auto* o = findActive(args[1])) {
             if (auto* t = o->getComponent<engine::Text>())
-                print("text " + args[1] + " " + quoted(t->text));
+                print("text " + args[1] + " " + quoteText(t->text));
             else if (auto* f = o->getComponent<engine::InputField>())
-                print("text " + args[1] + " " + quoted(f->text()));
+                print("text " + args[1] + " " + quoteText(f->text()));
             else
                 print("error no text " + args[1]);
         }
@@ -389,7 +400,7 @@ bool SimDriver::printCommand(const std::vector<std::string>& args, std::string& 
         if (a == b)
             print("pref " + key + " " + std::to_string(a));
         else
-            print("pref " + key + " " + quoted(prefs_->getString(key, "")));
+            print("pref " + key + " " + quoteText(prefs_->getString(key, "")));
         return true;
     }
     if (what == "timescale") {

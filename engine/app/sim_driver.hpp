@@ -54,6 +54,7 @@ public:
 
 private:
     class Printer;
+    bool runCommand(const std::string& line, std::string& error);
     void print(const std::string& fact);
     engine::GameObject* findActive(const std::string& name);
     bool pointerCommand(const std::string& verb, const std::vector<std::string>& args, std::string& error);
@@ -70,6 +71,7 @@ private:
     std::unique_ptr<engine::Engine> engine_;
     std::vector<std::unique_ptr<engine::System>> systems_;
     engine::EventSystem* events_ = nullptr;
+    bool sceneLoaded_ = false;
 };
 
 }  // namespace app

@@ -163,7 +163,12 @@ void Engine::frame() {
 
 void Engine::destroy(GameObject& o) {
     if (o.destroying_) return;
-    o.destroying_ = true;
+    // The whole subtree goes: mark it, so isDestroying() holds for children too.
+    std::vector<GameObject*> subtree{&o};
+    for (size_t i = 0; i < subtree.size(); ++i) {
+        subtree[i]->destroying_ = true;
+        for (Transform* c : subtree[i]->transform().children()) subtree.push_back(&c->gameObject());
+    }
     destroyObjects_.push_back(Handle<GameObject>(o));
 }
 

@@ -19,8 +19,12 @@ void Dropdown::addOptions(const std::vector<std::string>& texts) {
 
 void Dropdown::clearOptions() {
     options_.clear();
-    value_ = 0;
-    refreshShownValue();
+    value_ = kNothingChosen;
+    if (Text* t = captionText.get()) t->text.clear();
+    if (Image* i = captionImage.get()) {
+        i->sprite = nullptr;
+        i->setEnabled(false);
+    }
 }
 
 void Dropdown::setValue(int index) { set(index, true); }
@@ -29,8 +33,12 @@ void Dropdown::setValueWithoutNotify(int index) { set(index, false); }
 
 void Dropdown::set(int index, bool notify) {
     const int last = static_cast<int>(options_.size()) - 1;
+    if (last < 0) {
+        Debug::log("dropdown " + gameObject().path() + " has no options; " + std::to_string(index) + " not chosen");
+        return;
+    }
     int clamped = index < 0 ? 0 : index;
-    if (clamped > last) clamped = last < 0 ? 0 : last;
+    if (clamped > last) clamped = last;
     if (clamped != index)
         Debug::log("dropdown " + gameObject().path() + ": option " + std::to_string(index) + " out of range, " +
                    std::to_string(clamped) + " used");
@@ -41,11 +49,12 @@ void Dropdown::set(int index, bool notify) {
 }
 
 void Dropdown::refreshShownValue() {
-    const OptionData* chosen =
-        value_ >= 0 && value_ < static_cast<int>(options_.size()) ? &options_[static_cast<size_t>(value_)] : nullptr;
-    if (Text* t = captionText.get()) t->text = chosen ? chosen->text : std::string();
+    // Until something is chosen the caption shows what the scene put there (a prompt).
+    if (value_ < 0 || value_ >= static_cast<int>(options_.size())) return;
+    const OptionData* chosen = &options_[static_cast<size_t>(value_)];
+    if (Text* t = captionText.get()) t->text = chosen->text;
     if (Image* i = captionImage.get()) {
-        i->sprite = chosen ? chosen->image : nullptr;
+        i->sprite = chosen->image;
         i->setEnabled(i->sprite != nullptr);
     }
 }

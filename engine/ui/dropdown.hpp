@@ -34,10 +34,13 @@ public:
     const std::vector<OptionData>& options() const { return options_; }
     void addOptions(std::vector<OptionData> options);
     void addOptions(const std::vector<std::string>& texts);
-    // Leaves no options and the value at 0, without firing onValueChanged.
+    static constexpr int kNothingChosen = -1;
+
+    // Leaves no options, nothing chosen and an empty caption, without firing onValueChanged.
     void clearOptions();
 
-    // The chosen option's index; 0 when there are none.
+    // The chosen option's index; kNothingChosen until a value is first set, so the
+    // first choice of any option (the first one included) is reported.
     int value() const { return value_; }
     // Clamps to the options (an index out of range logs a debug line), shows
     // the choice in the caption, and fires onValueChanged if the value changed.
@@ -63,7 +66,7 @@ private:
     void set(int index, bool notify);
 
     std::vector<OptionData> options_;
-    int value_ = 0;
+    int value_ = kNothingChosen;
     bool expanded_ = false;
 };
 

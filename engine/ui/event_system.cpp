@@ -87,6 +87,7 @@ EventSystem& EventSystem::install(Engine& engine) {
 void EventSystem::pointerDown(int pointerId, Vec2 position) { queue_.push_back({Kind::Down, pointerId, position}); }
 void EventSystem::pointerMove(int pointerId, Vec2 position) { queue_.push_back({Kind::Move, pointerId, position}); }
 void EventSystem::pointerUp(int pointerId, Vec2 position) { queue_.push_back({Kind::Up, pointerId, position}); }
+void EventSystem::pointerCancel(int pointerId) { queue_.push_back({Kind::Cancel, pointerId, Vec2(0.0f)}); }
 
 void EventSystem::onInputStage() {
     // Input queued by a handler now is next frame's.
@@ -97,6 +98,7 @@ void EventSystem::onInputStage() {
             case Kind::Down: down(q.pointerId, q.position); break;
             case Kind::Move: move(q.pointerId, q.position); break;
             case Kind::Up: up(q.pointerId, q.position); break;
+            case Kind::Cancel: cancel(q.pointerId); break;
         }
     }
 }
@@ -132,9 +134,10 @@ void EventSystem::select(GameObject* o) {
 
 void EventSystem::down(int pointerId, Vec2 position) {
     if (auto it = pointers_.find(pointerId); it != pointers_.end()) {
-        Debug::log("pointer " + std::to_string(pointerId) + " went down again without an up; the first press ends");
-        up(pointerId, it->second.data.position);
+        Debug::log("pointer " + std::to_string(pointerId) + " went down again without an up; the first press is dropped");
+        cancel(pointerId);
     }
+    std::erase(cancelled_, pointerId);
     GameObject* hit = raycast(position);
     // Targets are fixed before any handler runs and can rearrange the tree.
     GameObject* press = handlerFor<IPointerDownHandler>(hit);
@@ -184,7 +187,8 @@ void EventSystem::move(int pointerId, Vec2 position) {
 void EventSystem::up(int pointerId, Vec2 position) {
     auto it = pointers_.find(pointerId);
     if (it == pointers_.end()) {
-        Debug::log("pointer " + std::to_string(pointerId) + " went up without a down; ignored");
+        if (std::erase(cancelled_, pointerId) == 0)
+            Debug::log("pointer " + std::to_string(pointerId) + " went up without a down; ignored");
         return;
     }
     if (position != it->second.data.position) move(pointerId, position);
@@ -197,6 +201,16 @@ void EventSystem::up(int pointerId, Vec2 position) {
     if (clicks) send<IPointerClickHandler>(live(p.click), [&](IPointerClickHandler& h) { h.onPointerClick(p.data); });
     if (p.data.dragging) send<IEndDragHandler>(live(p.drag), [&](IEndDragHandler& h) { h.onEndDrag(p.data); });
     pointers_.erase(it);
+}
+
+void EventSystem::cancel(int pointerId) {
+    auto it = pointers_.find(pointerId);
+    if (it == pointers_.end()) return;
+    Pointer& p = it->second;
+    send<IPointerUpHandler>(live(p.press), [&](IPointerUpHandler& h) { h.onPointerUp(p.data); });
+    if (p.data.dragging) send<IEndDragHandler>(live(p.drag), [&](IEndDragHandler& h) { h.onEndDrag(p.data); });
+    pointers_.erase(it);
+    cancelled_.push_back(pointerId);
 }
 
 }  // namespace engine

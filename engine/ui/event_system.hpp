@@ -46,6 +46,9 @@ public:
     void pointerDown(int pointerId, Vec2 position);
     void pointerMove(int pointerId, Vec2 position);
     void pointerUp(int pointerId, Vec2 position);
+    // The platform took the touch away (a system gesture, a call): the press
+    // ends without a click, and a later up for it is ignored.
+    void pointerCancel(int pointerId);
 
     // The object of the topmost graphic that takes touches at `position`:
     // enabled, with raycastTarget, on an active object, containing the point,
@@ -63,7 +66,7 @@ public:
     void onInputStage() override;
 
 private:
-    enum class Kind { Down, Move, Up };
+    enum class Kind { Down, Move, Up, Cancel };
     struct Queued {
         Kind kind;
         int pointerId;
@@ -77,11 +80,13 @@ private:
     void down(int pointerId, Vec2 position);
     void move(int pointerId, Vec2 position);
     void up(int pointerId, Vec2 position);
+    void cancel(int pointerId);
     void select(GameObject* o);
 
     Engine* engine_;
     std::vector<Queued> queue_;
     std::map<int, Pointer> pointers_;
+    std::vector<int> cancelled_;  // their up may still come; it is not news
     Handle<GameObject> selected_;
 };
 

@@ -8,8 +8,7 @@
 namespace engine {
 
 void InputField::change(std::string value, bool notify) {
-    if (characterLimit > 0 && utf8Length(value) > static_cast<size_t>(characterLimit))
-        value.resize(utf8Prefix(value, static_cast<size_t>(characterLimit)).size());
+    if (characterLimit > 0) value.resize(utf8Prefix(value, static_cast<size_t>(characterLimit)).size());
     if (value == text_) return;
     text_ = std::move(value);
     updateShown();

@@ -2,8 +2,10 @@
 // keyboard); what the player types arrives through appendText, backspace or
 // setTextAsTyped (a phone keyboard reports the whole new text); endEdit, a
 // tap elsewhere, or the field going away ends the edit and fires onEndEdit
-// once. The placeholder shows only while the text is empty; textComponent
-// shows the text.
+// once. Going away includes its scene unloading: what was typed is kept, so
+// a listener must not lean on anything that goes before the scene does.
+// The placeholder shows only while the text is empty; textComponent shows
+// the text.
 #pragma once
 
 #include <string>

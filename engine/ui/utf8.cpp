@@ -6,13 +6,6 @@ namespace {
 bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 }  // namespace
 
-size_t utf8Length(std::string_view s) {
-    size_t n = 0;
-    for (size_t i = 0; i < s.size(); ++i)
-        if (i == 0 || !isContinuation(s[i])) ++n;
-    return n;
-}
-
 std::string_view utf8Prefix(std::string_view s, size_t codePoints) {
     size_t seen = 0;
     for (size_t i = 0; i < s.size(); ++i) {

@@ -1,4 +1,4 @@
-// Code-point counting and cutting for UTF-8 text typed by the player, so a
+// Cutting UTF-8 text typed by the player by characters (code points), so a
 // limit never splits a multibyte character. Malformed bytes count as one
 // character each instead of failing.
 #pragma once
@@ -9,7 +9,6 @@
 
 namespace engine {
 
-size_t utf8Length(std::string_view s);
 // The first `codePoints` characters of s (all of s when it is shorter).
 std::string_view utf8Prefix(std::string_view s, size_t codePoints);
 // Removes the last character; nothing happens to an empty string.

@@ -2,6 +2,8 @@
 
 #include "game/shell/ads_manager.hpp"
 #include "game/shell/menu.hpp"
+#include "platform/house_ad_network.hpp"
+#include "platform/scripted_ad_network.hpp"
 #include "tests/support/sim_run.hpp"
 
 namespace {
@@ -92,7 +94,8 @@ TEST(Ads, ScriptedNetworkReportsOnlyWhatTheScriptSays) {
     manager->showAd();
     ASSERT_EQ(sim.run("wait 2.1\nad started\nprint timescale\nad error No fill, sorry\nprint timescale\n"), 0);
     EXPECT_EQ(ads->requests.size(), 1u);
-    const Facts tail(sim.facts().end() - 4, sim.facts().end());
+    const Facts all = sim.facts();
+    const Facts tail(all.end() - 4, all.end());
     EXPECT_EQ(tail, (Facts{"ad show", "timescale 0", "event Zarvo_ad_error_No fill, sorry", "timescale 1"}));
 }
 

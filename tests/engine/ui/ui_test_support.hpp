@@ -20,6 +20,7 @@
 namespace uitest {
 
 using engine::GameObject;
+using engine::Handle;
 using engine::Rect;
 using engine::Scene;
 using engine::Vec2;
@@ -80,6 +81,13 @@ protected:
     UiTest() { engine::Screen::setSize(1920, 1080); }
     ~UiTest() override { engine::Screen::setSize(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight); }
 
+    // The UI scene's teardown hooks (an input field ending its edit) run now,
+    // while the test's own members they may report to still exist.
+    void TearDown() override {
+        engine.registerScene(kEmptyScene, [](Scene&) {});
+        engine.loadSceneNow(kEmptyScene);
+    }
+
     // Builds scene 0 with `build` and loads it.
     void load(std::function<void(Scene&)> build) {
         engine.registerScene(0, std::move(build));
@@ -113,6 +121,8 @@ protected:
         events.pointerUp(pointer, to);
         runFrames();
     }
+
+    static constexpr int kEmptyScene = 99;
 
     LogCapture log;
     engine::ManualClock* clock = nullptr;
