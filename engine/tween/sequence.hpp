@@ -16,7 +16,8 @@
 // setAutoKill(false). Steps added while it plays extend it and play after the
 // earlier ones; adding to one that completed but was kept alive resumes it
 // at once, into the new steps. Steps added from the sequence's own callbacks
-// take effect when the current stage is done with it.
+// take effect when the current stage is done with it. Adding to a dead
+// sequence does nothing (the tween then plays on its own).
 //
 // Its ease warps the whole timeline; it is Linear unless set, so steps and
 // callbacks happen at the times they were placed at.
@@ -41,7 +42,7 @@ public:
 
     // After everything added so far.
     Sequence append(TweenHandle tween) const;
-    // At the same start time as the step added last.
+    // At the same start time as the step added last (a tween, an interval or a callback).
     Sequence join(TweenHandle tween) const;
     Sequence insert(float atSeconds, TweenHandle tween) const;
     Sequence appendInterval(float seconds) const;

@@ -273,7 +273,11 @@ bool TweenManager::goToTween(Node& n, double elapsed, Mode mode) {
     if (targetLost(n)) return false;
     const Playhead p = playheadAt(n, elapsed);
     if (mode == Mode::Silent) {
-        if (!n.started) return true;
+        if (!n.started) {
+            // Nothing to put back yet; only the delay can be wound back.
+            n.delayDone = std::min(n.delayDone, p.delayDone);
+            return true;
+        }
         setPlayhead(n, p);
         guarded([&] { n.track->apply(valueFraction(n, p.loop, p.local)); });
         if (elapsedOf(n) <= 0) {
@@ -314,7 +318,10 @@ bool TweenManager::goToSequence(Node& n, double elapsed, Mode mode) {
     const bool backwards = target.loop < n.loop || (target.loop == n.loop && target.local < n.local);
     if (mode == Mode::Silent || (backwards && n.started)) {
         // Only ever moves what already started; values follow from the timeline position.
-        if (!n.started) return true;
+        if (!n.started) {
+            n.delayDone = std::min(n.delayDone, target.delayDone);
+            return true;
+        }
         const double from = timelinePos(n, n.loop, n.local);
         const double to = timelinePos(n, target.loop, target.local);
         if (!sweep(n, from, to, false, true)) return false;
@@ -426,8 +433,9 @@ bool TweenManager::sweep(Node& seq, double from, double to, bool events, bool lo
 }
 
 void TweenManager::advanceRoot(Node& n, double dt) {
-    if (n.killed || n.parent || n.paused || n.completed) return;
-    if (targetLost(n)) return;
+    if (n.killed || n.parent) return;
+    // Checked even when paused, so a paused tween of a destroyed object is let go.
+    if (targetLost(n) || n.paused || n.completed) return;
     if (n.started && dt <= 0) return;
     n.stepped = true;
     double remaining = dt;

@@ -70,6 +70,7 @@ TEST_F(SequenceTimeline, AppendJoinInsertAndIntervalsPlaceSteps) {
                 .onComplete([&seen, name] { seen[name].second = frameNow(); });
         };
         int callbackFrame = -1;
+        int insertedCallbackFrame = -1;
         int completeFrame = -1;
         Sequence seq = Sequence::create()
                            .append(step("a", 0.5f))
@@ -79,6 +80,7 @@ TEST_F(SequenceTimeline, AppendJoinInsertAndIntervalsPlaceSteps) {
                            .join(step("e", 0.1f))
                            .appendInterval(0.25f)
                            .appendCallback([&] { callbackFrame = frameNow(); })
+                           .insertCallback(0.1f, [&] { insertedCallbackFrame = frameNow(); })
                            .onComplete([&] { completeFrame = frameNow(); });
         if (shift) seq.prependInterval(0.5f);
         EXPECT_FLOAT_EQ(seq.duration(), shift ? 1.5f : 1.0f);
@@ -94,6 +96,7 @@ TEST_F(SequenceTimeline, AppendJoinInsertAndIntervalsPlaceSteps) {
             EXPECT_EQ(rel(seen[name].second), frames.second + shift);
         }
         EXPECT_EQ(rel(callbackFrame), 60 + shift);
+        EXPECT_EQ(rel(insertedCallbackFrame), 6 + shift);
         EXPECT_EQ(rel(completeFrame), 60 + shift);
     }
 }
@@ -241,6 +244,27 @@ TEST_F(SequenceControl, RewindPutsEveryStepsStartValueBackAndPauses) {
     seq.play();
     runFrames(18);
     EXPECT_NEAR(x(o), 7.0f, 1e-4f);
+}
+
+TEST_F(SequenceControl, RestartReplaysTheTimelineFromTheStart) {
+    auto& o = makeObject();
+    int started = 0;
+    int callbacks = 0;
+    Sequence seq = Sequence::create()
+                       .append(linearMoveX(o, 4, 0.25f))
+                       .appendCallback([&] { ++callbacks; })
+                       .append(linearMoveX(o, 8, 0.25f))
+                       .onStart([&] { ++started; });
+    runFrames(24);
+    seq.restart();
+    EXPECT_FLOAT_EQ(x(o), 0.0f);
+    EXPECT_TRUE(seq.isPlaying());
+    runFrames(6);
+    EXPECT_NEAR(x(o), 0.4f * 4.0f, 1e-4f);
+    runFrames(18);  // 0.4 s: into the second step again
+    EXPECT_NEAR(x(o), 6.4f, 1e-4f);
+    EXPECT_EQ(started, 2);
+    EXPECT_EQ(callbacks, 2);
 }
 
 TEST_F(SequenceControl, YoyoLoopsPlayBackwardsAndEndAtTheStart) {

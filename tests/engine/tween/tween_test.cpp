@@ -214,6 +214,19 @@ TEST_F(TweenControl, RestartPlaysAgainFromTheSameStartAndRunsOnStartAgain) {
     EXPECT_EQ(started, 2);
 }
 
+TEST_F(TweenControl, RewindDuringTheDelayWaitsTheWholeDelayAgain) {
+    auto& o = makeObject();
+    int started = 0;
+    TweenHandle h = engine::tweenMove(o.transform(), {10, 0, 0}, 1.0f).setDelay(0.5f).onStart([&] { ++started; });
+    runFrames(20);
+    h.restart();
+    runFrames(20);
+    EXPECT_EQ(started, 0);
+    EXPECT_EQ(x(o), 0.0f);
+    runFrames(10);
+    EXPECT_EQ(started, 1);
+}
+
 TEST_F(TweenControl, PauseHoldsAndPlayResumesFromThere) {
     auto& o = makeObject();
     TweenHandle h = engine::tweenMove(o.transform(), {10, 0, 0}, 1.0f).setEase(Ease::Linear);
