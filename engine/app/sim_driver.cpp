@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/app/game_entry.hpp"
+#include "engine/app/house_ad_overlay.hpp"
 #include "engine/core/debug.hpp"
 
 #include "engine/ui/dropdown.hpp"
@@ -96,16 +97,6 @@ private:
     std::function<void(const std::string&)> print_;
 };
 
-// Delivers the house network's callbacks at the input stage of each frame.
-class HouseAdTicker final : public engine::System {
-public:
-    explicit HouseAdTicker(platform::HouseAdNetwork& net) : net_(net) {}
-    void onInputStage() override { net_.tick(engine::Engine::current().clock().realtimeSeconds()); }
-
-private:
-    platform::HouseAdNetwork& net_;
-};
-
 }  // namespace
 
 SimDriver::SimDriver(const SimOptions& options, std::ostream& out) : out_(out) {
@@ -146,7 +137,7 @@ SimDriver::SimDriver(const SimOptions& options, std::ostream& out) : out_(out) {
     engine_ = std::make_unique<engine::Engine>(std::move(clock),
                                                std::make_unique<engine::SeededRandomSource>(options.seed));
     if (options.houseAds) {
-        systems_.push_back(std::make_unique<HouseAdTicker>(*houseAds_));
+        systems_.push_back(std::make_unique<HouseAdOverlay>(*houseAds_));
         engine_->addSystem(*systems_.back());
     }
 

@@ -106,11 +106,15 @@ TEST(Ads, HouseNetworkShowsAnInterstitialForAFewRealSeconds) {
     auto* manager = sim.driver->engine().scene().findObjectOfType<game::AdsManager>();
     ASSERT_NE(manager, nullptr);
     manager->showAd();
-    ASSERT_EQ(sim.run("wait 2.1\nprint timescale\n"), 0);
+    ASSERT_EQ(sim.run("wait 2.1\nprint timescale\nprint text HouseAd/Cover/Title\ntap PauseButton\n"), 0);
     ASSERT_NE(sim.driver->houseAds()->current(), nullptr);
+    // The interstitial covers the screen: the pause button under it takes no touch.
+    EXPECT_TRUE(sim.factsStartingWith("event Pause").empty());
+    EXPECT_EQ(sim.factsStartingWith("text HouseAd").size(), 1u);
     EXPECT_TRUE(manager->IsAdShowing());
-    ASSERT_EQ(sim.run("wait 3.1\nprint timescale\n"), 0);
+    ASSERT_EQ(sim.run("wait 3.1\nprint timescale\nprint active HouseAd\n"), 0);
     EXPECT_EQ(sim.driver->houseAds()->current(), nullptr);
+    EXPECT_EQ(sim.factsStartingWith("active"), (Facts{"active HouseAd false"}));
     EXPECT_FALSE(manager->IsAdShowing());
     EXPECT_EQ(sim.factsStartingWith("timescale"), (Facts{"timescale 0", "timescale 1"}));
     EXPECT_EQ(sim.factsStartingWith("ad show"), (Facts{"ad show"}));
