@@ -9,6 +9,7 @@
 #include "engine/app/game_entry.hpp"
 #include "engine/app/house_ad_overlay.hpp"
 #include "engine/core/debug.hpp"
+#include "engine/tween/tween_manager.hpp"
 
 #include "engine/ui/dropdown.hpp"
 #include "engine/ui/event_system.hpp"
@@ -141,6 +142,7 @@ SimDriver::SimDriver(const SimOptions& options, std::ostream& out) : out_(out) {
         engine_->addSystem(*systems_.back());
     }
 
+    engine::TweenManager::install(*engine_);
     events_ = &engine::EventSystem::install(*engine_);
     engine_->onSceneLoaded = [this](int index) {
         print("scene " + std::to_string(index));

@@ -1,5 +1,9 @@
 #include "engine/core/time.hpp"
 
+#include <cmath>
+#include <string>
+
+#include "engine/core/debug.hpp"
 #include "engine/core/engine.hpp"
 
 namespace engine {
@@ -13,7 +17,13 @@ double Time::deltaTime() {
 double Time::unscaledDeltaTime() { return state().unscaledDeltaTime; }
 double Time::realtimeSinceStartup() { return Engine::current().clock().realtimeSeconds(); }
 double Time::timeScale() { return state().timeScale; }
-void Time::setTimeScale(double scale) { state().timeScale = scale < 0 ? 0 : scale; }
+void Time::setTimeScale(double scale) {
+    if (!std::isfinite(scale) || scale < 0) {
+        Debug::logError("time scale " + std::to_string(scale) + " refused: 0 used");
+        scale = 0;
+    }
+    state().timeScale = scale;
+}
 int64_t Time::frameCount() { return state().frameCount; }
 int64_t Time::wallClockMillis() { return Engine::current().clock().wallClockMillis(); }
 

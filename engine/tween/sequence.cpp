@@ -1,7 +1,6 @@
 #include "engine/tween/sequence.hpp"
 
-#include <cmath>
-#include <string>
+#include <utility>
 
 #include "engine/core/debug.hpp"
 #include "engine/tween/tween_manager.hpp"
@@ -11,17 +10,6 @@ namespace engine {
 
 using tween_detail::Node;
 using tween_detail::StepOp;
-
-namespace {
-
-double sanitizeTime(float seconds, const char* what) {
-    if (std::isfinite(seconds) && seconds >= 0) return seconds;
-    Debug::log(std::string("tween: ") + what + " must be a finite number of seconds, not " +
-               std::to_string(seconds) + "; using 0");
-    return 0;
-}
-
-}  // namespace
 
 Sequence Sequence::create() {
     if (!Engine::hasCurrent()) {
@@ -45,15 +33,15 @@ Sequence Sequence::append(TweenHandle tween) const { return addStep({StepOp::Kin
 Sequence Sequence::join(TweenHandle tween) const { return addStep({StepOp::Kind::Join, 0, tween.id_, {}}); }
 
 Sequence Sequence::insert(float atSeconds, TweenHandle tween) const {
-    return addStep({StepOp::Kind::Insert, sanitizeTime(atSeconds, "an insert time"), tween.id_, {}});
+    return addStep({StepOp::Kind::Insert, tween_detail::sanitizeSeconds(atSeconds, "an insert time"), tween.id_, {}});
 }
 
 Sequence Sequence::appendInterval(float seconds) const {
-    return addStep({StepOp::Kind::Interval, sanitizeTime(seconds, "an interval"), 0, {}});
+    return addStep({StepOp::Kind::Interval, tween_detail::sanitizeSeconds(seconds, "an interval"), 0, {}});
 }
 
 Sequence Sequence::prependInterval(float seconds) const {
-    return addStep({StepOp::Kind::Prepend, sanitizeTime(seconds, "an interval"), 0, {}});
+    return addStep({StepOp::Kind::Prepend, tween_detail::sanitizeSeconds(seconds, "an interval"), 0, {}});
 }
 
 Sequence Sequence::appendCallback(std::function<void()> fn) const {
@@ -61,7 +49,8 @@ Sequence Sequence::appendCallback(std::function<void()> fn) const {
 }
 
 Sequence Sequence::insertCallback(float atSeconds, std::function<void()> fn) const {
-    return addStep({StepOp::Kind::InsertCallback, sanitizeTime(atSeconds, "an insert time"), 0, std::move(fn)});
+    return addStep(
+        {StepOp::Kind::InsertCallback, tween_detail::sanitizeSeconds(atSeconds, "an insert time"), 0, std::move(fn)});
 }
 
 Sequence Sequence::setEase(Ease ease) const {

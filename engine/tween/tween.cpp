@@ -60,8 +60,7 @@ private:
 
 template <TweenValue T>
 TweenHandle tweenValue(Handle<GameObject> target, std::type_identity_t<std::function<T()>> getter,
-                       std::type_identity_t<std::function<void(const T&)>> setter, const T& end,
-                       float duration) {
+                       std::type_identity_t<std::function<void(const T&)>> setter, const T& end, float duration) {
     if (!Engine::hasCurrent()) {
         Debug::log("tween: no engine is running; no tween made");
         return {};
@@ -76,8 +75,8 @@ TweenHandle tweenValue(Handle<GameObject> target, std::type_identity_t<std::func
         target, std::make_unique<ValueTrack<T>>(std::move(getter), std::move(setter), end, hold), duration);
 }
 
-template TweenHandle tweenValue<float>(Handle<GameObject>, std::function<float()>,
-                                       std::function<void(const float&)>, const float&, float);
+template TweenHandle tweenValue<float>(Handle<GameObject>, std::function<float()>, std::function<void(const float&)>,
+                                       const float&, float);
 template TweenHandle tweenValue<Vec2>(Handle<GameObject>, std::function<Vec2()>, std::function<void(const Vec2&)>,
                                       const Vec2&, float);
 template TweenHandle tweenValue<Vec3>(Handle<GameObject>, std::function<Vec3()>, std::function<void(const Vec3&)>,
@@ -90,22 +89,20 @@ template TweenHandle tweenValue<Quat>(Handle<GameObject>, std::function<Quat()>,
 TweenHandle tweenMove(Transform& t, const Vec3& end, float duration) {
     Transform* tr = &t;
     return tweenValue<Vec3>(
-        t.gameObject(), [tr] { return tr->position(); }, [tr](const Vec3& v) { tr->setPosition(v); }, end,
-        duration);
+        t.gameObject(), [tr] { return tr->position(); }, [tr](const Vec3& v) { tr->setPosition(v); }, end, duration);
 }
 
 TweenHandle tweenLocalMove(Transform& t, const Vec3& end, float duration) {
     Transform* tr = &t;
     return tweenValue<Vec3>(
-        t.gameObject(), [tr] { return tr->localPosition(); }, [tr](const Vec3& v) { tr->setLocalPosition(v); },
-        end, duration);
+        t.gameObject(), [tr] { return tr->localPosition(); }, [tr](const Vec3& v) { tr->setLocalPosition(v); }, end,
+        duration);
 }
 
 TweenHandle tweenRotate(Transform& t, const Quat& end, float duration) {
     Transform* tr = &t;
     return tweenValue<Quat>(
-        t.gameObject(), [tr] { return tr->rotation(); }, [tr](const Quat& q) { tr->setRotation(q); }, end,
-        duration);
+        t.gameObject(), [tr] { return tr->rotation(); }, [tr](const Quat& q) { tr->setRotation(q); }, end, duration);
 }
 
 TweenHandle tweenRotate(Transform& t, const Vec3& endEulerDegrees, float duration) {
@@ -115,8 +112,8 @@ TweenHandle tweenRotate(Transform& t, const Vec3& endEulerDegrees, float duratio
 TweenHandle tweenLocalRotate(Transform& t, const Quat& end, float duration) {
     Transform* tr = &t;
     return tweenValue<Quat>(
-        t.gameObject(), [tr] { return tr->localRotation(); }, [tr](const Quat& q) { tr->setLocalRotation(q); },
-        end, duration);
+        t.gameObject(), [tr] { return tr->localRotation(); }, [tr](const Quat& q) { tr->setLocalRotation(q); }, end,
+        duration);
 }
 
 TweenHandle tweenLocalRotate(Transform& t, const Vec3& endEulerDegrees, float duration) {

@@ -32,7 +32,7 @@ namespace engine {
 // shortest way (slerp).
 template <class T>
 concept TweenValue = std::same_as<T, float> || std::same_as<T, Vec2> || std::same_as<T, Vec3> ||
-                     std::same_as<T, Vec4> || std::same_as<T, Quat>;
+    std::same_as<T, Vec4> || std::same_as<T, Quat>;
 
 // The building block of every shortcut, here and in engine/ui:
 //
@@ -55,8 +55,7 @@ concept TweenValue = std::same_as<T, float> || std::same_as<T, Vec2> || std::sam
 // T is deduced from `end` (write tweenValue<float> when passing a double).
 template <TweenValue T>
 TweenHandle tweenValue(Handle<GameObject> target, std::type_identity_t<std::function<T()>> getter,
-                       std::type_identity_t<std::function<void(const T&)>> setter, const T& end,
-                       float duration);
+                       std::type_identity_t<std::function<void(const T&)>> setter, const T& end, float duration);
 
 // World position.
 TweenHandle tweenMove(Transform& t, const Vec3& end, float duration);

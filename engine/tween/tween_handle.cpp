@@ -1,7 +1,7 @@
 #include "engine/tween/tween_handle.hpp"
 
-#include <cmath>
 #include <string>
+#include <utility>
 
 #include "engine/core/debug.hpp"
 #include "engine/tween/tween_manager.hpp"
@@ -23,11 +23,7 @@ TweenHandle TweenHandle::setDelay(float seconds) const {
         Debug::log("tween: setDelay ignored on a tween that has already started");
         return *this;
     }
-    if (!std::isfinite(seconds) || seconds < 0) {
-        Debug::log("tween: a delay must be a finite number of seconds, not " + std::to_string(seconds) + "; using 0");
-        seconds = 0;
-    }
-    n->delay = seconds;
+    n->delay = tween_detail::sanitizeSeconds(seconds, "a delay");
     return *this;
 }
 

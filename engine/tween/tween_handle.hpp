@@ -32,10 +32,11 @@ public:
     // end, not playing, so it can be rewound or restarted (and a sequence extended).
     TweenHandle setAutoKill(bool autoKill) const;
     // When playback leaves the start: the first time, and again after each
-    // rewind or restart (not per loop).
+    // rewind or restart (not per loop). A step of a sequence: each time the
+    // sequence's timeline reaches it going forwards.
     TweenHandle onStart(std::function<void()> fn) const;
     TweenHandle onComplete(std::function<void()> fn) const;
-    // After every stage in which the tween moved.
+    // After every stage in which the tween moved (a step: whenever its sequence moves it).
     TweenHandle onUpdate(std::function<void()> fn) const;
 
     // Stops the tween for good. With complete, it first jumps to its end and runs
@@ -51,7 +52,8 @@ public:
     // Resumes a paused tween; a completed one stays at its end (use restart).
     void play() const;
 
-    // Active: not killed. Playing: active, not paused and not yet completed.
+    // Active: not killed. Playing: active, not paused and not yet completed
+    // (a step of a sequence: while its sequence is playing).
     bool isActive() const;
     bool isPlaying() const;
     // One loop, in seconds (a sequence: the length of its timeline).

@@ -13,8 +13,12 @@ namespace engine {
 
 namespace {
 
+using tween_detail::Node;
+using tween_detail::Step;
+using tween_detail::StepOp;
+
 // Durations arrive as floats (0.1f is not 0.1) and frame times are sums of
-// doubles, so "reached the end" allows this much slack; far below a frame.
+// doubles, so "reached" allows this much slack; far below a frame.
 constexpr double kSnap = 1e-6;
 // A loop too short to see (or a zero-length one) could otherwise spin a stage
 // for ever; past this many loops in one move the rest are skipped silently.
@@ -28,22 +32,7 @@ std::unique_ptr<TweenManager>& ownedManager() {
     return m;
 }
 
-double sanitizeSeconds(float seconds, const char* what) {
-    if (std::isfinite(seconds) && seconds >= 0) return seconds;
-    Debug::log(std::string("tween: ") + what + " must be a finite number of seconds, not " +
-               std::to_string(seconds) + "; using 0");
-    return 0;
-}
-
-}  // namespace
-
-// ---- playhead arithmetic -------------------------------------------------------
-
-namespace {
-
-using tween_detail::Node;
-using tween_detail::Step;
-using tween_detail::StepOp;
+// ---- playhead arithmetic
 
 int64_t effectiveLoops(Node& n) {
     if (n.loops >= 1) return n.loops;
@@ -137,6 +126,13 @@ private:
 
 }  // namespace
 
+double tween_detail::sanitizeSeconds(float seconds, const char* what) {
+    if (std::isfinite(seconds) && seconds >= 0) return seconds;
+    Debug::log(std::string("tween: ") + what + " must be a finite number of seconds, not " + std::to_string(seconds) +
+               "; using 0");
+    return 0;
+}
+
 // ---- installing ---------------------------------------------------------------------
 
 TweenManager::TweenManager(Engine& engine) : engine_(&engine) { engine.addSystem(*this); }
@@ -213,7 +209,7 @@ TweenHandle TweenManager::add(Handle<GameObject> target, std::unique_ptr<TweenTr
         Debug::log("tween: the target object is destroyed; no tween made");
         return {};
     }
-    const double seconds = sanitizeSeconds(duration, "a tween's duration");
+    const double seconds = tween_detail::sanitizeSeconds(duration, "a tween's duration");
     Node& n = create(false);
     n.target = target;
     n.bound = bound;

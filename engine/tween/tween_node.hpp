@@ -12,6 +12,9 @@
 
 namespace engine::tween_detail {
 
+// Negative and non-finite times become 0, with one debug line naming `what`.
+double sanitizeSeconds(float seconds, const char* what);
+
 struct Step {
     double at = 0;
     double length = 0;   // a child's full length, fixed once it is in the timeline

@@ -14,8 +14,8 @@ namespace {
 using engine::Ease;
 
 const std::vector<Ease> kAllEases = {
-    Ease::Linear,   Ease::InQuad,   Ease::OutQuad,    Ease::InOutQuad, Ease::InSine,    Ease::OutSine,
-    Ease::InOutSine, Ease::InCubic, Ease::OutCubic,   Ease::InOutCubic, Ease::InBack,   Ease::OutBack,
+    Ease::Linear,    Ease::InQuad,    Ease::OutQuad,  Ease::InOutQuad,  Ease::InSine, Ease::OutSine,
+    Ease::InOutSine, Ease::InCubic,   Ease::OutCubic, Ease::InOutCubic, Ease::InBack, Ease::OutBack,
     Ease::InOutBack, Ease::OutBounce, Ease::InExpo,   Ease::OutExpo,
 };
 
@@ -74,8 +74,8 @@ TEST(EaseNames, ParseWithoutRegardToCase) {
         Ease ease;
     };
     const std::vector<Case> cases = {
-        {"linear", Ease::Linear},       {"inOutSine", Ease::InOutSine}, {"outQuad", Ease::OutQuad},
-        {"OUTQUAD", Ease::OutQuad},     {"InBack", Ease::InBack},       {"outbounce", Ease::OutBounce},
+        {"linear", Ease::Linear},         {"inOutSine", Ease::InOutSine}, {"outQuad", Ease::OutQuad},
+        {"OUTQUAD", Ease::OutQuad},       {"InBack", Ease::InBack},       {"outbounce", Ease::OutBounce},
         {"InOutCubic", Ease::InOutCubic}, {"outExpo", Ease::OutExpo},
     };
     for (const Case& c : cases) {

@@ -41,13 +41,11 @@ TEST_F(SequenceTimeline, LeftoverTimeCarriesIntoTheNextStepSoNothingDrifts) {
     auto& o = makeObject();
     int completedOnFrame = -1;
     double completedAtTime = -1;
-    Sequence seq = Sequence::create()
-                       .append(linearMoveX(o, 10, 0.25f))
-                       .append(linearMoveX(o, 20, 0.25f))
-                       .onComplete([&] {
-                           completedOnFrame = frameNow();
-                           completedAtTime = engine::Time::time();
-                       });
+    Sequence seq =
+        Sequence::create().append(linearMoveX(o, 10, 0.25f)).append(linearMoveX(o, 20, 0.25f)).onComplete([&] {
+            completedOnFrame = frameNow();
+            completedAtTime = engine::Time::time();
+        });
     runFrames(16);  // 1/60 s past the boundary at 0.25 s
     EXPECT_NEAR(x(o), 10.0f + 10.0f * (16.0f / 60.0f - 0.25f) / 0.25f, 1e-4f);
     runFrames(20);
@@ -109,18 +107,21 @@ TEST_F(SequenceTimeline, OneLongFrameRunsEveryCallbackOnceInTimelineOrder) {
             .onStart([&log, name] { log.push_back(name + " start"); })
             .onComplete([&log, name] { log.push_back(name + " done"); });
     };
+    auto& longOne = makeObject("long");
     Sequence::create()
         .append(step("s1"))
         .appendCallback([&] { log.push_back("cb1"); })
         .append(step("s2"))
+        // Starts during s1 and ends after s2.
+        .insert(0.02f, linearMoveX(longOne, 1, 0.1f).onComplete([&] { log.push_back("long done"); }))
         .appendInterval(0.05f)
         .appendCallback([&] { log.push_back("cb2"); })
         .append(step("s3"))
         .onStart([&] { log.push_back("seq start"); })
         .onComplete([&] { log.push_back("seq done"); });
     runFrames(1, 0.3);
-    const std::vector<std::string> expected = {"seq start", "s1 start", "s1 done", "cb1",     "s2 start",
-                                               "s2 done",   "cb2",      "s3 start", "s3 done", "seq done"};
+    const std::vector<std::string> expected = {"seq start", "s1 start", "s1 done",  "cb1",     "s2 start", "s2 done",
+                                               "long done", "cb2",      "s3 start", "s3 done", "seq done"};
     EXPECT_EQ(log, expected);
     runFrames(10);
     EXPECT_EQ(log, expected);
@@ -212,15 +213,17 @@ TEST_F(SequenceGrowth, AStepAddedByItsOwnCallbackFollowsWithoutDrift) {
     auto& o = makeObject();
     int completedOnFrame = -1;
     Sequence seq;
+    // The first step ends part way through frame 16; the rest of that frame
+    // belongs to the step its callback adds.
     seq = Sequence::create()
-              .append(linearMoveX(o, 10, 0.25f))
+              .append(linearMoveX(o, 10, 0.255f))
               .appendCallback([&] { seq.append(linearMoveX(o, 0, 0.25f)); })
               .onComplete([&] { completedOnFrame = frameNow(); });
     runFrames(16);
-    EXPECT_NEAR(x(o), 10.0f - 10.0f * (16.0f / 60.0f - 0.25f) / 0.25f, 1e-4f);
+    EXPECT_NEAR(x(o), 10.0f - 10.0f * (16.0f / 60.0f - 0.255f) / 0.25f, 1e-4f);
     runFrames(20);
     EXPECT_FLOAT_EQ(x(o), 0.0f);
-    EXPECT_EQ(completedOnFrame, 30);
+    EXPECT_EQ(completedOnFrame, 31);  // 0.505 s
 }
 
 // ---- loops, rewind and kill ------------------------------------------------------------------

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/core/clock.hpp"
+#include "engine/core/debug.hpp"
 #include "engine/tween/tween.hpp"
 #include "tests/engine/tween/tween_fixture.hpp"
 
@@ -70,11 +73,15 @@ TEST(TweenInstall, HandlesAndTheManagerOutliveTheirEngineSafely) {
         leftover = engine::tweenMove(o.transform(), {1, 0, 0}, 1.0f).onComplete([&] { ++completed; });
         runFrames(*clock, e, 3);
     }
+    std::vector<std::string> lines;
+    auto previous = engine::Debug::setSink([&](engine::Debug::Level, const std::string& l) { lines.push_back(l); });
     leftover.kill(true);
     leftover.restart();
     EXPECT_FALSE(leftover.isActive());
     EXPECT_EQ(engine::killTweensOf({}), 0);
     EXPECT_FALSE(engine::Sequence::create().isActive());
+    engine::Debug::setSink(std::move(previous));
+    EXPECT_EQ(lines.size(), 1u);  // only for the sequence nobody could make
     // A new engine gets a fresh manager; the old handle names nothing in it.
     auto* clock = new engine::ManualClock();
     engine::Engine e{std::unique_ptr<engine::Clock>(clock)};

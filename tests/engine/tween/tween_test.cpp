@@ -23,9 +23,8 @@ using TweenPlayback = TweenFixture;
 TEST_F(TweenPlayback, MovesToTheEndOverItsDurationThenCompletesOnce) {
     auto& o = makeObject();
     int completed = 0;
-    TweenHandle h = engine::tweenMove(o.transform(), {10, 0, 0}, 1.0f).setEase(Ease::Linear).onComplete([&] {
-        ++completed;
-    });
+    TweenHandle h =
+        engine::tweenMove(o.transform(), {10, 0, 0}, 1.0f).setEase(Ease::Linear).onComplete([&] { ++completed; });
     runFrames(30);
     EXPECT_NEAR(x(o), 5.0f, 1e-4f);
     EXPECT_EQ(completed, 0);
@@ -60,9 +59,7 @@ TEST_F(TweenPlayback, StartValueIsReadWhenPlayingStartsNotWhenMade) {
 TEST_F(TweenPlayback, DelayWaitsThenStartsFromTheValueAtThatMoment) {
     auto& o = makeObject();
     int started = 0;
-    engine::tweenMove(o.transform(), {10, 0, 0}, 0.5f).setEase(Ease::Linear).setDelay(0.5f).onStart([&] {
-        ++started;
-    });
+    engine::tweenMove(o.transform(), {10, 0, 0}, 0.5f).setEase(Ease::Linear).setDelay(0.5f).onStart([&] { ++started; });
     runFrames(15);
     EXPECT_EQ(started, 0);
     o.transform().setPosition({2, 0, 0});  // during the delay
@@ -129,10 +126,9 @@ TEST_F(TweenLoops, YoyoEndsAtTheStartAfterAnEvenNumberOfLoops) {
 TEST_F(TweenLoops, RestartLoopsJumpBackToTheStartValue) {
     auto& o = makeObject();
     int completed = 0;
-    engine::tweenMove(o.transform(), {10, 0, 0}, 0.5f)
-        .setEase(Ease::Linear)
-        .setLoops(3)
-        .onComplete([&] { ++completed; });
+    engine::tweenMove(o.transform(), {10, 0, 0}, 0.5f).setEase(Ease::Linear).setLoops(3).onComplete([&] {
+        ++completed;
+    });
     runFrames(36);  // 0.1 s into the second loop
     EXPECT_NEAR(x(o), 2.0f, 1e-4f);
     EXPECT_EQ(completed, 0);
@@ -242,10 +238,10 @@ TEST_F(TweenControl, PauseHoldsAndPlayResumesFromThere) {
 TEST_F(TweenControl, KeptAliveAfterCompletingItCanBeRestarted) {
     auto& o = makeObject();
     int completed = 0;
-    TweenHandle h = engine::tweenMove(o.transform(), {10, 0, 0}, 0.5f)
-                        .setEase(Ease::Linear)
-                        .setAutoKill(false)
-                        .onComplete([&] { ++completed; });
+    TweenHandle h =
+        engine::tweenMove(o.transform(), {10, 0, 0}, 0.5f).setEase(Ease::Linear).setAutoKill(false).onComplete([&] {
+            ++completed;
+        });
     runFrames(40);
     EXPECT_TRUE(h.isActive());
     EXPECT_FALSE(h.isPlaying());
@@ -317,9 +313,9 @@ TEST_F(TweenTargets, DestroyingTheTargetStopsItsTweenWithoutCallbacks) {
     engine::Handle<engine::GameObject> target(o);
     int updates = 0;
     int completed = 0;
-    TweenHandle h = engine::tweenMove(o.transform(), {10, 0, 0}, 1.0f)
-                        .onUpdate([&] { ++updates; })
-                        .onComplete([&] { ++completed; });
+    TweenHandle h = engine::tweenMove(o.transform(), {10, 0, 0}, 1.0f).onUpdate([&] { ++updates; }).onComplete([&] {
+        ++completed;
+    });
     runFrames(10);
     ASSERT_EQ(updates, 10);
     engine::destroy(o);
@@ -444,6 +440,21 @@ TEST_F(TweenCallbacks, RestartingFromOnCompleteLoopsByHand) {
     EXPECT_FALSE(h.isActive());
 }
 
+TEST_F(TweenCallbacks, ACallbackCanReplaceItselfWhileRunning) {
+    auto& o = makeObject();
+    std::vector<std::string> log;
+    TweenHandle h;
+    const std::string first = "first pass, a name long enough to live on the heap";
+    h = engine::tweenMove(o.transform(), {1, 0, 0}, 0.1f).setAutoKill(false);
+    h.onComplete([&log, &h, first] {
+        h.onComplete([&log] { log.push_back("second pass"); });
+        h.restart();
+        log.push_back(first);  // its captures must still be alive here
+    });
+    runFrames(20);
+    EXPECT_EQ(log, (std::vector<std::string>{first, "second pass"}));
+}
+
 TEST_F(TweenCallbacks, CompletingFromOnStartRunsOnCompleteOnce) {
     auto& o = makeObject();
     int completed = 0;
@@ -462,9 +473,9 @@ TEST_F(TweenCallbacks, CompletingFromOnStartRunsOnCompleteOnce) {
 TEST_F(TweenCallbacks, AThrowingCallbackIsLoggedAndTheTweenGoesOn) {
     auto& o = makeObject();
     int completed = 0;
-    engine::tweenMove(o.transform(), {1, 0, 0}, 0.1f)
-        .onStart([] { throw std::runtime_error("boom"); })
-        .onComplete([&] { ++completed; });
+    engine::tweenMove(o.transform(), {1, 0, 0}, 0.1f).onStart([] { throw std::runtime_error("boom"); }).onComplete([&] {
+        ++completed;
+    });
     runFrames(10);
     EXPECT_EQ(completed, 1);
     ASSERT_EQ(debugLines.size(), 1u);
@@ -578,7 +589,8 @@ TEST_F(TweenBadInput, NoTweenForADeadTargetOrAMissingSetter) {
     float value = 0;
     const TweenHandle forDead = engine::tweenValue<float>(
         stale, [&] { return value; }, [&](const float& v) { value = v; }, 1.0f, 0.1f);
-    const TweenHandle noSetter = engine::tweenValue<float>({}, [&] { return value; }, nullptr, 1.0f, 0.1f);
+    const TweenHandle noSetter = engine::tweenValue<float>(
+        {}, [&] { return value; }, nullptr, 1.0f, 0.1f);
     EXPECT_FALSE(forDead.isActive());
     EXPECT_FALSE(noSetter.isActive());
     EXPECT_EQ(debugLines.size(), 2u);

@@ -1,0 +1,35 @@
+// The engine system that moves every Animator on, at the tween stage of each
+// frame (after update and routines, before lateUpdate) with that frame's game
+// time. Only animators that are enabled, on active objects and started run.
+//
+// Setting up: the app calls AnimationSystem::install(engine) once after making
+// the engine (tests do the same). The system is kept by this module, not by
+// the caller or the engine: it unregisters itself from its engine when freed,
+// and is freed when install is next called for another engine (or at exit).
+// It never touches an engine it is no longer registered with.
+#pragma once
+
+#include "engine/core/engine.hpp"
+
+namespace engine {
+
+class AnimationSystem final : public System {
+public:
+    // The engine's system, made and registered if it has none.
+    static AnimationSystem& install(Engine& engine);
+    // The current engine's system, or null.
+    static AnimationSystem* find();
+
+    ~AnimationSystem() override;
+    AnimationSystem(const AnimationSystem&) = delete;
+    AnimationSystem& operator=(const AnimationSystem&) = delete;
+
+    void onTweenStage(double gameDt) override;
+
+private:
+    explicit AnimationSystem(Engine& engine);
+
+    Engine* engine_;
+};
+
+}  // namespace engine

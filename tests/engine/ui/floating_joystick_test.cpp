@@ -1,0 +1,96 @@
+#include "engine/ui/floating_joystick.hpp"
+
+#include <gtest/gtest.h>
+
+#include "tests/engine/ui/ui_test_support.hpp"
+
+namespace uitest {
+namespace {
+
+// A stick area on the left half; the ring is 200 units wide (radius 100 px at 1920×1080).
+class JoystickTest : public UiTest {
+protected:
+    void SetUp() override {
+        load([&](Scene& s) {
+            GameObject& canvas = makeCanvas(s);
+            GameObject& area = makeImageBox(s, canvas, "MoveArea", {0, 0, 960, 1080});
+            auto& stick = area.addComponent<engine::FloatingJoystick>();
+            GameObject& ring = makeBox(s, area, "Ring", {100, 780, 200, 200});
+            ring.getComponent<engine::RectTransform>()->pivot = {0.5f, 0.5f};
+            GameObject& knob = makeBox(s, ring, "Knob", {0, 0, 80, 80});
+            auto* knobRect = knob.getComponent<engine::RectTransform>();
+            knobRect->anchorMin = knobRect->anchorMax = knobRect->pivot = {0.5f, 0.5f};
+            stick.background = ring.getComponent<engine::RectTransform>();
+            stick.handle = knobRect;
+            joystick = stick;
+        });
+        runFrames();
+    }
+
+    void hold(Vec2 from, Vec2 to) {
+        events.pointerDown(0, from);
+        runFrames();
+        events.pointerMove(0, to);
+        runFrames();
+    }
+
+    Handle<engine::FloatingJoystick> joystick;
+};
+
+TEST_F(JoystickTest, AppearsUnderTheThumbAndReadsTheDeflection) {
+    const Vec2 press{500, 400};
+    hold(press, press + Vec2(100, 0));  // full travel to the right
+    EXPECT_NEAR(joystick->horizontal(), 1.0f, 1e-4f);
+    EXPECT_NEAR(joystick->vertical(), 0.0f, 1e-4f);
+    EXPECT_NEAR(centerOf(joystick->background->gameObject()).x, press.x, 0.5f);
+    EXPECT_NEAR(centerOf(joystick->background->gameObject()).y, press.y, 0.5f);
+    EXPECT_NEAR(centerOf(joystick->handle->gameObject()).x, press.x + 100, 0.5f);
+}
+
+TEST_F(JoystickTest, AxesAreClampedToTheDiscWithUpPositive) {
+    struct Case {
+        Vec2 move;  // pixels from the press
+        float h, v;
+    };
+    const Case cases[] = {
+        {{0, -300}, 0.0f, 1.0f},                    // far past the rim, upwards
+        {{0, 100}, 0.0f, -1.0f},                    // down
+        {{300, 300}, 0.70710677f, -0.70710677f},    // diagonal, clamped to length 1
+        {{5, 0}, 0.0f, 0.0f},                       // inside the dead zone
+        {{55, 0}, 0.5f, 0.0f},                      // halfway out of it: (0.55 - 0.1) / 0.9
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.move.x << "," << c.move.y);
+        hold({500, 500}, Vec2(500, 500) + c.move);
+        EXPECT_NEAR(joystick->horizontal(), c.h, 1e-4f);
+        EXPECT_NEAR(joystick->vertical(), c.v, 1e-4f);
+        events.pointerUp(0, Vec2(500, 500) + c.move);
+        runFrames();
+    }
+}
+
+TEST_F(JoystickTest, ReleasingReturnsToRestAndZero) {
+    const Vec2 rest = centerOf(joystick->background->gameObject());
+    hold({400, 300}, {450, 260});
+    events.pointerUp(0, {450, 260});
+    runFrames();
+    EXPECT_EQ(joystick->horizontal(), 0.0f);
+    EXPECT_EQ(joystick->vertical(), 0.0f);
+    EXPECT_NEAR(centerOf(joystick->background->gameObject()).x, rest.x, 0.5f);
+}
+
+TEST_F(JoystickTest, TouchesOutsideTheAreaDoNotMoveIt) {
+    hold({1500, 500}, {1600, 500});
+    EXPECT_EQ(joystick->horizontal(), 0.0f);
+}
+
+TEST_F(JoystickTest, AxesHeldByTheDriverWinUntilReleased) {
+    engine.input().setHeldAxes(-0.5f, 1.0f);
+    EXPECT_EQ(joystick->horizontal(), -0.5f);
+    EXPECT_EQ(joystick->vertical(), 1.0f);
+    engine.input().setHeldAxes(0, 0);
+    EXPECT_EQ(joystick->horizontal(), 0.0f);
+}
+
+}  // namespace
+}  // namespace uitest
