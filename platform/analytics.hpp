@@ -7,8 +7,8 @@ namespace platform {
 
 class Analytics {
 public:
-  virtual ~Analytics();
-  virtual void logEvent(const std::string& name) = 0;
+    virtual ~Analytics();
+    virtual void logEvent(const std::string& name) = 0;
 };
 
 }  // namespace platform

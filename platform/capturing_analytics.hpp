@@ -10,9 +10,9 @@ namespace platform {
 
 class CapturingAnalytics final : public Analytics {
 public:
-  void logEvent(const std::string& name) override { events.push_back(name); }
+    void logEvent(const std::string& name) override { events.push_back(name); }
 
-  std::vector<std::string> events;
+    std::vector<std::string> events;
 };
 
 }  // namespace platform

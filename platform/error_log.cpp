@@ -11,15 +11,15 @@ constexpr size_t kMaxMessageBytes = 2000;
 }  // namespace
 
 void logError(std::string_view message) {
-  std::string line = "error: ";
-  const bool cut = message.size() > kMaxMessageBytes;
-  for (char c : message.substr(0, kMaxMessageBytes)) {
-    const auto u = static_cast<unsigned char>(c);
-    line += (u < 0x20 || u == 0x7f) ? ' ' : c;
-  }
-  if (cut) line += "...";
-  line += '\n';
-  std::cerr << line << std::flush;
+    std::string line = "error: ";
+    const bool cut = message.size() > kMaxMessageBytes;
+    for (char c : message.substr(0, kMaxMessageBytes)) {
+        const auto u = static_cast<unsigned char>(c);
+        line += (u < 0x20 || u == 0x7f) ? ' ' : c;
+    }
+    if (cut) line += "...";
+    line += '\n';
+    std::cerr << line << std::flush;
 }
 
 }  // namespace platform

@@ -1,51 +1,51 @@
 #include "platform/json_lines_analytics.hpp"
-#include "platform/error_log.hpp"
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <system_error>
 #include <utility>
 
-#include <nlohmann/json.hpp>
+#include "platform/error_log.hpp"
 
 namespace platform {
 
 JsonLinesAnalytics::JsonLinesAnalytics(std::filesystem::path file, std::string sessionId,
                                        std::function<int64_t()> wallMillis)
     : file_(std::move(file)), sessionId_(std::move(sessionId)), wallMillis_(std::move(wallMillis)) {
-  if (!wallMillis_) {
-    wallMillis_ = [] {
-      return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                      std::chrono::system_clock::now().time_since_epoch())
-                                      .count());
-    };
-  }
-  std::error_code ec;
-  if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
-  errno = 0;
-  out_.open(file_, std::ios::out | std::ios::app | std::ios::binary);
-  if (!out_) fail(errno ? std::strerror(errno) : "cannot open for appending");
+    if (!wallMillis_) {
+        wallMillis_ = [] {
+            return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::system_clock::now().time_since_epoch())
+                                            .count());
+        };
+    }
+    std::error_code ec;
+    if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
+    errno = 0;
+    out_.open(file_, std::ios::out | std::ios::app | std::ios::binary);
+    if (!out_) fail(errno ? std::strerror(errno) : "cannot open for appending");
 }
 
 void JsonLinesAnalytics::fail(const std::string& why) {
-  failed_ = true;
-  logError("cannot write analytics to " + file_.string() + " (" + why + "); events will be dropped");
+    failed_ = true;
+    logError("cannot write analytics to " + file_.string() + " (" + why + "); events will be dropped");
 }
 
 void JsonLinesAnalytics::logEvent(const std::string& name) {
-  if (failed_) return;
-  // ordered_json keeps the fields in the documented order for people reading the file.
-  nlohmann::ordered_json line;
-  line["time"] = wallMillis_();
-  line["session"] = sessionId_;
-  line["name"] = name;
-  // Names can come from content files; bytes that are not UTF-8 become U+FFFD
-  // instead of throwing.
-  out_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-  errno = 0;
-  out_.flush();
-  if (!out_) fail(errno ? std::strerror(errno) : "write failed");
+    if (failed_) return;
+    // ordered_json keeps the fields in the documented order for people reading the file.
+    nlohmann::ordered_json line;
+    line["time"] = wallMillis_();
+    line["session"] = sessionId_;
+    line["name"] = name;
+    // Names can come from content files; bytes that are not UTF-8 become U+FFFD
+    // instead of throwing.
+    out_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    errno = 0;
+    out_.flush();
+    if (!out_) fail(errno ? std::strerror(errno) : "write failed");
 }
 
 }  // namespace platform

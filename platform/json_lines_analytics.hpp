@@ -17,21 +17,20 @@ namespace platform {
 
 class JsonLinesAnalytics final : public Analytics {
 public:
-  // Appends to file (creating it and its folder if needed). An empty
-  // wallMillis falls back to the system clock.
-  JsonLinesAnalytics(std::filesystem::path file, std::string sessionId,
-                     std::function<int64_t()> wallMillis);
+    // Appends to file (creating it and its folder if needed). An empty
+    // wallMillis falls back to the system clock.
+    JsonLinesAnalytics(std::filesystem::path file, std::string sessionId, std::function<int64_t()> wallMillis);
 
-  void logEvent(const std::string& name) override;
+    void logEvent(const std::string& name) override;
 
 private:
-  void fail(const std::string& why);
+    void fail(const std::string& why);
 
-  std::filesystem::path file_;
-  std::string sessionId_;
-  std::function<int64_t()> wallMillis_;
-  std::ofstream out_;
-  bool failed_ = false;
+    std::filesystem::path file_;
+    std::string sessionId_;
+    std::function<int64_t()> wallMillis_;
+    std::ofstream out_;
+    bool failed_ = false;
 };
 
 }  // namespace platform

@@ -13,24 +13,24 @@ namespace platform {
 
 class MemoryPreferences final : public Preferences {
 public:
-  int32_t getInt(const std::string& key, int32_t def) override {
-    auto it = values_.find(key);
-    if (it == values_.end()) return def;
-    const auto* v = std::get_if<int32_t>(&it->second);
-    return v ? *v : def;
-  }
-  void setInt(const std::string& key, int32_t v) override { values_[key] = v; }
-  std::string getString(const std::string& key, const std::string& def) override {
-    auto it = values_.find(key);
-    if (it == values_.end()) return def;
-    const auto* v = std::get_if<std::string>(&it->second);
-    return v ? *v : def;
-  }
-  void setString(const std::string& key, const std::string& v) override { values_[key] = v; }
-  bool hasKey(const std::string& key) override { return values_.count(key) != 0; }
+    int32_t getInt(const std::string& key, int32_t def) override {
+        auto it = values_.find(key);
+        if (it == values_.end()) return def;
+        const auto* v = std::get_if<int32_t>(&it->second);
+        return v ? *v : def;
+    }
+    void setInt(const std::string& key, int32_t v) override { values_[key] = v; }
+    std::string getString(const std::string& key, const std::string& def) override {
+        auto it = values_.find(key);
+        if (it == values_.end()) return def;
+        const auto* v = std::get_if<std::string>(&it->second);
+        return v ? *v : def;
+    }
+    void setString(const std::string& key, const std::string& v) override { values_[key] = v; }
+    bool hasKey(const std::string& key) override { return values_.count(key) != 0; }
 
 private:
-  std::map<std::string, std::variant<int32_t, std::string>> values_;
+    std::map<std::string, std::variant<int32_t, std::string>> values_;
 };
 
 }  // namespace platform

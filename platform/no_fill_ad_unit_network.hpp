@@ -9,9 +9,9 @@ namespace platform {
 
 class NoFillAdUnitNetwork final : public AdUnitNetwork {
 public:
-  bool isInterstitialReady(const std::string&) override { return false; }
-  void showInterstitial(const std::string&) override {}
-  void requestInterstitial(const std::string&, const std::string&, const std::string&) override {}
+    bool isInterstitialReady(const std::string&) override { return false; }
+    void showInterstitial(const std::string&) override {}
+    void requestInterstitial(const std::string&, const std::string&, const std::string&) override {}
 };
 
 }  // namespace platform

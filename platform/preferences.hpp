@@ -10,13 +10,13 @@ namespace platform {
 // getter, so a renamed or repurposed key never yields a garbled setting.
 class Preferences {
 public:
-  virtual ~Preferences();
+    virtual ~Preferences();
 
-  virtual int32_t getInt(const std::string& key, int32_t def) = 0;
-  virtual void setInt(const std::string& key, int32_t v) = 0;
-  virtual std::string getString(const std::string& key, const std::string& def) = 0;
-  virtual void setString(const std::string& key, const std::string& v) = 0;
-  virtual bool hasKey(const std::string& key) = 0;
+    virtual int32_t getInt(const std::string& key, int32_t def) = 0;
+    virtual void setInt(const std::string& key, int32_t v) = 0;
+    virtual std::string getString(const std::string& key, const std::string& def) = 0;
+    virtual void setString(const std::string& key, const std::string& v) = 0;
+    virtual bool hasKey(const std::string& key) = 0;
 };
 
 }  // namespace platform

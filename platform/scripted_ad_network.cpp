@@ -3,30 +3,30 @@
 namespace platform {
 
 void ScriptedAdNetwork::initialize(const std::string& gameId, bool testMode) {
-  initializations.push_back({gameId, testMode});
+    initializations.push_back({gameId, testMode});
 }
 
 void ScriptedAdNetwork::show() { show(kDefaultPlacement); }
 
 void ScriptedAdNetwork::show(const std::string& placementId) {
-  requests.push_back(placementId);
-  notifyShowRequested(placementId);
+    requests.push_back(placementId);
+    notifyShowRequested(placementId);
 }
 
 void ScriptedAdNetwork::reportReady(const std::string& placementId) {
-  if (listener_) listener_->onAdReady(placementId);
+    if (listener_) listener_->onAdReady(placementId);
 }
 
 void ScriptedAdNetwork::reportError(const std::string& message) {
-  if (listener_) listener_->onAdError(message);
+    if (listener_) listener_->onAdError(message);
 }
 
 void ScriptedAdNetwork::reportStarted(const std::string& placementId) {
-  if (listener_) listener_->onAdStarted(placementId);
+    if (listener_) listener_->onAdStarted(placementId);
 }
 
 void ScriptedAdNetwork::reportFinished(const std::string& placementId, ShowResult result) {
-  if (listener_) listener_->onAdFinished(placementId, result);
+    if (listener_) listener_->onAdFinished(placementId, result);
 }
 
 }  // namespace platform

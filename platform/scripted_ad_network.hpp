@@ -11,30 +11,30 @@ namespace platform {
 
 class ScriptedAdNetwork final : public PlacementAdNetwork {
 public:
-  struct Initialization {
-    std::string gameId;
-    bool testMode = false;
-    bool operator==(const Initialization&) const = default;
-  };
+    struct Initialization {
+        std::string gameId;
+        bool testMode = false;
+        bool operator==(const Initialization&) const = default;
+    };
 
-  void initialize(const std::string& gameId, bool testMode) override;
-  void setListener(AdListener* listener) override { listener_ = listener; }
-  void show() override;
-  void show(const std::string& placementId) override;
+    void initialize(const std::string& gameId, bool testMode) override;
+    void setListener(AdListener* listener) override { listener_ = listener; }
+    void show() override;
+    void show(const std::string& placementId) override;
 
-  // Each calls the listener at once; without one they do nothing.
-  void reportReady(const std::string& placementId);
-  void reportError(const std::string& message);
-  void reportStarted(const std::string& placementId);
-  void reportFinished(const std::string& placementId, ShowResult result);
+    // Each calls the listener at once; without one they do nothing.
+    void reportReady(const std::string& placementId);
+    void reportError(const std::string& message);
+    void reportStarted(const std::string& placementId);
+    void reportFinished(const std::string& placementId, ShowResult result);
 
-  AdListener* listener() const { return listener_; }
+    AdListener* listener() const { return listener_; }
 
-  std::vector<std::string> requests;
-  std::vector<Initialization> initializations;
+    std::vector<std::string> requests;
+    std::vector<Initialization> initializations;
 
 private:
-  AdListener* listener_ = nullptr;
+    AdListener* listener_ = nullptr;
 };
 
 }  // namespace platform

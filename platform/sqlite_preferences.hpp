@@ -17,38 +17,38 @@ namespace platform {
 
 class SqlitePreferences final : public Preferences {
 public:
-  // Never returns null. A file that is not a readable store is moved aside to
-  // "<file>.corrupt-<unix-millis>" (with its -wal/-shm) and a fresh store is
-  // started; if no file can be used at all, values are kept in memory for this
-  // run. Either way exactly one "error: ..." line goes to std::cerr.
-  static std::unique_ptr<SqlitePreferences> open(const std::filesystem::path& file);
+    // Never returns null. A file that is not a readable store is moved aside to
+    // "<file>.corrupt-<unix-millis>" (with its -wal/-shm) and a fresh store is
+    // started; if no file can be used at all, values are kept in memory for this
+    // run. Either way exactly one "error: ..." line goes to std::cerr.
+    static std::unique_ptr<SqlitePreferences> open(const std::filesystem::path& file);
 
-  ~SqlitePreferences() override;
-  SqlitePreferences(const SqlitePreferences&) = delete;
-  SqlitePreferences& operator=(const SqlitePreferences&) = delete;
+    ~SqlitePreferences() override;
+    SqlitePreferences(const SqlitePreferences&) = delete;
+    SqlitePreferences& operator=(const SqlitePreferences&) = delete;
 
-  int32_t getInt(const std::string& key, int32_t def) override;
-  void setInt(const std::string& key, int32_t v) override;
-  std::string getString(const std::string& key, const std::string& def) override;
-  void setString(const std::string& key, const std::string& v) override;
-  bool hasKey(const std::string& key) override;
+    int32_t getInt(const std::string& key, int32_t def) override;
+    void setInt(const std::string& key, int32_t v) override;
+    std::string getString(const std::string& key, const std::string& def) override;
+    void setString(const std::string& key, const std::string& v) override;
+    bool hasKey(const std::string& key) override;
 
-  // False when open() had to fall back to memory: nothing will be saved.
-  bool persistent() const { return persistent_; }
+    // False when open() had to fall back to memory: nothing will be saved.
+    bool persistent() const { return persistent_; }
 
 private:
-  SqlitePreferences(sqlite3* db, sqlite3_stmt* select, sqlite3_stmt* upsert, bool persistent);
+    SqlitePreferences(sqlite3* db, sqlite3_stmt* select, sqlite3_stmt* upsert, bool persistent);
 
-  // Runs the cached SELECT for key; onRow sees the statement when a row exists.
-  template <typename OnRow>
-  void lookup(const std::string& key, OnRow onRow);
-  template <typename BindValue>
-  void store(const std::string& key, BindValue bindValue);
+    // Runs the cached SELECT for key; onRow sees the statement when a row exists.
+    template <typename OnRow>
+    void lookup(const std::string& key, OnRow onRow);
+    template <typename BindValue>
+    void store(const std::string& key, BindValue bindValue);
 
-  sqlite3* db_;
-  sqlite3_stmt* select_;
-  sqlite3_stmt* upsert_;
-  bool persistent_;
+    sqlite3* db_;
+    sqlite3_stmt* select_;
+    sqlite3_stmt* upsert_;
+    bool persistent_;
 };
 
 }  // namespace platform

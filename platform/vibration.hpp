@@ -10,8 +10,8 @@ namespace platform {
 
 class Vibration {
 public:
-  virtual ~Vibration();
-  virtual void vibrate(const std::vector<int64_t>& pattern, int repeat) = 0;
+    virtual ~Vibration();
+    virtual void vibrate(const std::vector<int64_t>& pattern, int repeat) = 0;
 };
 
 }  // namespace platform

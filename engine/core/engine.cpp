@@ -24,6 +24,8 @@ Engine::Engine(std::unique_ptr<Clock> clock, std::unique_ptr<RandomSource> rando
 Engine::~Engine() {
     unloadScene();
     scene_.reset();
+    // Still current here, so owned systems can take themselves out as they go.
+    while (!ownedSystems_.empty()) ownedSystems_.pop_back();
     g_current = nullptr;
 }
 

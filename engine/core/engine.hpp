@@ -9,6 +9,7 @@
 //   deferred destroys → a requested scene load
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -74,6 +75,16 @@ public:
 
     void addSystem(System& s) { systems_.push_back(&s); }
     void removeSystem(System& s);
+    // Keeps a system for the engine's lifetime (adding it if it has not added
+    // itself); owned systems are destroyed after the last scene has unloaded.
+    template <class T>
+    T& adoptSystem(std::unique_ptr<T> s) {
+        T& ref = *s;
+        if (std::find(systems_.begin(), systems_.end(), static_cast<System*>(&ref)) == systems_.end())
+            addSystem(ref);
+        ownedSystems_.push_back(std::move(s));
+        return ref;
+    }
     template <class T>
     T* findSystem() const {
         for (System* s : systems_)
@@ -125,6 +136,7 @@ private:
     std::unique_ptr<Scene> scene_;
     std::map<int, SceneBuilder> builders_;
     std::vector<System*> systems_;
+    std::vector<std::unique_ptr<System>> ownedSystems_;
 
     std::vector<Handle<Component>> pendingAwake_;
     std::vector<Handle<Component>> pendingStarts_;

@@ -27,11 +27,6 @@ constexpr double kEndless = std::numeric_limits<double>::infinity();
 
 uint64_t g_nextId = 1;
 
-std::unique_ptr<TweenManager>& ownedManager() {
-    static std::unique_ptr<TweenManager> m;
-    return m;
-}
-
 // ---- playhead arithmetic
 
 int64_t effectiveLoops(Node& n) {
@@ -152,12 +147,7 @@ TweenManager::~TweenManager() {
 
 TweenManager& TweenManager::install(Engine& engine) {
     if (auto* m = engine.findSystem<TweenManager>()) return *m;
-    // One engine lives at a time, so a manager kept from before belongs to an
-    // engine that is gone (and left it empty when its scene unloaded).
-    auto& slot = ownedManager();
-    slot.reset();
-    slot.reset(new TweenManager(engine));
-    return *slot;
+    return engine.adoptSystem(std::unique_ptr<TweenManager>(new TweenManager(engine)));
 }
 
 TweenManager& TweenManager::current() { return install(Engine::current()); }

@@ -4,10 +4,8 @@
 // Setting up: the app calls TweenManager::install(engine) once after making the
 // engine (tests do the same); code that only needs "the" manager calls
 // TweenManager::current(), which installs one on the current engine if there is
-// none. Either way the manager is kept by this module, not by the caller: it
-// is emptied when the engine unloads its last scene on destruction, and freed
-// when the next engine installs one (or at exit). A manager never touches an
-// engine it is no longer registered with.
+// none. Either way the engine owns the manager and destroys it with itself,
+// after its last scene has unloaded.
 #pragma once
 
 #include <cstdint>

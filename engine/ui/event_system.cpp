@@ -79,9 +79,7 @@ EventSystem::~EventSystem() {
 
 EventSystem& EventSystem::install(Engine& engine) {
     if (auto* existing = engine.findSystem<EventSystem>()) return *existing;
-    static std::unique_ptr<EventSystem> slot;
-    slot = std::make_unique<EventSystem>(engine);
-    return *slot;
+    return engine.adoptSystem(std::make_unique<EventSystem>(engine));
 }
 
 void EventSystem::pointerDown(int pointerId, Vec2 position) { queue_.push_back({Kind::Down, pointerId, position}); }

@@ -34,11 +34,8 @@ public:
     EventSystem(const EventSystem&) = delete;
     EventSystem& operator=(const EventSystem&) = delete;
 
-    // The engine's event system: the one it has, or a new one. A new one is
-    // kept in a process-wide slot until install is called for an engine that
-    // has none (the next test's, say) or the program ends, and never reaches
-    // into an engine that has gone. Whoever wants it freed with the engine
-    // constructs an EventSystem of their own instead.
+    // The engine's event system: the one it has, or a new one that the engine
+    // owns and destroys with itself.
     static EventSystem& install(Engine& engine);
 
     float dragThreshold = 10.0f;  // pixels

@@ -6,10 +6,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/capturing_analytics.hpp"
 #include "platform/json_lines_analytics.hpp"
@@ -26,100 +25,99 @@ using platform::testing_support::writeBytes;
 using namespace std::string_literals;
 
 std::vector<std::string> fileLines(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::vector<std::string> out;
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
 }
 
 std::function<int64_t()> countingClock(int64_t start) {
-  return [t = start]() mutable { return t++; };
+    return [t = start]() mutable { return t++; };
 }
 
 TEST(JsonLinesAnalytics, WritesOneParseableLinePerEventWithNamesEscaped) {
-  struct Case {
-    std::string name;
-    std::string parsedAs;
-  };
-  const std::vector<Case> cases = {
-      {"run_started", "run_started"},
-      {"say \"boo\"", "say \"boo\""},
-      {"back\\slash", "back\\slash"},
-      {"two\nlines", "two\nlines"},
-      {"tab\tand\rreturn", "tab\tand\rreturn"},
-      {"\x01\x1f control", "\x01\x1f control"},
-      {"nul\0byte"s, "nul\0byte"s},
-      {"\xc3\xa9t\xc3\xa9 \xf0\x9f\x91\xbb", "\xc3\xa9t\xc3\xa9 \xf0\x9f\x91\xbb"},
-      // Bytes that are not UTF-8 become U+FFFD rather than a broken line.
-      {"bad\xff\xfe", "bad\xef\xbf\xbd\xef\xbf\xbd"},
-      {"", ""},
-  };
-  ScratchDir dir;
-  const auto file = dir / "events.jsonl";
-  const std::string session = "session \"7\"";
-  JsonLinesAnalytics analytics(file, session, countingClock(1'700'000'000'000));
-  CerrCapture err;
-  for (const auto& c : cases) analytics.logEvent(c.name);
+    struct Case {
+        std::string name;
+        std::string parsedAs;
+    };
+    const std::vector<Case> cases = {
+        {"run_started", "run_started"},
+        {"say \"boo\"", "say \"boo\""},
+        {"back\\slash", "back\\slash"},
+        {"two\nlines", "two\nlines"},
+        {"tab\tand\rreturn", "tab\tand\rreturn"},
+        {"\x01\x1f control", "\x01\x1f control"},
+        {"nul\0byte"s, "nul\0byte"s},
+        {"\xc3\xa9t\xc3\xa9 \xf0\x9f\x91\xbb", "\xc3\xa9t\xc3\xa9 \xf0\x9f\x91\xbb"},
+        // Bytes that are not UTF-8 become U+FFFD rather than a broken line.
+        {"bad\xff\xfe", "bad\xef\xbf\xbd\xef\xbf\xbd"},
+        {"", ""},
+    };
+    ScratchDir dir;
+    const auto file = dir / "events.jsonl";
+    const std::string session = "session \"7\"";
+    JsonLinesAnalytics analytics(file, session, countingClock(1'700'000'000'000));
+    CerrCapture err;
+    for (const auto& c : cases) analytics.logEvent(c.name);
 
-  const auto lines = fileLines(file);
-  ASSERT_EQ(lines.size(), cases.size());
-  for (size_t i = 0; i < cases.size(); ++i) {
-    SCOPED_TRACE(lines[i]);
-    EXPECT_EQ(lines[i].rfind("{\"time\":", 0), 0u) << "fields keep their documented order";
-    const auto doc = nlohmann::json::parse(lines[i], nullptr, false);
-    ASSERT_TRUE(doc.is_object());
-    EXPECT_EQ(doc.size(), 3u);
-    EXPECT_EQ(doc.value("time", int64_t{0}), 1'700'000'000'000 + static_cast<int64_t>(i));
-    EXPECT_EQ(doc.value("session", ""), session);
-    EXPECT_EQ(doc.value("name", "?"), cases[i].parsedAs);
-  }
-  EXPECT_EQ(err.text(), "");
+    const auto lines = fileLines(file);
+    ASSERT_EQ(lines.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        EXPECT_EQ(lines[i].rfind("{\"time\":", 0), 0u) << "fields keep their documented order";
+        const auto doc = nlohmann::json::parse(lines[i], nullptr, false);
+        ASSERT_TRUE(doc.is_object());
+        EXPECT_EQ(doc.size(), 3u);
+        EXPECT_EQ(doc.value("time", int64_t{0}), 1'700'000'000'000 + static_cast<int64_t>(i));
+        EXPECT_EQ(doc.value("session", ""), session);
+        EXPECT_EQ(doc.value("name", "?"), cases[i].parsedAs);
+    }
+    EXPECT_EQ(err.text(), "");
 }
 
 TEST(JsonLinesAnalytics, EachLineIsOnDiskBeforeLogEventReturns) {
-  ScratchDir dir;
-  const auto file = dir / "events.jsonl";
-  JsonLinesAnalytics analytics(file, "s", countingClock(5));
-  analytics.logEvent("first");
-  ASSERT_EQ(fileLines(file).size(), 1u);
-  analytics.logEvent("second");
-  EXPECT_EQ(fileLines(file).size(), 2u);
+    ScratchDir dir;
+    const auto file = dir / "events.jsonl";
+    JsonLinesAnalytics analytics(file, "s", countingClock(5));
+    analytics.logEvent("first");
+    ASSERT_EQ(fileLines(file).size(), 1u);
+    analytics.logEvent("second");
+    EXPECT_EQ(fileLines(file).size(), 2u);
 }
 
 TEST(JsonLinesAnalytics, AppendsToWhatEarlierRunsWrote) {
-  ScratchDir dir;
-  const auto file = dir / "nested" / "events.jsonl";
-  { JsonLinesAnalytics(file, "run-1", countingClock(1)).logEvent("a"); }
-  { JsonLinesAnalytics(file, "run-2", countingClock(2)).logEvent("b"); }
-  const auto lines = fileLines(file);
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(nlohmann::json::parse(lines[0]).value("session", ""), "run-1");
-  EXPECT_EQ(nlohmann::json::parse(lines[1]).value("session", ""), "run-2");
+    ScratchDir dir;
+    const auto file = dir / "nested" / "events.jsonl";
+    { JsonLinesAnalytics(file, "run-1", countingClock(1)).logEvent("a"); }
+    { JsonLinesAnalytics(file, "run-2", countingClock(2)).logEvent("b"); }
+    const auto lines = fileLines(file);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(nlohmann::json::parse(lines[0]).value("session", ""), "run-1");
+    EXPECT_EQ(nlohmann::json::parse(lines[1]).value("session", ""), "run-2");
 }
 
 TEST(JsonLinesAnalytics, AnUnwritableFileGivesOneErrorAndDropsEvents) {
-  ScratchDir dir;
-  writeBytes(dir / "plain-file", "x");
-  const std::vector<fs::path> targets = {
-      "/dev/full",                                // opens, but every write fails
-      dir / "plain-file" / "events.jsonl",        // its folder cannot exist
-  };
-  for (const auto& target : targets) {
-    SCOPED_TRACE(target.string());
-    CerrCapture err;
-    JsonLinesAnalytics analytics(target, "s", countingClock(0));
-    for (int i = 0; i < 3; ++i) analytics.logEvent("event");
-    ASSERT_EQ(err.lines().size(), 1u) << err.text();
-    EXPECT_EQ(err.lines()[0].rfind("error: ", 0), 0u);
-  }
-  EXPECT_EQ(platform::testing_support::readBytes(dir / "plain-file"), "x");
+    ScratchDir dir;
+    writeBytes(dir / "plain-file", "x");
+    const std::vector<fs::path> targets = {
+        "/dev/full",                          // opens, but every write fails
+        dir / "plain-file" / "events.jsonl",  // its folder cannot exist
+    };
+    for (const auto& target : targets) {
+        SCOPED_TRACE(target.string());
+        CerrCapture err;
+        JsonLinesAnalytics analytics(target, "s", countingClock(0));
+        for (int i = 0; i < 3; ++i) analytics.logEvent("event");
+        ASSERT_EQ(err.lines().size(), 1u) << err.text();
+        EXPECT_EQ(err.lines()[0].rfind("error: ", 0), 0u);
+    }
+    EXPECT_EQ(platform::testing_support::readBytes(dir / "plain-file"), "x");
 }
 
 TEST(CapturingAnalytics, KeepsEveryEventInOrder) {
-  CapturingAnalytics analytics;
-  for (const char* name : {"menu", "run_started", "death", "run_started"}) analytics.logEvent(name);
-  EXPECT_EQ(analytics.events,
-            (std::vector<std::string>{"menu", "run_started", "death", "run_started"}));
+    CapturingAnalytics analytics;
+    for (const char* name : {"menu", "run_started", "death", "run_started"}) analytics.logEvent(name);
+    EXPECT_EQ(analytics.events, (std::vector<std::string>{"menu", "run_started", "death", "run_started"}));
 }
 
 }  // namespace

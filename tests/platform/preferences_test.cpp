@@ -25,8 +25,8 @@ using platform::testing_support::CerrCapture;
 using platform::testing_support::ScratchDir;
 using namespace std::string_literals;
 
-const std::vector<int32_t> kInts = {0, 1, -1, 42, -123456, std::numeric_limits<int32_t>::max(),
-                                    std::numeric_limits<int32_t>::min()};
+const std::vector<int32_t> kInts = {
+    0, 1, -1, 42, -123456, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()};
 
 const std::vector<std::string> kStrings = {
     "",
@@ -36,175 +36,167 @@ const std::vector<std::string> kStrings = {
     "it's \"quoted\"",
     "two\nlines\ttabbed",
     "nul\0inside"s,
-    "\xc3\xbcn\xc3\xaf" "c\xc3\xb8" "d\xc3\xa9 \xf0\x9f\x95\xaf",
+    "\xc3\xbcn\xc3\xaf"
+    "c\xc3\xb8"
+    "d\xc3\xa9 \xf0\x9f\x95\xaf",
     std::string(100000, 'x'),
 };
 
 // Keys that would break string-built SQL or pattern matching.
 const std::vector<std::string> kAwkwardKeys = {
-    "",
-    "plain",
-    "with space",
-    "it's",
-    "\"double\"",
-    "'; DROP TABLE preferences; --",
-    "k%",
-    "k_",
-    "?1",
-    "a\0b"s,
-    "a",
-    "\xd0\xba\xd0\xbb\xd1\x8e\xd1\x87",
+    "",   "plain", "with space", "it's",  "\"double\"", "'; DROP TABLE preferences; --",
+    "k%", "k_",    "?1",         "a\0b"s, "a",          "\xd0\xba\xd0\xbb\xd1\x8e\xd1\x87",
 };
 
 struct MemoryStore {
-  std::unique_ptr<Preferences> make() { return std::make_unique<MemoryPreferences>(); }
+    std::unique_ptr<Preferences> make() { return std::make_unique<MemoryPreferences>(); }
 };
 
 struct SqliteStore {
-  ScratchDir dir;
-  std::unique_ptr<Preferences> make() { return SqlitePreferences::open(dir / "prefs.db"); }
+    ScratchDir dir;
+    std::unique_ptr<Preferences> make() { return SqlitePreferences::open(dir / "prefs.db"); }
 };
 
 template <typename Store>
 class PreferencesContract : public ::testing::Test {
 protected:
-  Store store;
-  std::unique_ptr<Preferences> prefs = store.make();
+    Store store;
+    std::unique_ptr<Preferences> prefs = store.make();
 };
 
 using Stores = ::testing::Types<MemoryStore, SqliteStore>;
 TYPED_TEST_SUITE(PreferencesContract, Stores);
 
 TYPED_TEST(PreferencesContract, MissingKeysReadAsTheDefault) {
-  for (const auto& key : kAwkwardKeys) {
-    SCOPED_TRACE(::testing::PrintToString(key));
-    EXPECT_FALSE(this->prefs->hasKey(key));
-    EXPECT_EQ(this->prefs->getInt(key, -5), -5);
-    EXPECT_EQ(this->prefs->getString(key, "fallback"), "fallback");
-  }
+    for (const auto& key : kAwkwardKeys) {
+        SCOPED_TRACE(::testing::PrintToString(key));
+        EXPECT_FALSE(this->prefs->hasKey(key));
+        EXPECT_EQ(this->prefs->getInt(key, -5), -5);
+        EXPECT_EQ(this->prefs->getString(key, "fallback"), "fallback");
+    }
 }
 
 TYPED_TEST(PreferencesContract, IntsRoundTripAndOverwrite) {
-  for (int32_t v : kInts) {
-    SCOPED_TRACE(v);
-    this->prefs->setInt("volume", v);
-    EXPECT_TRUE(this->prefs->hasKey("volume"));
-    EXPECT_EQ(this->prefs->getInt("volume", v == 0 ? 1 : 0), v);
-  }
+    for (int32_t v : kInts) {
+        SCOPED_TRACE(v);
+        this->prefs->setInt("volume", v);
+        EXPECT_TRUE(this->prefs->hasKey("volume"));
+        EXPECT_EQ(this->prefs->getInt("volume", v == 0 ? 1 : 0), v);
+    }
 }
 
 TYPED_TEST(PreferencesContract, StringsRoundTripByteForByte) {
-  for (const auto& v : kStrings) {
-    SCOPED_TRACE(::testing::PrintToString(v.substr(0, 40)));
-    this->prefs->setString("name", v);
-    EXPECT_EQ(this->prefs->getString("name", "unset"), v);
-  }
+    for (const auto& v : kStrings) {
+        SCOPED_TRACE(::testing::PrintToString(v.substr(0, 40)));
+        this->prefs->setString("name", v);
+        EXPECT_EQ(this->prefs->getString("name", "unset"), v);
+    }
 }
 
 TYPED_TEST(PreferencesContract, AValueOfTheOtherTypeReadsAsTheDefault) {
-  auto& p = *this->prefs;
-  p.setInt("count", 5);
-  p.setString("digits", "42");
-  EXPECT_EQ(p.getString("count", "def"), "def");
-  EXPECT_EQ(p.getInt("digits", -1), -1);
-  EXPECT_TRUE(p.hasKey("count"));
-  EXPECT_TRUE(p.hasKey("digits"));
+    auto& p = *this->prefs;
+    p.setInt("count", 5);
+    p.setString("digits", "42");
+    EXPECT_EQ(p.getString("count", "def"), "def");
+    EXPECT_EQ(p.getInt("digits", -1), -1);
+    EXPECT_TRUE(p.hasKey("count"));
+    EXPECT_TRUE(p.hasKey("digits"));
 
-  // Rewriting with the other type replaces the value and its type.
-  p.setString("count", "five");
-  EXPECT_EQ(p.getInt("count", -1), -1);
-  EXPECT_EQ(p.getString("count", "def"), "five");
-  p.setInt("digits", 42);
-  EXPECT_EQ(p.getString("digits", "def"), "def");
-  EXPECT_EQ(p.getInt("digits", -1), 42);
+    // Rewriting with the other type replaces the value and its type.
+    p.setString("count", "five");
+    EXPECT_EQ(p.getInt("count", -1), -1);
+    EXPECT_EQ(p.getString("count", "def"), "five");
+    p.setInt("digits", 42);
+    EXPECT_EQ(p.getString("digits", "def"), "def");
+    EXPECT_EQ(p.getInt("digits", -1), 42);
 }
 
 TYPED_TEST(PreferencesContract, KeysAreStoredLiterally) {
-  auto& p = *this->prefs;
-  for (size_t i = 0; i < kAwkwardKeys.size(); ++i) p.setInt(kAwkwardKeys[i], static_cast<int32_t>(i));
-  for (size_t i = 0; i < kAwkwardKeys.size(); ++i) {
-    SCOPED_TRACE(::testing::PrintToString(kAwkwardKeys[i]));
-    EXPECT_EQ(p.getInt(kAwkwardKeys[i], -1), static_cast<int32_t>(i));
-  }
-  // Pattern characters match only themselves.
-  EXPECT_FALSE(p.hasKey("kx"));
-  EXPECT_FALSE(p.hasKey("k"));
-  EXPECT_FALSE(p.hasKey("a\0"s));
+    auto& p = *this->prefs;
+    for (size_t i = 0; i < kAwkwardKeys.size(); ++i) p.setInt(kAwkwardKeys[i], static_cast<int32_t>(i));
+    for (size_t i = 0; i < kAwkwardKeys.size(); ++i) {
+        SCOPED_TRACE(::testing::PrintToString(kAwkwardKeys[i]));
+        EXPECT_EQ(p.getInt(kAwkwardKeys[i], -1), static_cast<int32_t>(i));
+    }
+    // Pattern characters match only themselves.
+    EXPECT_FALSE(p.hasKey("kx"));
+    EXPECT_FALSE(p.hasKey("k"));
+    EXPECT_FALSE(p.hasKey("a\0"s));
 }
 
 class SqlitePreferencesFile : public ::testing::Test {
 protected:
-  ScratchDir dir;
-  std::filesystem::path file = dir / "prefs.db";
+    ScratchDir dir;
+    std::filesystem::path file = dir / "prefs.db";
 };
 
 TEST_F(SqlitePreferencesFile, ReopenSeesEveryValueWithItsType) {
-  {
+    {
+        auto p = SqlitePreferences::open(file);
+        for (size_t i = 0; i < kInts.size(); ++i) p->setInt("int" + std::to_string(i), kInts[i]);
+        for (size_t i = 0; i < kStrings.size(); ++i) p->setString("str" + std::to_string(i), kStrings[i]);
+        for (const auto& key : kAwkwardKeys) p->setString(key, "v:" + key);
+    }
+    CerrCapture err;
     auto p = SqlitePreferences::open(file);
-    for (size_t i = 0; i < kInts.size(); ++i) p->setInt("int" + std::to_string(i), kInts[i]);
-    for (size_t i = 0; i < kStrings.size(); ++i) p->setString("str" + std::to_string(i), kStrings[i]);
-    for (const auto& key : kAwkwardKeys) p->setString(key, "v:" + key);
-  }
-  CerrCapture err;
-  auto p = SqlitePreferences::open(file);
-  EXPECT_TRUE(p->persistent());
-  for (size_t i = 0; i < kInts.size(); ++i) {
-    EXPECT_EQ(p->getInt("int" + std::to_string(i), 0), kInts[i]) << i;
-    EXPECT_EQ(p->getString("int" + std::to_string(i), "def"), "def") << i;
-  }
-  for (size_t i = 0; i < kStrings.size(); ++i) {
-    EXPECT_EQ(p->getString("str" + std::to_string(i), "unset"), kStrings[i]) << i;
-    EXPECT_EQ(p->getInt("str" + std::to_string(i), -99), -99) << i;
-  }
-  for (const auto& key : kAwkwardKeys) EXPECT_EQ(p->getString(key, ""), "v:" + key);
-  EXPECT_EQ(err.text(), "");
+    EXPECT_TRUE(p->persistent());
+    for (size_t i = 0; i < kInts.size(); ++i) {
+        EXPECT_EQ(p->getInt("int" + std::to_string(i), 0), kInts[i]) << i;
+        EXPECT_EQ(p->getString("int" + std::to_string(i), "def"), "def") << i;
+    }
+    for (size_t i = 0; i < kStrings.size(); ++i) {
+        EXPECT_EQ(p->getString("str" + std::to_string(i), "unset"), kStrings[i]) << i;
+        EXPECT_EQ(p->getInt("str" + std::to_string(i), -99), -99) << i;
+    }
+    for (const auto& key : kAwkwardKeys) EXPECT_EQ(p->getString(key, ""), "v:" + key);
+    EXPECT_EQ(err.text(), "");
 }
 
 TEST_F(SqlitePreferencesFile, EachWriteIsVisibleToAnotherConnectionAtOnce) {
-  // A second copy of the game, or the store reopened after a crash, must see
-  // a write as soon as the setter returns.
-  auto p = SqlitePreferences::open(file);
-  p->setInt("level", 3);
-  auto other = SqlitePreferences::open(file);
-  EXPECT_EQ(other->getInt("level", 0), 3);
-  p->setString("level", "three");
-  EXPECT_EQ(other->getString("level", ""), "three");
+    // A second copy of the game, or the store reopened after a crash, must see
+    // a write as soon as the setter returns.
+    auto p = SqlitePreferences::open(file);
+    p->setInt("level", 3);
+    auto other = SqlitePreferences::open(file);
+    EXPECT_EQ(other->getInt("level", 0), 3);
+    p->setString("level", "three");
+    EXPECT_EQ(other->getString("level", ""), "three");
 }
 
 TEST_F(SqlitePreferencesFile, CreatesMissingFolders) {
-  const auto nested = dir / "a" / "b" / "prefs.db";
-  {
-    auto p = SqlitePreferences::open(nested);
-    EXPECT_TRUE(p->persistent());
-    p->setInt("x", 1);
-  }
-  EXPECT_EQ(SqlitePreferences::open(nested)->getInt("x", 0), 1);
+    const auto nested = dir / "a" / "b" / "prefs.db";
+    {
+        auto p = SqlitePreferences::open(nested);
+        EXPECT_TRUE(p->persistent());
+        p->setInt("x", 1);
+    }
+    EXPECT_EQ(SqlitePreferences::open(nested)->getInt("x", 0), 1);
 }
 
 TEST_F(SqlitePreferencesFile, IntegersWiderThan32BitsReadAsTheDefault) {
-  // Only this game writes the file, but a hand-edited store must not wrap.
-  { SqlitePreferences::open(file)->setInt("big", 1); }
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "UPDATE preferences SET value = 4294967297 WHERE key = 'big'",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(db);
-  EXPECT_EQ(SqlitePreferences::open(file)->getInt("big", 7), 7);
+    // Only this game writes the file, but a hand-edited store must not wrap.
+    { SqlitePreferences::open(file)->setInt("big", 1); }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db, "UPDATE preferences SET value = 4294967297 WHERE key = 'big'", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_EQ(SqlitePreferences::open(file)->getInt("big", 7), 7);
 }
 
 TEST_F(SqlitePreferencesFile, AFolderInTheWayFallsBackToMemoryWithOneError) {
-  std::filesystem::create_directories(file / "inside");
-  CerrCapture err;
-  auto p = SqlitePreferences::open(file);
-  ASSERT_EQ(err.lines().size(), 1u) << err.text();
-  EXPECT_EQ(err.lines()[0].rfind("error: ", 0), 0u);
-  EXPECT_FALSE(p->persistent());
-  p->setInt("x", 9);
-  EXPECT_EQ(p->getInt("x", 0), 9);
-  // The folder is not anyone's store to move aside.
-  EXPECT_TRUE(std::filesystem::is_directory(file / "inside"));
-  EXPECT_EQ(err.lines().size(), 1u);
+    std::filesystem::create_directories(file / "inside");
+    CerrCapture err;
+    auto p = SqlitePreferences::open(file);
+    ASSERT_EQ(err.lines().size(), 1u) << err.text();
+    EXPECT_EQ(err.lines()[0].rfind("error: ", 0), 0u);
+    EXPECT_FALSE(p->persistent());
+    p->setInt("x", 9);
+    EXPECT_EQ(p->getInt("x", 0), 9);
+    // The folder is not anyone's store to move aside.
+    EXPECT_TRUE(std::filesystem::is_directory(file / "inside"));
+    EXPECT_EQ(err.lines().size(), 1u);
 }
 
 }  // namespace

@@ -29,34 +29,33 @@ using platform::testing_support::ScratchDir;
 using platform::testing_support::writeBytes;
 
 int64_t nowMillis() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 // The bytes of a real store big enough to span many pages.
 std::string healthyStoreBytes(const ScratchDir& dir) {
-  const auto file = dir / "healthy.db";
-  {
-    auto p = SqlitePreferences::open(file);
-    for (int i = 0; i < 100; ++i) p->setString("key" + std::to_string(i), std::string(500, 'v'));
-  }
-  return readBytes(file);
+    const auto file = dir / "healthy.db";
+    {
+        auto p = SqlitePreferences::open(file);
+        for (int i = 0; i < 100; ++i) p->setString("key" + std::to_string(i), std::string(500, 'v'));
+    }
+    return readBytes(file);
 }
 
 std::string foreignDatabaseBytes(const ScratchDir& dir) {
-  const auto file = dir / "foreign.db";
-  sqlite3* db = nullptr;
-  sqlite3_open(file.c_str(), &db);
-  sqlite3_exec(db, "CREATE TABLE preferences(a, b, c); INSERT INTO preferences VALUES(1, 2, 3)",
-               nullptr, nullptr, nullptr);
-  sqlite3_close(db);
-  return readBytes(file);
+    const auto file = dir / "foreign.db";
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_exec(db, "CREATE TABLE preferences(a, b, c); INSERT INTO preferences VALUES(1, 2, 3)", nullptr, nullptr,
+                 nullptr);
+    sqlite3_close(db);
+    return readBytes(file);
 }
 
 struct DamageCase {
-  const char* name;
-  std::function<std::string(const ScratchDir&)> bytes;
+    const char* name;
+    std::function<std::string(const ScratchDir&)> bytes;
 };
 
 // Names the case in failure messages instead of dumping its bytes.
@@ -68,15 +67,15 @@ const DamageCase kDamage[] = {
      [](const ScratchDir& d) { return healthyStoreBytes(d).substr(0, 100) + randomBytes(16284, 2); }},
     {"TruncatedToHalf",
      [](const ScratchDir& d) {
-       auto b = healthyStoreBytes(d);
-       return b.substr(0, b.size() / 2);
+         auto b = healthyStoreBytes(d);
+         return b.substr(0, b.size() / 2);
      }},
     // The schema reads fine; only a full check finds the damage.
     {"OneDataPageGarbled",
      [](const ScratchDir& d) {
-       auto b = healthyStoreBytes(d);
-       const size_t page = 4096, middle = (b.size() / page / 2) * page;
-       return b.replace(middle, page, randomBytes(page, 5));
+         auto b = healthyStoreBytes(d);
+         const size_t page = 4096, middle = (b.size() / page / 2) * page;
+         return b.replace(middle, page, randomBytes(page, 5));
      }},
     {"TruncatedInsideTheHeader", [](const ScratchDir& d) { return healthyStoreBytes(d).substr(0, 60); }},
     {"ForeignTableOfTheSameName", foreignDatabaseBytes},
@@ -84,149 +83,149 @@ const DamageCase kDamage[] = {
 
 // The files next to store whose names are "<store>.corrupt-<digits>".
 std::vector<fs::path> movedAside(const fs::path& store) {
-  const std::string prefix = store.filename().string() + ".corrupt-";
-  std::vector<fs::path> out;
-  for (const auto& entry : fs::directory_iterator(store.parent_path())) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind(prefix, 0) != 0) continue;
-    const std::string rest = name.substr(prefix.size());
-    if (!rest.empty() && rest.find_first_not_of("0123456789") == std::string::npos) {
-      out.push_back(entry.path());
+    const std::string prefix = store.filename().string() + ".corrupt-";
+    std::vector<fs::path> out;
+    for (const auto& entry : fs::directory_iterator(store.parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        const std::string rest = name.substr(prefix.size());
+        if (!rest.empty() && rest.find_first_not_of("0123456789") == std::string::npos) {
+            out.push_back(entry.path());
+        }
     }
-  }
-  return out;
+    return out;
 }
 
 class DamagedStore : public ::testing::TestWithParam<DamageCase> {
 protected:
-  ScratchDir dir;
-  fs::path file = dir / "prefs.db";
+    ScratchDir dir;
+    fs::path file = dir / "prefs.db";
 };
 
 TEST_P(DamagedStore, IsMovedAsideIntactAndAFreshStoreTakesOver) {
-  const std::string original = GetParam().bytes(dir);
-  writeBytes(file, original);
+    const std::string original = GetParam().bytes(dir);
+    writeBytes(file, original);
 
-  const int64_t before = nowMillis();
-  {
+    const int64_t before = nowMillis();
+    {
+        CerrCapture err;
+        auto p = SqlitePreferences::open(file);
+        const int64_t after = nowMillis();
+
+        ASSERT_EQ(err.lines().size(), 1u) << err.text();
+        EXPECT_EQ(err.lines()[0].rfind("error: ", 0), 0u) << err.text();
+
+        const auto aside = movedAside(file);
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_TRUE(readBytes(aside[0]) == original) << "moved aside byte for byte";
+        const int64_t stamp = std::stoll(aside[0].filename().string().substr(sizeof("prefs.db.corrupt-") - 1));
+        EXPECT_GE(stamp, before);
+        EXPECT_LE(stamp, after);
+        EXPECT_NE(err.text().find(aside[0].string()), std::string::npos) << "names where it went";
+
+        EXPECT_TRUE(p->persistent());
+        EXPECT_FALSE(p->hasKey("key1"));
+        EXPECT_EQ(p->getInt("volume", 7), 7);
+        p->setInt("volume", 3);
+    }
     CerrCapture err;
     auto p = SqlitePreferences::open(file);
-    const int64_t after = nowMillis();
-
-    ASSERT_EQ(err.lines().size(), 1u) << err.text();
-    EXPECT_EQ(err.lines()[0].rfind("error: ", 0), 0u) << err.text();
-
-    const auto aside = movedAside(file);
-    ASSERT_EQ(aside.size(), 1u);
-    EXPECT_TRUE(readBytes(aside[0]) == original) << "moved aside byte for byte";
-    const int64_t stamp = std::stoll(aside[0].filename().string().substr(sizeof("prefs.db.corrupt-") - 1));
-    EXPECT_GE(stamp, before);
-    EXPECT_LE(stamp, after);
-    EXPECT_NE(err.text().find(aside[0].string()), std::string::npos) << "names where it went";
-
-    EXPECT_TRUE(p->persistent());
-    EXPECT_FALSE(p->hasKey("key1"));
-    EXPECT_EQ(p->getInt("volume", 7), 7);
-    p->setInt("volume", 3);
-  }
-  CerrCapture err;
-  auto p = SqlitePreferences::open(file);
-  EXPECT_EQ(p->getInt("volume", 7), 3);
-  EXPECT_EQ(err.text(), "");
-  EXPECT_EQ(movedAside(file).size(), 1u);
+    EXPECT_EQ(p->getInt("volume", 7), 3);
+    EXPECT_EQ(err.text(), "");
+    EXPECT_EQ(movedAside(file).size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedStore, ::testing::ValuesIn(kDamage),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST(DamagedStoreSideFiles, TravelWithTheStoreAndAnEarlierCopyIsNeverOverwritten) {
-  ScratchDir dir;
-  const fs::path file = dir / "prefs.db";
-  const std::string walBytes = randomBytes(4096, 3);
+    ScratchDir dir;
+    const fs::path file = dir / "prefs.db";
+    const std::string walBytes = randomBytes(4096, 3);
 
-  for (uint32_t round = 0; round < 2; ++round) {
-    writeBytes(file, randomBytes(8192, 10 + round));
-    writeBytes(fs::path(file.string() + "-wal"), walBytes);
-    writeBytes(fs::path(file.string() + "-shm"), randomBytes(32768, 4));
-    CerrCapture err;
-    auto p = SqlitePreferences::open(file);
-    EXPECT_EQ(err.lines().size(), 1u) << err.text();
-    p->setInt("round", static_cast<int32_t>(round));
-  }
-  // Each damaged store gets its own copy, even two within one millisecond.
-  const auto aside = movedAside(file);
-  ASSERT_EQ(aside.size(), 2u);
-  for (const auto& a : aside) {
-    EXPECT_TRUE(readBytes(fs::path(a.string() + "-wal")) == walBytes) << a;
-    // The -shm is only an index SQLite rebuilds from the -wal whenever it
-    // looks at one, so it moves along but its bytes are not kept.
-    EXPECT_TRUE(fs::exists(fs::path(a.string() + "-shm"))) << a;
-  }
-  EXPECT_EQ(SqlitePreferences::open(file)->getInt("round", -1), 1);
+    for (uint32_t round = 0; round < 2; ++round) {
+        writeBytes(file, randomBytes(8192, 10 + round));
+        writeBytes(fs::path(file.string() + "-wal"), walBytes);
+        writeBytes(fs::path(file.string() + "-shm"), randomBytes(32768, 4));
+        CerrCapture err;
+        auto p = SqlitePreferences::open(file);
+        EXPECT_EQ(err.lines().size(), 1u) << err.text();
+        p->setInt("round", static_cast<int32_t>(round));
+    }
+    // Each damaged store gets its own copy, even two within one millisecond.
+    const auto aside = movedAside(file);
+    ASSERT_EQ(aside.size(), 2u);
+    for (const auto& a : aside) {
+        EXPECT_TRUE(readBytes(fs::path(a.string() + "-wal")) == walBytes) << a;
+        // The -shm is only an index SQLite rebuilds from the -wal whenever it
+        // looks at one, so it moves along but its bytes are not kept.
+        EXPECT_TRUE(fs::exists(fs::path(a.string() + "-shm"))) << a;
+    }
+    EXPECT_EQ(SqlitePreferences::open(file)->getInt("round", -1), 1);
 }
 
 TEST(HealthyStore, IsNeverMovedAside) {
-  ScratchDir dir;
-  const fs::path file = dir / "prefs.db";
-  // An empty file is what an interrupted first run leaves; it holds nothing to keep.
-  writeBytes(file, "");
-  for (int i = 0; i < 3; ++i) {
-    CerrCapture err;
-    auto p = SqlitePreferences::open(file);
-    p->setInt("opens", p->getInt("opens", 0) + 1);
-    EXPECT_EQ(err.text(), "");
-  }
-  EXPECT_EQ(SqlitePreferences::open(file)->getInt("opens", 0), 3);
-  EXPECT_TRUE(movedAside(file).empty());
+    ScratchDir dir;
+    const fs::path file = dir / "prefs.db";
+    // An empty file is what an interrupted first run leaves; it holds nothing to keep.
+    writeBytes(file, "");
+    for (int i = 0; i < 3; ++i) {
+        CerrCapture err;
+        auto p = SqlitePreferences::open(file);
+        p->setInt("opens", p->getInt("opens", 0) + 1);
+        EXPECT_EQ(err.text(), "");
+    }
+    EXPECT_EQ(SqlitePreferences::open(file)->getInt("opens", 0), 3);
+    EXPECT_TRUE(movedAside(file).empty());
 }
 
 // Makes writes past a size limit fail the way a full disk does, for the
 // lifetime of the object.
 class FileSizeLimit {
 public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit limited = old_;
-    limited.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, oldHandler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    explicit FileSizeLimit(rlim_t bytes) {
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit limited = old_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
 private:
-  rlimit old_{};
-  void (*oldHandler_)(int) = nullptr;
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
 };
 
 TEST(FailingWrite, PrintsOneErrorKeepsStoredValuesAndTheStoreKeepsWorking) {
-  ScratchDir dir;
-  const fs::path file = dir / "prefs.db";
-  auto p = SqlitePreferences::open(file);
-  p->setString("name", "before");
-  p->setInt("volume", 5);
+    ScratchDir dir;
+    const fs::path file = dir / "prefs.db";
+    auto p = SqlitePreferences::open(file);
+    p->setString("name", "before");
+    p->setInt("volume", 5);
 
-  const std::string secret = "token-" + std::string(4 << 20, 's');
-  {
-    FileSizeLimit limit(1 << 20);
-    CerrCapture err;
-    p->setString("name", secret);
-    ASSERT_EQ(err.lines().size(), 1u) << err.text().substr(0, 500);
-    EXPECT_EQ(err.lines()[0].rfind("error: ", 0), 0u);
-    EXPECT_NE(err.text().find("name"), std::string::npos) << "says which setting was lost";
-    EXPECT_EQ(err.text().find("token-"), std::string::npos) << "values are never logged";
-    EXPECT_EQ(p->getString("name", ""), "before");
-  }
-  p->setInt("volume", 6);
-  EXPECT_EQ(p->getInt("volume", 0), 6);
-  p.reset();
-  auto reopened = SqlitePreferences::open(file);
-  EXPECT_EQ(reopened->getString("name", ""), "before");
-  EXPECT_EQ(reopened->getInt("volume", 0), 6);
+    const std::string secret = "token-" + std::string(4 << 20, 's');
+    {
+        FileSizeLimit limit(1 << 20);
+        CerrCapture err;
+        p->setString("name", secret);
+        ASSERT_EQ(err.lines().size(), 1u) << err.text().substr(0, 500);
+        EXPECT_EQ(err.lines()[0].rfind("error: ", 0), 0u);
+        EXPECT_NE(err.text().find("name"), std::string::npos) << "says which setting was lost";
+        EXPECT_EQ(err.text().find("token-"), std::string::npos) << "values are never logged";
+        EXPECT_EQ(p->getString("name", ""), "before");
+    }
+    p->setInt("volume", 6);
+    EXPECT_EQ(p->getInt("volume", 0), 6);
+    p.reset();
+    auto reopened = SqlitePreferences::open(file);
+    EXPECT_EQ(reopened->getString("name", ""), "before");
+    EXPECT_EQ(reopened->getInt("volume", 0), 6);
 }
 
 }  // namespace
