@@ -9,6 +9,8 @@ Component::~Component() = default;
 
 Transform& Component::transform() const { return owner_->transform(); }
 
+bool Component::isDestroying() const { return destroying_ || (owner_ && owner_->isDestroying()); }
+
 bool Component::isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy(); }
 
 void Component::setEnabled(bool enabled) {

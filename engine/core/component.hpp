@@ -30,6 +30,8 @@ public:
     void setEnabled(bool enabled);
     bool isActiveAndEnabled() const;
     bool started() const { return started_; }
+    // Destroyed this frame (it goes at the end of the frame), or its object is.
+    bool isDestroying() const;
 
     // Routines owned by this component.
     RoutineHandle startRoutine(Routine routine);

@@ -4,7 +4,7 @@
 
 #include "engine/core/debug.hpp"
 #include "engine/core/game_object.hpp"
-#include "engine/ui/screen.hpp"
+#include "engine/core/screen.hpp"
 
 namespace engine {
 

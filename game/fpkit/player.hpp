@@ -5,11 +5,12 @@
 #include <array>
 #include <cstdint>
 
+#include "game/fpkit/player_presence.hpp"
 #include "game/shell/singleton_with_get.hpp"
 
 namespace game {
 
-class Player : public SingletonWithGet<Player> {
+class Player : public SingletonWithGet<Player>, public PlayerPresence {
 public:
     bool griskDestroyed = false;
     bool safeScreamerPassed = false;

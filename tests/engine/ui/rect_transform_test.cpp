@@ -4,7 +4,7 @@
 
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/rect_transform.hpp"
-#include "engine/ui/screen.hpp"
+#include "engine/core/screen.hpp"
 #include "tests/engine/ui/ui_test_support.hpp"
 
 namespace uitest {

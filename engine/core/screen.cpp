@@ -1,4 +1,4 @@
-#include "engine/ui/screen.hpp"
+#include "engine/core/screen.hpp"
 
 #include <string>
 

@@ -1,0 +1,109 @@
+#include "engine/audio/audio_source.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/audio/audio_system.hpp"
+#include "engine/core/debug.hpp"
+#include "engine/core/game_object.hpp"
+
+namespace engine {
+
+namespace {
+VoiceId g_nextVoice = 1;
+
+AudioBackend* backend() {
+    AudioSystem* s = AudioSystem::find();
+    return s ? &s->backend() : nullptr;
+}
+}  // namespace
+
+AudioSource::AudioSource() : voice_(g_nextVoice++) {}
+
+void AudioSource::setClip(std::shared_ptr<const AudioClip> clip) {
+    if (clip == settings_.clip) return;
+    stop();
+    settings_.clip = std::move(clip);
+}
+
+void AudioSource::setVolume(float volume) {
+    if (std::isnan(volume)) {
+        Debug::log("audio source " + gameObject().path() + ": volume NaN ignored");
+        return;
+    }
+    const float clamped = std::clamp(volume, 0.0f, 1.0f);
+    if (clamped != volume)
+        Debug::log("audio source " + gameObject().path() + ": volume " + std::to_string(volume) + " clamped to " +
+                   std::to_string(clamped));
+    settings_.volume = clamped;
+    pushSettings();
+}
+
+void AudioSource::setPitch(float pitch) {
+    if (std::isnan(pitch) || pitch <= 0) {
+        Debug::log("audio source " + gameObject().path() + ": pitch " + std::to_string(pitch) + " ignored");
+        return;
+    }
+    const float clamped = std::min(pitch, kMaxPitch);
+    if (clamped != pitch)
+        Debug::log("audio source " + gameObject().path() + ": pitch " + std::to_string(pitch) + " clamped to " +
+                   std::to_string(clamped));
+    settings_.pitch = clamped;
+    pushSettings();
+}
+
+void AudioSource::setLoop(bool loop) {
+    settings_.loop = loop;
+    pushSettings();
+}
+
+void AudioSource::setIgnoreTimeScale(bool ignore) {
+    settings_.ignoreTimeScale = ignore;
+    pushSettings();
+}
+
+void AudioSource::pushSettings() {
+    if (AudioBackend* b = backend(); b && b->isPlaying(voice_)) b->update(voice_, settings_);
+}
+
+void AudioSource::play() {
+    if (!isActiveAndEnabled()) {
+        Debug::log("audio source " + gameObject().path() + " is disabled or inactive; not played");
+        return;
+    }
+    if (!settings_.clip) {
+        Debug::log("audio source " + gameObject().path() + " has no clip to play");
+        return;
+    }
+    AudioBackend* b = backend();
+    if (!b) {
+        Debug::log("no audio system installed; " + gameObject().path() + " not played");
+        return;
+    }
+    b->play(voice_, settings_);
+}
+
+void AudioSource::stop() {
+    if (AudioBackend* b = backend()) b->stop(voice_);
+}
+
+bool AudioSource::isPlaying() const {
+    AudioBackend* b = backend();
+    return b && b->isPlaying(voice_);
+}
+
+double AudioSource::time() const {
+    AudioBackend* b = backend();
+    return b ? b->time(voice_) : 0;
+}
+
+void AudioSource::onEnable() {
+    if (playWhenEnabled && settings_.clip) play();
+}
+
+void AudioSource::onDisable() { stop(); }
+
+void AudioSource::onDestroy() { stop(); }
+
+}  // namespace engine

@@ -1,0 +1,36 @@
+#include "engine/audio/audio_system.hpp"
+
+#include "engine/audio/null_audio_backend.hpp"
+
+namespace engine {
+
+AudioSystem::AudioSystem(Engine& engine, std::unique_ptr<AudioBackend> backend) : engine_(&engine) {
+    setBackend(std::move(backend));
+    engine.addSystem(*this);
+}
+
+AudioSystem::~AudioSystem() {
+    // Only while that engine is alive and still lists this system: the engine
+    // may be gone, or a new one may live at the same address.
+    if (Engine::hasCurrent() && &Engine::current() == engine_ && engine_->findSystem<AudioSystem>() == this)
+        engine_->removeSystem(*this);
+}
+
+AudioSystem& AudioSystem::install(Engine& engine, std::unique_ptr<AudioBackend> backend) {
+    if (auto* s = engine.findSystem<AudioSystem>()) {
+        if (backend) s->setBackend(std::move(backend));
+        return *s;
+    }
+    return engine.adoptSystem(std::unique_ptr<AudioSystem>(new AudioSystem(engine, std::move(backend))));
+}
+
+AudioSystem* AudioSystem::find() {
+    return Engine::hasCurrent() ? Engine::current().findSystem<AudioSystem>() : nullptr;
+}
+
+void AudioSystem::setBackend(std::unique_ptr<AudioBackend> backend) {
+    if (backend_) backend_->stopAll();
+    backend_ = backend ? std::move(backend) : std::make_unique<NullAudioBackend>();
+}
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+// The engine system behind every AudioSource: it holds the backend (a
+// NullAudioBackend unless told otherwise) and lets it catch up at the start of
+// each frame, after the frame's time has moved.
+//
+// Setting up: the app calls AudioSystem::install(engine) once after making the
+// engine, before loading a scene whose sources play when enabled (tests do
+// the same); the engine owns it and destroys it with itself.
+#pragma once
+
+#include <memory>
+
+#include "engine/audio/audio_backend.hpp"
+#include "engine/core/engine.hpp"
+
+namespace engine {
+
+class AudioSystem final : public System {
+public:
+    // The engine's system, made and registered if it has none; a backend given
+    // here replaces the system's current one.
+    static AudioSystem& install(Engine& engine, std::unique_ptr<AudioBackend> backend = nullptr);
+    // The current engine's system, or null.
+    static AudioSystem* find();
+
+    ~AudioSystem() override;
+    AudioSystem(const AudioSystem&) = delete;
+    AudioSystem& operator=(const AudioSystem&) = delete;
+
+    AudioBackend& backend() { return *backend_; }
+    // Null means a NullAudioBackend. What the old backend was playing is gone.
+    void setBackend(std::unique_ptr<AudioBackend> backend);
+
+    // A scene's sounds end with it through its sources, which stop when disabled.
+    void onInputStage() override { backend_->advance(); }
+
+private:
+    AudioSystem(Engine& engine, std::unique_ptr<AudioBackend> backend);
+
+    Engine* engine_;
+    std::unique_ptr<AudioBackend> backend_;
+};
+
+}  // namespace engine

@@ -1,0 +1,22 @@
+// A light in the scene. Directional lights shine along the object's +Z from
+// infinitely far; point lights reach `range` metres around the object; spot
+// lights reach `range` along +Z within a cone `spotAngle` degrees across.
+#pragma once
+
+#include "engine/core/component.hpp"
+#include "engine/core/math.hpp"
+
+namespace engine {
+
+class Light : public Component {
+public:
+    enum class Type { Directional, Point, Spot };
+
+    Type type = Type::Point;
+    Vec4 color{1, 1, 1, 1};  // rgba, 0..1
+    float intensity = 1;
+    float range = 10;
+    float spotAngle = 30;
+};
+
+}  // namespace engine

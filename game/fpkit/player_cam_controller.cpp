@@ -1,0 +1,28 @@
+#include "game/fpkit/player_cam_controller.hpp"
+
+#include <algorithm>
+
+#include "engine/render/render_settings.hpp"
+
+namespace game {
+
+void PlayerCamController::HandleLookJoystick(const engine::PointerEventData& eventData) {
+    const float dx = eventData.delta.x;
+    const float dyUp = -eventData.delta.y;  // an upward drag tilts the view up
+    horizontal += dx * horizontalRotationSpeed;
+    vertical = std::clamp(vertical - dyUp * verticalRotationSpeed, -clampValue, clampValue);
+}
+
+void PlayerCamController::fixedUpdate() {
+    if (!startChangingFogColor) {
+        // Only the pitch is the camera's own: its yaw comes from the body it hangs on.
+        const float yaw = transform().eulerAngles().y;
+        transform().setEulerAngles({vertical, yaw, 0});
+        if (auto* body = playerBody.get()) body->transform().setEulerAngles({0, horizontal, 0});
+        return;
+    }
+    const engine::Vec4 red{1, 0, 0, 1};
+    engine::RenderSettings::fogColor += (red - engine::RenderSettings::fogColor) * 0.05f;
+}
+
+}  // namespace game

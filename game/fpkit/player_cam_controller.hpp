@@ -1,0 +1,36 @@
+// Turns the player's body left and right and tilts the camera up and down by
+// screen drags, applied on physics steps. Once the shooter's death animation
+// has taken the camera, the fog turns red instead.
+#pragma once
+
+#include "engine/core/game_object.hpp"
+#include "engine/ui/pointer_event_data.hpp"
+#include "game/shell/singleton_with_get.hpp"
+
+namespace game {
+
+class PlayerCamController : public SingletonWithGet<PlayerCamController> {
+public:
+    engine::Handle<engine::GameObject> playerBody;  // the camera is its child
+    float verticalRotationSpeed = 0.15f;            // degrees per pixel
+    float horizontalRotationSpeed = 0.2f;
+    float clampValue = 80;
+
+    void fixedUpdate() override;
+
+    // Takes a drag; its delta is in screen pixels (x right, y down as touches arrive).
+    void HandleLookJoystick(const engine::PointerEventData& eventData);
+
+    float lookYaw() const { return horizontal; }
+    float lookPitch() const { return vertical; }
+
+protected:
+    PlayerCamController* getObject() override { return this; }
+
+private:
+    float horizontal = 0;
+    float vertical = 0;
+    bool startChangingFogColor = false;
+};
+
+}  // namespace game
