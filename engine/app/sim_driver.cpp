@@ -9,6 +9,9 @@
 #include "engine/app/game_entry.hpp"
 #include "engine/app/house_ad_overlay.hpp"
 #include "engine/core/debug.hpp"
+#include "engine/anim/animation_system.hpp"
+#include "engine/audio/audio_system.hpp"
+#include "engine/render/visibility_system.hpp"
 #include "engine/tween/tween_manager.hpp"
 
 #include "engine/ui/dropdown.hpp"
@@ -143,6 +146,9 @@ SimDriver::SimDriver(const SimOptions& options, std::ostream& out) : out_(out) {
     }
 
     engine::TweenManager::install(*engine_);
+    engine::AnimationSystem::install(*engine_);
+    engine::AudioSystem::install(*engine_);
+    engine::VisibilitySystem::install(*engine_);
     events_ = &engine::EventSystem::install(*engine_);
     engine_->onSceneLoaded = [this](int index) {
         print("scene " + std::to_string(index));
