@@ -11,6 +11,7 @@ class Analytics;
 class PlacementAdNetwork;
 class AdUnitNetwork;
 class Vibration;
+class CloudDocuments;
 
 struct Services {
     Preferences* preferences = nullptr;
@@ -18,6 +19,7 @@ struct Services {
     PlacementAdNetwork* placementAds = nullptr;  // the second ad network: game id and placements
     AdUnitNetwork* adUnitAds = nullptr;          // the first ad network: ad unit ids
     Vibration* vibration = nullptr;
+    CloudDocuments* cloudDocuments = nullptr;  // the leaderboard's document database
     std::string deviceId;
     bool onDevice = false;  // false on desktops and in the driver: ads run in test mode
 };

@@ -1,4 +1,6 @@
+#include "engine/app/driver_bot.hpp"
 #include "engine/app/game_entry.hpp"
+#include "game/shooter/shooter_bot.hpp"
 #include "engine/core/engine.hpp"
 #include "game/shell/scenes.hpp"
 #include "scenes/game_content.hpp"
@@ -11,8 +13,10 @@ void registerGame(engine::Engine& e) {
     e.registerScene(game::scenes::MainMenu, scenes::buildMainMenu);
     e.registerScene(game::scenes::Story, [](engine::Scene& s) { scenes::buildPlaceholderMode(s, "STORY"); });
     e.registerScene(game::scenes::Survival, [](engine::Scene& s) { scenes::buildPlaceholderMode(s, "SURVIVAL"); });
-    e.registerScene(game::scenes::Shooter, [](engine::Scene& s) { scenes::buildPlaceholderMode(s, "SHOOTER"); });
+    e.registerScene(game::scenes::Shooter, scenes::buildShooter);
     e.registerScene(game::scenes::Shop, scenes::buildShop);
+    e.registerScene(scenes::kTestLevel, scenes::buildTestLevel);
+    app::registerBot("shooter", [] { return std::make_unique<game::ShooterBot>(); });
 }
 
 }  // namespace app

@@ -7,9 +7,15 @@ namespace scenes {
 
 void buildMainMenu(engine::Scene& s);
 void buildShop(engine::Scene& s);
-// Story, survival and shooter until their modes exist: a title, the pause
+void buildShooter(engine::Scene& s);
+// Story and survival until their modes exist: a title, the pause
 // panel and an ad manager.
 void buildPlaceholderMode(engine::Scene& s, const char* title);
+
+// A small room for tests and the driver: walls, a floor, a prop with reach and
+// an action button, a house trigger, and the first-person player.
+inline constexpr int kTestLevel = 90;
+void buildTestLevel(engine::Scene& s);
 
 // The pause button and panel every playing scene has.
 void addPauseControls(engine::Scene& s, engine::GameObject& canvas);

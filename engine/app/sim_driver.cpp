@@ -6,11 +6,15 @@
 #include <cstdio>
 #include <sstream>
 
+#include "engine/app/driver_bot.hpp"
 #include "engine/app/game_entry.hpp"
 #include "engine/app/house_ad_overlay.hpp"
 #include "engine/core/debug.hpp"
 #include "engine/anim/animation_system.hpp"
 #include "engine/audio/audio_system.hpp"
+#include "engine/nav/navigation_system.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "engine/render/renderer.hpp"
 #include "engine/render/visibility_system.hpp"
 #include "engine/tween/tween_manager.hpp"
 
@@ -149,6 +153,8 @@ SimDriver::SimDriver(const SimOptions& options, std::ostream& out) : out_(out) {
     engine::AnimationSystem::install(*engine_);
     engine::AudioSystem::install(*engine_);
     engine::VisibilitySystem::install(*engine_);
+    engine::PhysicsWorld::install(*engine_);
+    engine::NavigationSystem::install(*engine_);
     events_ = &engine::EventSystem::install(*engine_);
     engine_->onSceneLoaded = [this](int index) {
         print("scene " + std::to_string(index));
@@ -159,6 +165,7 @@ SimDriver::SimDriver(const SimOptions& options, std::ostream& out) : out_(out) {
 }
 
 SimDriver::~SimDriver() {
+    bot_.reset();
     engine_.reset();
     platform::services() = {};
 }
@@ -172,6 +179,7 @@ void SimDriver::print(const std::string& fact) {
 
 void SimDriver::runFrames(int64_t n) {
     for (int64_t i = 0; i < n; ++i) {
+        if (bot_) bot_->beforeFrame(*engine_, *events_);
         clock_->advance(kFrameSeconds);
         engine_->frame();
     }
@@ -313,6 +321,16 @@ bool SimDriver::runCommand(const std::string& line, std::string& error) {
         runFrames(1);
         return true;
     }
+    if (verb == "bot") {
+        if (!want(1, "bot NAME|off")) return false;
+        if (bot_) bot_->release(*engine_, *events_);
+        bot_.reset();
+        if (args[0] == "off") return true;
+        auto it = botRegistry().find(args[0]);
+        if (it == botRegistry().end()) return error = "bot: no bot named '" + args[0] + "'", false;
+        bot_ = it->second();
+        return true;
+    }
     if (verb == "print") return printCommand(args, error);
     error = "unknown command '" + verb + "'";
     return false;
@@ -363,7 +381,7 @@ bool SimDriver::pointerCommand(const std::string& verb, const std::vector<std::s
 }
 
 bool SimDriver::printCommand(const std::vector<std::string>& args, std::string& error) {
-    if (args.empty()) return error = "usage: print text|active|pref|timescale|scene|position|objects ...", false;
+    if (args.empty()) return error = "usage: print text|active|pref|visible|position|timescale|scene|objects ...", false;
     const std::string& what = args[0];
     auto want = [&](size_t n) {
         if (args.size() != n) error = "print " + what + ": wrong number of arguments";
@@ -412,6 +430,17 @@ bool SimDriver::printCommand(const std::vector<std::string>& args, std::string& 
     if (what == "scene") {
         if (!want(1)) return false;
         print("scene " + std::to_string(engine_->scene().buildIndex()));
+        return true;
+    }
+    if (what == "visible") {
+        if (!want(2)) return false;
+        if (auto* o = findActive(args[1])) {
+            const auto* r = o->getComponent<engine::Renderer>();
+            if (r)
+                print("visible " + args[1] + (r->isVisible() ? " true" : " false"));
+            else
+                print("error no renderer " + args[1]);
+        }
         return true;
     }
     if (what == "position") {

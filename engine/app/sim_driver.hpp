@@ -33,6 +33,8 @@ struct SimOptions {
     bool houseAds = false;
 };
 
+class DriverBot;
+
 class SimDriver {
 public:
     static constexpr double kFrameSeconds = 1.0 / 60.0;
@@ -72,6 +74,7 @@ private:
     std::vector<std::unique_ptr<engine::System>> systems_;
     engine::EventSystem* events_ = nullptr;
     bool sceneLoaded_ = false;
+    std::unique_ptr<DriverBot> bot_;
 };
 
 }  // namespace app

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/render/render_settings.hpp"
+#include "engine/tween/sequence.hpp"
+#include "engine/tween/tween.hpp"
 
 namespace game {
 
@@ -11,6 +13,26 @@ void PlayerCamController::HandleLookJoystick(const engine::PointerEventData& eve
     const float dyUp = -eventData.delta.y;  // an upward drag tilts the view up
     horizontal += dx * horizontalRotationSpeed;
     vertical = std::clamp(vertical - dyUp * verticalRotationSpeed, -clampValue, clampValue);
+}
+
+void PlayerCamController::AnimateDamage() {
+    engine::Transform& t = transform();
+    engine::Sequence::create()
+        .append(engine::tweenLocalRotate(t, engine::Vec3(20, -6, -10), 0.2f).setLoops(2, engine::LoopType::Yoyo))
+        .append(engine::tweenLocalRotate(t, engine::Vec3(0, 0, 0), 0.2f));
+}
+
+void PlayerCamController::StartDeathAnim(std::function<void()> whenDone) {
+    engine::Transform& t = transform();
+    engine::Handle<PlayerCamController> self(this);
+    engine::Sequence::create()
+        .appendInterval(0.4f)
+        .append(engine::tweenLocalMove(t, engine::Vec3(0, 0, 0), 1))
+        .join(engine::tweenLocalRotate(t, engine::Vec3(-90, 0, 0), 1).onComplete([self] {
+            if (auto* c = self.get()) c->startChangingFogColor = true;
+        }))
+        .append(engine::tweenLocalMove(t, engine::Vec3(0, 0, 0), 1))
+        .onComplete(std::move(whenDone));
 }
 
 void PlayerCamController::fixedUpdate() {

@@ -3,6 +3,8 @@
 // has taken the camera, the fog turns red instead.
 #pragma once
 
+#include <functional>
+
 #include "engine/core/game_object.hpp"
 #include "engine/ui/pointer_event_data.hpp"
 #include "game/shell/singleton_with_get.hpp"
@@ -20,6 +22,13 @@ public:
 
     // Takes a drag; its delta is in screen pixels (x right, y down as touches arrive).
     void HandleLookJoystick(const engine::PointerEventData& eventData);
+
+    // The shooter's camera shake on a bite.
+    void AnimateDamage();
+    // The shooter's death: the camera sinks to the body, turns to face straight
+    // up and the fog starts to redden; `whenDone` runs when it is over (2.4 s).
+    void StartDeathAnim(std::function<void()> whenDone = {});
+    bool isDying() const { return startChangingFogColor; }
 
     float lookYaw() const { return horizontal; }
     float lookPitch() const { return vertical; }

@@ -102,7 +102,7 @@ TEST(Ads, ScriptedNetworkReportsOnlyWhatTheScriptSays) {
 TEST(Ads, HouseNetworkShowsAnInterstitialForAFewRealSeconds) {
     TempDir data;
     SimRun sim(data.path, true);
-    ASSERT_EQ(sim.run("tap ShooterButton\n"), 0);
+    ASSERT_EQ(sim.run("tap SurvivalButton\n"), 0);
     auto* manager = sim.driver->engine().scene().findObjectOfType<game::AdsManager>();
     ASSERT_NE(manager, nullptr);
     manager->showAd();

@@ -1,0 +1,125 @@
+// The engine system behind navigation: builds each scene's navmesh from its
+// NavMeshSource components, keeps a DetourCrowd of every NavMeshAgent on it,
+// and moves the crowd each frame in game time (time scale 0 freezes it).
+//
+// The navmesh is built lazily, at the input stage of the first frame after a
+// scene loads (or after install) once the scene has sources. Its tile data is
+// cached by scene build index and a fingerprint of the geometry and settings,
+// so loading the same level again loads the tile instead of running Recast
+// (the arena of the benchmarks: ~30 ms to build, ~0.3 ms from the cache).
+// Unloading a scene drops the crowd and the mesh; the cache stays.
+//
+// Setting up: the app calls NavigationSystem::install(engine) once after
+// making the engine (tests do the same). The system is kept by this module, not
+// by the caller: installing on an engine that has one returns it; installing on
+// a new engine frees the one left from the previous engine (which emptied
+// itself when that engine unloaded its scene). A system never touches an
+// engine it is no longer registered with.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/handle.hpp"
+#include "engine/nav/nav_mesh.hpp"
+#include "engine/nav/nav_mesh_agent.hpp"
+#include "engine/nav/nav_mesh_build_settings.hpp"
+
+class dtCrowd;
+struct dtCrowdAgent;
+struct dtCrowdAgentParams;
+
+namespace engine {
+
+class NavigationSystem final : public System {
+public:
+    static constexpr int kMaxAgents = 512;
+
+    // The engine's navigation system, made and registered if it has none.
+    static NavigationSystem& install(Engine& engine);
+    // The current engine's system, or null (no engine, or none installed).
+    static NavigationSystem* get();
+
+    ~NavigationSystem() override;
+    NavigationSystem(const NavigationSystem&) = delete;
+    NavigationSystem& operator=(const NavigationSystem&) = delete;
+
+    // Used by the next build; changing them does not rebuild by itself.
+    NavMeshBuildSettings buildSettings;
+
+    // The loaded scene's navmesh, or null before it is built (or without sources).
+    const NavMesh* navMesh() const { return mesh_.get(); }
+    // Builds again from the scene's sources at the next input stage (the cache
+    // still applies); agents rejoin where they stand and keep their destinations.
+    void rebuild();
+
+    struct BuildReport {
+        int buildIndex = -1;
+        bool succeeded = false;
+        bool fromCache = false;
+        double milliseconds = 0;  // gathering the sources included
+        int polygons = 0;
+        size_t triangles = 0;
+    };
+    // The last build of any scene.
+    const BuildReport& lastBuild() const { return lastBuild_; }
+    // Agents in the crowd, as Detour counts them.
+    int activeAgentCount() const;
+
+    void onInputStage() override;
+    void onTweenStage(double gameDt) override;
+    void onSceneUnload() override;
+
+private:
+    friend class NavMeshAgent;
+    friend class NavMeshSource;
+    struct CrowdFree {
+        void operator()(dtCrowd* c) const;
+    };
+    struct CacheEntry {
+        uint64_t fingerprint = 0;
+        NavMesh::TileData data;
+    };
+
+    explicit NavigationSystem(Engine& engine);
+
+    void sourceEnabled();
+    void attach(NavMeshAgent& a);
+    void detach(NavMeshAgent& a);
+    void join(NavMeshAgent& a);
+    void leave(NavMeshAgent& a);
+    void buildNow();
+    void dropMeshAndCrowd();
+    bool buildPending() const { return scanPending_ || buildWanted_; }
+    void dropPendingDestinations(const char* why);
+
+    bool setDestination(NavMeshAgent& a, const Vec3& target);
+    bool request(NavMeshAgent& a, const Vec3& target);
+    void resetPath(NavMeshAgent& a);
+    bool hasPath(const NavMeshAgent& a) const;
+    bool pathPending(const NavMeshAgent& a) const;
+    float remainingDistance(const NavMeshAgent& a) const;
+    Vec3 velocity(const NavMeshAgent& a) const;
+    bool warp(NavMeshAgent& a, const Vec3& position);
+    // The crowd's parameters for the agent's fields (bad values replaced, once reported).
+    static dtCrowdAgentParams parametersOf(NavMeshAgent& a);
+    void syncParameters(NavMeshAgent& a);
+    void afterUpdate(NavMeshAgent& a, float dt);
+    bool joinsArrivedGroup(const NavMeshAgent& a, const dtCrowdAgent& ag);
+
+    Engine* engine_;
+    std::vector<Handle<NavMeshAgent>> agents_;
+    std::unique_ptr<NavMesh> mesh_;
+    std::unique_ptr<dtCrowd, CrowdFree> crowd_;
+    std::map<int, CacheEntry> cache_;
+    BuildReport lastBuild_;
+    bool scanPending_ = true;   // look for sources at the next input stage
+    bool buildWanted_ = false;  // sources exist and the mesh should be (re)built
+    bool reportedLateSource_ = false;
+    bool reportedBadDt_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,56 @@
+// Turns Bullet's contact manifolds after a step into what began and ended:
+// trigger pairs that started or stopped overlapping, and solid pairs that
+// started touching. A pair is two colliders, whichever Bullet objects carry
+// them. Internal to the physics world.
+#pragma once
+
+#include <functional>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/physics/world_records.hpp"
+
+namespace engine::physics_detail {
+
+class ContactTracker {
+public:
+    struct Event {
+        enum class Type { TriggerEnter, TriggerExit, CollisionEnter };
+        Type type;
+        Collider* a;
+        Collider* b;
+        Vec3 point{0};
+        Vec3 normalTowardsA{0, 1, 0};
+        Vec3 velocityA{0};
+        Vec3 velocityB{0};
+    };
+
+    // Reads every manifold and returns the changes since the last call:
+    // arrivals in the order Bullet found them, then departures.
+    std::vector<Event> update(btDispatcher& dispatcher);
+    // A collider left the world: its pairs go without reports.
+    void forget(const Collider* c);
+    void clear();
+
+private:
+    struct Key {
+        const Collider* a;
+        const Collider* b;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            return std::hash<const void*>()(k.a) * 31u ^ std::hash<const void*>()(k.b);
+        }
+    };
+    struct Pair {
+        Key key;
+        bool trigger;
+    };
+    // Pairs touching after the last step, in the order they were found (so
+    // reports come in the same order on every run), and the same as a set.
+    std::vector<Pair> touching_;
+    std::unordered_set<Key, KeyHash> touchingSet_;
+};
+
+}  // namespace engine::physics_detail

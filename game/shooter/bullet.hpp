@@ -1,0 +1,27 @@
+// A fired bullet or pellet: carries its damage to the Grisk it strikes and
+// removes itself after its lifetime of game time.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/component.hpp"
+
+namespace game {
+
+class Bullet : public engine::Component {
+public:
+    static constexpr const char* kTag = "BULLET";
+
+    float destroyAfter = 2;
+    int32_t damage = 0;
+
+    void start() override;
+    // Sets the damage; the weapon pushes the body itself.
+    void StartMove(int32_t newDamage) { damage = newDamage; }
+    void DestroyBullet();
+
+private:
+    engine::Routine lifetime();
+};
+
+}  // namespace game

@@ -1,0 +1,80 @@
+#include "game/shooter/shooter_grisk.hpp"
+
+#include "engine/anim/animator.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/physics/box_collider.hpp"
+#include "engine/physics/collision.hpp"
+#include "engine/tween/tween.hpp"
+#include "game/shooter/bullet.hpp"
+#include "game/shooter/grisk_spawner.hpp"
+#include "game/shooter/shooter_player.hpp"
+
+namespace game {
+
+void ShooterGrisk::start() {
+    audioSource = engine::Handle<engine::AudioSource>(gameObject().getComponent<engine::AudioSource>());
+    if (auto* s = GriskSpawner::get()) healthCount = 10 * s->GetCurrentWave() + 90;
+    griskAgent = engine::Handle<engine::NavMeshAgent>(gameObject().getComponent<engine::NavMeshAgent>());
+    startRoutine(DestinationChecker());
+    startRoutine(CheckFire());
+}
+
+static bool playerDead() {
+    const ShooterPlayer* p = ShooterPlayer::get();
+    return !p || p->isDead();
+}
+
+engine::Routine ShooterGrisk::DestinationChecker() {
+    co_await engine::wait(0.5);
+    while (true) {
+        if (griskDied || playerDead()) {
+            Death();
+            co_return;
+        }
+        if (auto* agent = griskAgent.get())
+            agent->setDestination(ShooterPlayer::get()->gameObject().transform().position());
+        co_await engine::wait(0.5);
+    }
+}
+
+engine::Routine ShooterGrisk::CheckFire() {
+    co_await engine::waitRealtime(0.5);
+    while (!griskDied) {
+        if (ShooterPlayer* p = ShooterPlayer::get()) {
+            const float d = glm::distance(transform().position(), p->gameObject().transform().position());
+            if (d < kBiteDistance) p->DamagePlayer(kBite);
+        }
+        co_await engine::waitRealtime(0.5);
+    }
+}
+
+void ShooterGrisk::onCollisionEnter(const engine::Collision& collision) {
+    engine::GameObject* other = collision.gameObject();
+    if (!other || !other->compareTag(Bullet::kTag)) return;
+    Bullet* b = other->getComponent<Bullet>();
+    if (!b) return;
+    healthCount -= b->damage;
+    if (healthCount <= 0) Death();
+    b->DestroyBullet();
+}
+
+void ShooterGrisk::Death() {
+    if (griskDied) return;
+    griskDied = true;
+    const bool alive = !playerDead();
+    if (alive)
+        if (auto* a = audioSource.get()) a->play();
+    if (auto* p = ShooterPlayer::get()) p->OnGriskKill();
+    engine::GameObject& o = gameObject();
+    if (auto* anim = o.getComponent<engine::Animator>()) engine::destroy(*anim);
+    if (auto* agent = o.getComponent<engine::NavMeshAgent>()) engine::destroy(*agent);
+    if (auto* box = o.getComponent<engine::BoxCollider>()) engine::destroy(*box);
+    engine::Handle<engine::GameObject> self(o);
+    engine::tweenRotate(transform(), engine::Vec3(90, 0, 0), 1).onComplete([self] {
+        if (auto* g = self.get()) engine::destroy(*g);
+    });
+    if (alive)
+        if (auto* s = GriskSpawner::get()) s->NotifyGriskDied();
+}
+
+}  // namespace game

@@ -1,0 +1,99 @@
+#include "game/shooter/shooter_player.hpp"
+
+#include <string>
+
+#include "engine/core/debug.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/random.hpp"
+#include "engine/physics/rigidbody.hpp"
+#include "game/fpkit/player_cam_controller.hpp"
+#include "game/menu/cloud_store_manager.hpp"
+#include "game/shell/coins_manager.hpp"
+#include "game/shell/user_prefs_manager.hpp"
+#include "game/shell/weapons_prefs.hpp"
+#include "game/shooter/damage_effect.hpp"
+#include "game/shooter/grisk_spawner.hpp"
+#include "game/shooter/retry_screen_manager.hpp"
+#include "game/shooter/shooter_grisk.hpp"
+#include "game/shooter/weapon.hpp"
+
+namespace game {
+
+void ShooterPlayer::start() {
+    SetupWeapon();
+    deathAudioSource = engine::Handle<engine::AudioSource>(gameObject().getComponent<engine::AudioSource>());
+}
+
+void ShooterPlayer::SetupWeapon() {
+    const int32_t stored = WeaponsPrefs::GetCurrentWeaponIndex();
+    const int32_t slot = WeaponsPrefs::weaponSlot(stored, weapons.size());
+    if (slot != stored) engine::Debug::log("stored weapon " + std::to_string(stored) + " is not in the list: weapon 0 used");
+    if (static_cast<size_t>(slot) < weapons.size())
+        if (auto* w = weapons[static_cast<size_t>(slot)].get()) w->setActive(true);
+}
+
+void ShooterPlayer::DamagePlayer(int32_t damage) {
+    if (auto* d = DamageEffect::get()) d->ShowDamageEffect(damage);
+    if (auto* cam = PlayerCamController::get()) cam->AnimateDamage();
+    healthCount -= damage;
+    if (healthCount >= 0) UpdateHealthText();
+    if (healthCount <= 0) Death();
+}
+
+void ShooterPlayer::UpdateHealthText() {
+    if (auto* t = healthText.get()) t->setText(std::to_string(healthCount));
+    if (auto* t = remainingGrisksText.get()) {
+        int remaining = 0;
+        for (const ShooterGrisk* g : gameObject().scene().findObjectsOfType<ShooterGrisk>())
+            if (!g->griskDied) ++remaining;
+        t->setText(std::to_string(remaining));
+    }
+    if (auto* t = coinsText.get()) t->setText(std::to_string(gainedCoins));
+    if (auto* t = killsText.get()) t->setText("kills: " + std::to_string(gainedCoins / 10));
+}
+
+void ShooterPlayer::OnGriskKill() {
+    if (healthCount > 0) gainedCoins += 10;
+    UpdateHealthText();
+}
+
+void ShooterPlayer::AddToHealthCount(int32_t count) {
+    healthCount += count;
+    UpdateHealthText();
+}
+
+void ShooterPlayer::Death() {
+    if (deathAnimStarted) return;
+    deathAnimStarted = true;
+    CoinsManager::AddCoins(gainedCoins);
+    UserPrefsManager::SetScore(UserPrefsManager::GetScore() + gainedCoins / 10);
+    if (auto* s = GriskSpawner::get()) UserPrefsManager::SetMaxWave(s->GetCurrentWave());
+    CloudStoreManager::UpdateUserInfo();
+    if (auto* a = deathAudioSource.get()) a->play();
+    dropWeapon();
+    if (auto* cam = PlayerCamController::get())
+        cam->StartDeathAnim([] {
+            if (auto* r = RetryScreenManager::get()) r->Show();
+        });
+}
+
+void ShooterPlayer::dropWeapon() {
+    Weapon* w = Weapon::get();
+    if (!w) return;
+    engine::GameObject& o = w->gameObject();
+    const engine::Vec3 at = o.transform().position();
+    o.transform().setParent(nullptr);
+    o.transform().setPosition(at);
+    auto& body = o.addComponent<engine::Rigidbody>();
+    body.setMass(5);
+    body.setDrag(0.7f);
+    body.setContinuousCollision(true);
+    body.setAngularDrag(0.8f);
+    body.addForce(transform().forward() * 100.0f, engine::ForceMode::Impulse);
+    const float x = static_cast<float>(engine::Random::range(-900, 900));
+    const float y = static_cast<float>(engine::Random::range(-900, 900));
+    const float z = static_cast<float>(engine::Random::range(-900, 900));
+    body.addTorque({x, y, z}, engine::ForceMode::Force);
+}
+
+}  // namespace game

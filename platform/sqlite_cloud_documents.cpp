@@ -1,0 +1,385 @@
+#include "platform/sqlite_cloud_documents.hpp"
+
+#include <sqlite3.h>
+
+#include <exception>
+#include <future>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "platform/error_log.hpp"
+
+namespace platform {
+namespace fs = std::filesystem;
+
+namespace {
+
+// One row per field, typed as written (STRICT with an ANY column keeps 12.0 a
+// double and "12" a text), and one index over (collection, field, value) that
+// serves a ranking by any field: the field name is a bound value like
+// everything else, so no request ever shapes the SQL text or the schema.
+// A table of documents keeps the ones that have no field yet.
+constexpr int kSchemaVersion = 1;
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS cloud_documents("
+    "collection TEXT NOT NULL, id TEXT NOT NULL, PRIMARY KEY(collection, id)) STRICT, WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS cloud_fields("
+    "collection TEXT NOT NULL, doc_id TEXT NOT NULL, name TEXT NOT NULL, value ANY NOT NULL,"
+    "PRIMARY KEY(collection, doc_id, name)) STRICT, WITHOUT ROWID;"
+    "CREATE INDEX IF NOT EXISTS cloud_fields_by_value ON cloud_fields(collection, name, value, doc_id);";
+
+constexpr const char* kFindDocument = "SELECT 1 FROM cloud_documents WHERE collection = ?1 AND id = ?2";
+constexpr const char* kInsertDocument = "INSERT OR IGNORE INTO cloud_documents(collection, id) VALUES(?1, ?2)";
+constexpr const char* kUpsertField =
+    "INSERT INTO cloud_fields(collection, doc_id, name, value) VALUES(?1, ?2, ?3, ?4) "
+    "ON CONFLICT(collection, doc_id, name) DO UPDATE SET value = excluded.value";
+constexpr const char* kDeleteFields = "DELETE FROM cloud_fields WHERE collection = ?1 AND doc_id = ?2";
+// Both directions walk the index: the value, then the id break ties.
+constexpr const char* kRankDescending =
+    "SELECT doc_id FROM cloud_fields WHERE collection = ?1 AND name = ?2 ORDER BY value DESC, doc_id DESC LIMIT ?3";
+constexpr const char* kRankAscending =
+    "SELECT doc_id FROM cloud_fields WHERE collection = ?1 AND name = ?2 ORDER BY value ASC, doc_id ASC LIMIT ?3";
+constexpr const char* kDocumentFields = "SELECT name, value FROM cloud_fields WHERE collection = ?1 AND doc_id = ?2";
+
+// Another copy of the game may hold the file for a moment.
+constexpr int kBusyTimeoutMillis = 2000;
+
+// One use of a prepared statement: bindings in, rows out, and reset and
+// unbound on the way out of scope, since bound texts point into the caller's strings.
+class Use {
+public:
+    explicit Use(sqlite3_stmt* s) : s_(s) {}
+    ~Use() {
+        sqlite3_reset(s_);
+        sqlite3_clear_bindings(s_);
+    }
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+
+    void text(int i, std::string_view v) {
+        keep(sqlite3_bind_text64(s_, i, v.data(), v.size(), SQLITE_STATIC, SQLITE_UTF8));
+    }
+    void integer(int i, int64_t v) { keep(sqlite3_bind_int64(s_, i, v)); }
+    void value(int i, const FieldValue& v) {
+        if (const auto* s = std::get_if<std::string>(&v)) return text(i, *s);
+        if (const auto* n = std::get_if<int64_t>(&v)) return integer(i, *n);
+        keep(sqlite3_bind_double(s_, i, std::get<double>(v)));
+    }
+    int step() { return bindRc_ == SQLITE_OK ? sqlite3_step(s_) : bindRc_; }
+
+    std::string columnText(int col) const {
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(s_, col));
+        const int n = sqlite3_column_bytes(s_, col);
+        return p ? std::string(p, static_cast<size_t>(n)) : std::string();
+    }
+    std::optional<FieldValue> columnValue(int col) const {
+        switch (sqlite3_column_type(s_, col)) {
+            case SQLITE_INTEGER: return FieldValue(static_cast<int64_t>(sqlite3_column_int64(s_, col)));
+            case SQLITE_FLOAT: return FieldValue(sqlite3_column_double(s_, col));
+            case SQLITE_TEXT: return FieldValue(columnText(col));
+            default: return std::nullopt;  // a blob another tool put here is no value of ours
+        }
+    }
+
+private:
+    void keep(int rc) {
+        if (bindRc_ == SQLITE_OK) bindRc_ = rc;
+    }
+    sqlite3_stmt* s_;
+    int bindRc_ = SQLITE_OK;
+};
+
+// Rolls back unless committed, so a request that fails half-way leaves nothing behind.
+class Transaction {
+public:
+    Transaction(sqlite3* db, const char* begin) : db_(db) {
+        open_ = sqlite3_exec(db_, begin, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~Transaction() {
+        if (open_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    bool began() const { return open_; }
+    // A COMMIT that fails (the file busy, the disk full) leaves the transaction
+    // open; it is then rolled back with the rest.
+    bool commit() {
+        if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+        open_ = false;
+        return true;
+    }
+
+private:
+    sqlite3* db_;
+    bool open_ = false;
+};
+
+CloudDocuments::Result succeeded() { return {true, {}}; }
+CloudDocuments::Result refused(std::string why) { return {false, std::move(why)}; }
+
+}  // namespace
+
+// The worker's connection: created, used and closed on the worker thread only.
+struct SqliteCloudDocuments::Connection {
+    sqlite3* db = nullptr;
+    std::string closedWhy;  // why every request fails, when db is null
+
+    sqlite3_stmt* findDocument = nullptr;
+    sqlite3_stmt* insertDocument = nullptr;
+    sqlite3_stmt* upsertField = nullptr;
+    sqlite3_stmt* deleteFields = nullptr;
+    sqlite3_stmt* rankDescending = nullptr;
+    sqlite3_stmt* rankAscending = nullptr;
+    sqlite3_stmt* documentFields = nullptr;
+
+    Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection() { close(); }
+
+    void close() {
+        for (sqlite3_stmt** s : statements()) {
+            sqlite3_finalize(*s);
+            *s = nullptr;
+        }
+        sqlite3_close_v2(db);
+        db = nullptr;
+    }
+
+    std::vector<sqlite3_stmt**> statements() {
+        return {&findDocument, &insertDocument, &upsertField, &deleteFields, &rankDescending, &rankAscending,
+                &documentFields};
+    }
+
+    std::string failure(const char* step) const { return std::string(step) + ": " + sqlite3_errmsg(db); }
+
+    bool exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+    // Nothing is written to the file until it has read as a store of ours, so
+    // a file that is something else is left exactly as it was.
+    std::optional<std::string> tryOpen(const fs::path& file, const std::string& deviceId) {
+        const int rc = sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) return std::string("opening: ") + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_busy_timeout(db, kBusyTimeoutMillis);
+
+        int version = 0;
+        {
+            sqlite3_stmt* stmt = nullptr;
+            int step = sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr);
+            if (step == SQLITE_OK) step = sqlite3_step(stmt);
+            if (step == SQLITE_ROW) version = sqlite3_column_int(stmt, 0);
+            const std::string why = step == SQLITE_ROW ? "" : failure("reading the store");
+            sqlite3_finalize(stmt);
+            if (!why.empty()) return why;
+        }
+        if (version > kSchemaVersion) return "written by a newer version of the game (" + std::to_string(version) + ")";
+
+        // As for the preferences: WAL with synchronous=FULL fsyncs every commit
+        // before it is acknowledged, so a saved result survives a power cut and
+        // a torn write from a killed process is discarded at the next open.
+        if (!exec("PRAGMA journal_mode=WAL")) return failure("switching to WAL");
+        if (!exec("PRAGMA synchronous=FULL")) return failure("setting synchronous");
+
+        {
+            Transaction t(db, "BEGIN IMMEDIATE");
+            if (!t.began()) return failure("starting the schema");
+            if (!exec(kSchema)) return failure("creating the tables");
+            if (version < kSchemaVersion &&
+                !exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str()))
+                return failure("recording the schema version");
+            for (auto [sql, stmt] : {std::pair{kFindDocument, &findDocument}, std::pair{kInsertDocument, &insertDocument},
+                                     std::pair{kUpsertField, &upsertField}, std::pair{kDeleteFields, &deleteFields},
+                                     std::pair{kRankDescending, &rankDescending},
+                                     std::pair{kRankAscending, &rankAscending},
+                                     std::pair{kDocumentFields, &documentFields}}) {
+                if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) != SQLITE_OK)
+                    return failure("preparing statements");
+            }
+            if (auto why = checkDocument(kDeviceCollection, deviceId, {})) {
+                logError("cloud document store: no document for this device (" + *why + ")");
+            } else {
+                Use insert(insertDocument);
+                insert.text(1, kDeviceCollection);
+                insert.text(2, deviceId);
+                if (insert.step() != SQLITE_DONE) return failure("creating this device's document");
+            }
+            if (!t.commit()) return failure("committing the schema");
+        }
+        return std::nullopt;
+    }
+
+    void open(const fs::path& file, const std::string& deviceId) {
+        std::error_code ec;
+        if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+        if (auto why = tryOpen(file, deviceId)) {
+            close();
+            closedWhy = "the cloud document store " + file.string() + " cannot be used (" + *why + ")";
+            logError(closedWhy + "; the leaderboard is not saved this run");
+        }
+    }
+
+    Result update(const std::string& collection, const std::string& id, const Fields& fields) {
+        if (auto why = checkUpdate(collection, id, fields)) return refused(*why);
+        if (!db) return refused(closedWhy);
+        Transaction t(db, "BEGIN IMMEDIATE");
+        if (!t.began()) return refused(failure("starting the update"));
+        {
+            Use find(findDocument);
+            find.text(1, collection);
+            find.text(2, id);
+            const int rc = find.step();
+            if (rc == SQLITE_DONE) return refused("no document " + collection + "/" + quotedForMessage(id));
+            if (rc != SQLITE_ROW) return refused(failure("finding the document"));
+        }
+        for (const auto& [name, value] : fields) {
+            Use write(upsertField);
+            write.text(1, collection);
+            write.text(2, id);
+            write.text(3, name);
+            write.value(4, value);
+            if (write.step() != SQLITE_DONE) return refused(failure("writing a field"));
+        }
+        if (!t.commit()) return refused(failure("committing the update"));
+        return succeeded();
+    }
+
+    Result put(const std::string& collection, const std::vector<Document>& documents) {
+        for (const Document& d : documents)
+            if (auto why = checkDocument(collection, d.id, d.fields)) return refused(*why);
+        if (!db) return refused(closedWhy);
+        Transaction t(db, "BEGIN IMMEDIATE");
+        if (!t.began()) return refused(failure("starting the write"));
+        for (const Document& d : documents) {
+            for (sqlite3_stmt* stmt : {insertDocument, deleteFields}) {
+                Use use(stmt);
+                use.text(1, collection);
+                use.text(2, d.id);
+                if (use.step() != SQLITE_DONE) return refused(failure("writing a document"));
+            }
+            for (const auto& [name, value] : d.fields) {
+                Use write(upsertField);
+                write.text(1, collection);
+                write.text(2, d.id);
+                write.text(3, name);
+                write.value(4, value);
+                if (write.step() != SQLITE_DONE) return refused(failure("writing a field"));
+            }
+        }
+        if (!t.commit()) return refused(failure("committing the write"));
+        return succeeded();
+    }
+
+    QueryResult query(const std::string& collection, const std::string& field, bool descending, int limit) {
+        if (auto why = checkQuery(collection, field, limit)) return {false, *why, {}};
+        if (!db) return {false, closedWhy, {}};
+        // One snapshot for the ranking and the documents in it.
+        Transaction t(db, "BEGIN");
+        if (!t.began()) return {false, failure("starting the query"), {}};
+        QueryResult result{true, {}, {}};
+        {
+            Use rank(descending ? rankDescending : rankAscending);
+            rank.text(1, collection);
+            rank.text(2, field);
+            rank.integer(3, limit);
+            int rc;
+            while ((rc = rank.step()) == SQLITE_ROW) result.documents.push_back(Document{rank.columnText(0), {}});
+            if (rc != SQLITE_DONE) return {false, failure("reading the ranking"), {}};
+        }
+        for (Document& d : result.documents) {
+            Use read(documentFields);
+            read.text(1, collection);
+            read.text(2, d.id);
+            int rc;
+            while ((rc = read.step()) == SQLITE_ROW)
+                if (auto value = read.columnValue(1)) d.fields.emplace(read.columnText(0), std::move(*value));
+            if (rc != SQLITE_DONE) return {false, failure("reading a document"), {}};
+        }
+        if (!t.commit()) return {false, failure("ending the query"), {}};
+        return result;
+    }
+};
+
+std::unique_ptr<SqliteCloudDocuments> SqliteCloudDocuments::open(const fs::path& file, const std::string& deviceId) {
+    return std::unique_ptr<SqliteCloudDocuments>(new SqliteCloudDocuments(file, deviceId));
+}
+
+SqliteCloudDocuments::SqliteCloudDocuments(fs::path file, std::string deviceId)
+    : worker_([this, file = std::move(file), deviceId = std::move(deviceId)] { run(file, deviceId); }) {}
+
+SqliteCloudDocuments::~SqliteCloudDocuments() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    worker_.join();
+}
+
+void SqliteCloudDocuments::post(Job job) {
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+}
+
+void SqliteCloudDocuments::run(fs::path file, std::string deviceId) {
+    Connection connection;
+    connection.open(file, deviceId);
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        // Stopping only once the queue is empty: queued work, callbacks included, still runs.
+        if (jobs_.empty()) break;
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        lock.unlock();
+        try {
+            job(connection);
+        } catch (const std::exception& e) {
+            // A callback that throws must not take the worker, and every later request, with it.
+            logError(std::string("cloud document request failed: ") + e.what());
+        } catch (...) {
+            logError("cloud document request failed");
+        }
+        job = nullptr;  // its captures go here, outside the lock
+        lock.lock();
+    }
+}
+
+void SqliteCloudDocuments::update(const std::string& collection, const std::string& id, Fields fields,
+                                  UpdateCallback done) {
+    post([collection, id, fields = std::move(fields), done = std::move(done)](Connection& c) {
+        Result r = c.update(collection, id, fields);
+        if (done) done(std::move(r));
+    });
+}
+
+void SqliteCloudDocuments::query(const std::string& collection, const std::string& orderByField, bool descending,
+                                 int limit, QueryCallback done) {
+    post([collection, orderByField, descending, limit, done = std::move(done)](Connection& c) {
+        QueryResult r = c.query(collection, orderByField, descending, limit);
+        if (done) done(std::move(r));
+    });
+}
+
+void SqliteCloudDocuments::put(const std::string& collection, std::vector<Document> documents, UpdateCallback done) {
+    post([collection, documents = std::move(documents), done = std::move(done)](Connection& c) {
+        Result r = c.put(collection, documents);
+        if (done) done(std::move(r));
+    });
+}
+
+void SqliteCloudDocuments::waitUntilIdle() {
+    if (std::this_thread::get_id() == worker_.get_id()) return;
+    // Shared, so the worker never touches a promise that left the caller's frame.
+    auto reached = std::make_shared<std::promise<void>>();
+    std::future<void> f = reached->get_future();
+    post([reached](Connection&) { reached->set_value(); });
+    f.wait();
+}
+
+}  // namespace platform

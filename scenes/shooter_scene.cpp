@@ -1,0 +1,323 @@
+#include <string>
+
+#include "engine/anim/animation_clip.hpp"
+#include "engine/anim/animator.hpp"
+#include "engine/audio/audio_clip.hpp"
+#include "engine/audio/audio_source.hpp"
+#include "engine/nav/nav_mesh_agent.hpp"
+#include "engine/physics/box_collider.hpp"
+#include "engine/physics/rigidbody.hpp"
+#include "engine/physics/sphere_collider.hpp"
+#include "engine/render/light.hpp"
+#include "engine/render/mesh.hpp"
+#include "engine/render/mesh_renderer.hpp"
+#include "engine/render/render_settings.hpp"
+#include "engine/ui/canvas_group.hpp"
+#include "engine/ui/slider.hpp"
+#include "game/shooter/aim_increase_animator.hpp"
+#include "game/shooter/bullet.hpp"
+#include "game/shooter/damage_effect.hpp"
+#include "game/shooter/fire_button_handler.hpp"
+#include "game/shooter/grisk_spawner.hpp"
+#include "game/shooter/power_up.hpp"
+#include "game/shooter/reload_ui_manager.hpp"
+#include "game/shooter/retry_screen_manager.hpp"
+#include "game/shooter/shooter_grisk.hpp"
+#include "game/shooter/shooter_player.hpp"
+#include "game/shooter/shooter_power_ups.hpp"
+#include "game/shooter/weapon.hpp"
+#include "game/shell/ads_manager.hpp"
+#include "scenes/game_content.hpp"
+#include "scenes/player_rig.hpp"
+#include "scenes/props.hpp"
+#include "scenes/scene_table.hpp"
+#include "scenes/ui_kit.hpp"
+
+namespace scenes {
+
+using engine::Text;
+using engine::Vec3;
+
+namespace {
+
+using Clip = std::shared_ptr<const engine::AudioClip>;
+
+Clip sound(const char* name, double seconds) { return engine::AudioClip::create(name, seconds, 22050, 1); }
+
+engine::MeshRenderer& look(GameObject& o, std::shared_ptr<engine::Mesh> mesh, std::shared_ptr<engine::Material> m) {
+    auto& r = o.addComponent<engine::MeshRenderer>();
+    r.mesh = std::move(mesh);
+    r.materials = {std::move(m)};
+    return r;
+}
+
+// One bullet: a small fast body that ignores gravity and is swept so it cannot skip a thin target.
+GameObject& bulletBody(engine::Scene& s, const char* name, engine::Transform* parent) {
+    GameObject& b = s.createObject(name, parent);
+    b.tag = game::Bullet::kTag;
+    look(b, engine::Mesh::sphere(), material("tracer", {1.0f, 0.85f, 0.4f, 1})).gameObject().transform()
+        .setLocalScale({0.06f, 0.06f, 0.06f});
+    auto& body = b.addComponent<engine::Rigidbody>();
+    body.setMass(1);
+    body.setUseGravity(false);
+    body.setContinuousCollision(true);
+    b.addComponent<engine::SphereCollider>().setRadius(1);  // scaled with the object: 0.06
+    b.addComponent<game::Bullet>();
+    return b;
+}
+
+GameObject& buildGrisk(engine::Scene& s) {
+    static const auto skin = material("grisk", {0.16f, 0.14f, 0.13f, 1});
+    static const auto eyes = material("grisk_eyes", {0.9f, 0.1f, 0.05f, 1});
+    static const Clip death = sound("grisk_death", 1.2);
+    static const auto walk = [] {
+        auto clip = engine::AnimationClip::create("grisk_walk", 0.8f, true);
+        clip->addKey("Body", engine::AnimationClip::Property::Rotation, 0.0f, {0, 0, -6});
+        clip->addKey("Body", engine::AnimationClip::Property::Rotation, 0.4f, {0, 0, 6});
+        clip->addKey("Body", engine::AnimationClip::Property::Rotation, 0.8f, {0, 0, -6});
+        return clip;
+    }();
+    GameObject& g = s.createObject("Grisk");
+    GameObject& body = s.createObject("Body", &g.transform());
+    body.transform().setLocalPosition({0, 0.95f, 0});
+    body.transform().setLocalScale({0.7f, 1.9f, 0.5f});
+    look(body, engine::Mesh::box(), skin);
+    GameObject& eye = s.createObject("Eyes", &g.transform());
+    eye.transform().setLocalPosition({0, 1.7f, 0.26f});
+    eye.transform().setLocalScale({0.4f, 0.08f, 0.05f});
+    look(eye, engine::Mesh::box(), eyes);
+    auto& box = g.addComponent<engine::BoxCollider>();
+    box.setSize({0.8f, 1.9f, 0.6f});
+    box.setCenter({0, 0.95f, 0});
+    auto& agent = g.addComponent<engine::NavMeshAgent>();
+    agent.speed = 2.6f;
+    agent.acceleration = 8;
+    agent.angularSpeed = 360;
+    agent.stoppingDistance = 1.2f;
+    agent.radius = 0.45f;
+    auto& animator = g.addComponent<engine::Animator>();
+    animator.addState("walk", walk);
+    auto& voice = g.addComponent<engine::AudioSource>();
+    voice.playWhenEnabled = false;
+    voice.setClip(death);
+    g.addComponent<game::ShooterGrisk>();
+    return g;
+}
+
+GameObject& buildBox(engine::Scene& s, game::PowerUpType type) {
+    const bool ammo = type == game::PowerUpType::Military;
+    GameObject& b = s.createObject(ammo ? "AmmoBox" : "HealthBox");
+    GameObject& shell = s.createObject("Shell", &b.transform());
+    shell.transform().setLocalPosition({0, 0.25f, 0});
+    shell.transform().setLocalScale(ammo ? Vec3(0.9f, 0.5f, 0.6f) : Vec3(0.6f, 0.5f, 0.6f));
+    look(shell, engine::Mesh::box(), material(ammo ? "ammo_box" : "health_box",
+                                              ammo ? engine::Vec4(0.3f, 0.35f, 0.2f, 1) : engine::Vec4(0.8f, 0.8f, 0.8f, 1)));
+    b.addComponent<game::PowerUp>().type = type;
+    return b;
+}
+
+// The weapons under the camera, in shop order, all inactive until the player picks one.
+void buildWeapons(engine::Scene& s, GameObject& camera, game::ShooterPlayer& player) {
+    const auto records = GameContent::get().shopWeapons();
+    const char* names[] = {"Pistol", "Uzi", "Xm", "Ak", "MachineGun"};
+    const Vec3 sizes[] = {{0.06f, 0.12f, 0.25f}, {0.07f, 0.14f, 0.35f}, {0.08f, 0.1f, 0.8f},
+                          {0.07f, 0.14f, 0.75f}, {0.12f, 0.16f, 0.9f}};
+    const auto metal = material("gunmetal", {0.12f, 0.12f, 0.13f, 1});
+    const Clip shot = sound("shot", 0.3);
+    for (size_t i = 0; i < 5; ++i) {
+        GameObject& w = s.createObject(names[i], &camera.transform());
+        w.transform().setLocalPosition({0.28f, -0.25f, 0.45f});
+        GameObject& model = s.createObject("Model", &w.transform());
+        model.transform().setLocalScale(sizes[i]);
+        look(model, engine::Mesh::box(), metal);
+        GameObject& muzzle = s.createObject("Muzzle", &w.transform());
+        muzzle.transform().setLocalPosition({0, 0.02f, sizes[i].z * 0.5f + 0.1f});
+        auto& voice = w.addComponent<engine::AudioSource>();
+        voice.playWhenEnabled = false;
+        voice.setClip(shot);
+        auto& weapon = w.addComponent<game::Weapon>();
+        weapon.WeaponInfo = records[i];
+        weapon.bulletOut = muzzle;
+        if (records[i]->type == game::WeaponType::Heavy) {
+            weapon.bullet = [](engine::Scene& sc) -> GameObject& {
+                GameObject& holder = sc.createObject("PelletHolder");
+                // Pellets fan out a few degrees around the aim.
+                const Vec3 fan[] = {{0, 0, 0}, {-3, 0, 0}, {3, 0, 0}, {0, -3, 0}, {0, 3, 0}, {2, 2, 0}, {-2, -2, 0}};
+                for (const Vec3& e : fan) bulletBody(sc, "Pellet", &holder.transform()).transform().setLocalEulerAngles(e);
+                return holder;
+            };
+        } else {
+            weapon.bullet = [](engine::Scene& sc) -> GameObject& { return bulletBody(sc, "Bullet", nullptr); };
+        }
+        w.setActive(false);
+        player.weapons.emplace_back(w);
+    }
+}
+
+engine::CanvasGroup& group(GameObject& o, float alpha) {
+    auto& g = o.addComponent<engine::CanvasGroup>();
+    g.alpha = alpha;
+    return g;
+}
+
+void buildHud(engine::Scene& s, GameObject& ui, game::ShooterPlayer& player, game::GriskSpawner& spawner) {
+    // The four counters, top left.
+    GameObject& counters = element(ui, "Counters", {{0, 0}, {330, 150}, {600, 240}});
+    player.healthText = label(counters, "HealthText", {{0, 0}, {150, 40}, {260, 60}}, "100", 52,
+                              Text::Alignment::MiddleLeft, {0.9f, 0.25f, 0.2f, 1});
+    player.remainingGrisksText = label(counters, "RemainingText", {{0, 0}, {430, 40}, {260, 60}}, "0", 52,
+                                       Text::Alignment::MiddleLeft);
+    player.coinsText = label(counters, "CoinsText", {{0, 0}, {150, 110}, {260, 60}}, "0", 48,
+                             Text::Alignment::MiddleLeft, colors::kGold);
+    player.killsText = label(counters, "KillsText", {{0, 0}, {430, 110}, {260, 60}}, "kills: 0", 40,
+                             Text::Alignment::MiddleLeft);
+
+    // The wave: a small label with a progress bar, and the big title between waves.
+    GameObject& waveBox = element(ui, "WaveTextLayout", {{0.5f, 0}, {0, 70}, {600, 110}});
+    spawner.waveTextLayout = group(waveBox, 1);
+    spawner.waveText = label(waveBox, "WaveText", {{0.5f, 0}, {0, 30}, {500, 60}}, "WAVE 1", 48);
+    GameObject& slider = element(waveBox, "WaveSlider", {{0.5f, 0}, {0, 85}, {500, 20}});
+    slider.addComponent<engine::Image>().color = {1, 1, 1, 0.2f};
+    spawner.waveSlider = slider.addComponent<engine::Slider>();
+    spawner.waveSlider->interactable = false;
+    auto& title = label(ui, "WaveTitle", {{0.5f, 0.35f}, {0, 0}, {1200, 200}}, "WAVE 1", 150,
+                        Text::Alignment::MiddleCenter, colors::kBlood);
+    group(title.gameObject(), 0).blocksRaycasts = false;
+    spawner.waveTitle = title;
+
+    // Crosshair: bars that kick outwards with the spread.
+    auto& aim = s.createObject("AimIncreaseAnimator").addComponent<game::AimIncreaseAnimator>();
+    GameObject& cross = element(ui, "Crosshair", {{0.5f, 0.5f}, {0, 0}, {0, 0}});
+    const struct {
+        const char* name;
+        engine::Vec2 at, size;
+        bool horizontal;
+    } bars[] = {{"AimLeft", {-30, 0}, {28, 4}, true},
+                {"AimRight", {30, 0}, {28, 4}, true},
+                {"AimDown", {0, 30}, {4, 28}, false},
+                {"AimUp", {0, -30}, {4, 28}, false}};
+    for (const auto& b : bars) {
+        GameObject& holder = element(cross, std::string(b.name) + "Slot", {{0.5f, 0.5f}, b.at, {0, 0}});
+        auto& bar = image(holder, b.name, {{0.5f, 0.5f}, {0, 0}, b.size}, {1, 1, 1, 0.8f});
+        bar.raycastTarget = false;
+        auto* rect = bar.gameObject().getComponent<engine::RectTransform>();
+        (b.horizontal ? aim.aimPartsX : aim.aimPartsY).emplace_back(rect);
+    }
+
+    // Fire and reload, bottom right.
+    GameObject& fire = element(ui, "FireButton", {{1, 1}, {-230, -230}, {260, 260}});
+    fire.addComponent<engine::Image>().color = {0.6f, 0.08f, 0.08f, 0.6f};
+    fire.addComponent<game::FireButtonHandler>();
+    auto& reloadUi = s.createObject("ReloadUiManager").addComponent<game::ReloadUiManager>();
+    engine::Button& reload = button(ui, "ReloadButton", {{1, 1}, {-480, -150}, {160, 160}}, "R",
+                                    call(reloadUi, &game::ReloadUiManager::OnReloadBtnClicked));
+    auto& icon = image(reload.gameObject(), "ReloadIcon", {{0.5f, 0.5f}, {0, 0}, {150, 150}}, {1, 1, 1, 0.5f});
+    icon.type = engine::Image::Type::Filled;
+    icon.setFillAmount(0);
+    icon.raycastTarget = false;
+    reloadUi.reloadImage = icon;
+    reloadUi.bulletsCountText = label(ui, "BulletsCount", {{1, 1}, {-480, -270}, {260, 60}}, "0/0", 44);
+}
+
+void buildRetryScreen(GameObject& ui) {
+    GameObject& screen = stretched(ui, "RetryScreen");
+    screen.addComponent<engine::Image>().color = {0, 0, 0, 0.85f};
+    auto& g = group(screen, 0);
+    g.interactable = false;
+    g.blocksRaycasts = false;
+    auto& retry = screen.addComponent<game::RetryScreenManager>();
+    label(screen, "Title", {{0.5f, 0.2f}, {0, 0}, {1200, 160}}, "YOU DIED", 130, Text::Alignment::MiddleCenter,
+          colors::kBlood);
+    GameObject& earned = element(screen, "NewCoinsLayout", {{0.5f, 0.42f}, {0, 0}, {800, 100}});
+    retry.newCoinsLayout = group(earned, 0);
+    retry.newCoinsText = label(earned, "NewCoinsText", {{0.5f, 0.5f}, {0, 0}, {800, 100}}, "0", 72,
+                               Text::Alignment::MiddleCenter, colors::kGold);
+    GameObject& balance = element(screen, "AllCoinsLayout", {{0.5f, 0.42f}, {0, 0}, {800, 100}});
+    retry.allCoinsLayout = group(balance, 0);
+    retry.allCoinsText = label(balance, "AllCoinsText", {{0.5f, 0.5f}, {0, 0}, {800, 100}}, "0", 72);
+    button(screen, "RetryButton", {{0.5f, 0.65f}, {-360, 0}, {320, 120}}, "RETRY",
+           call(retry, &game::RetryScreenManager::OnRetryBtnClicked));
+    button(screen, "RetryMenuButton", {{0.5f, 0.65f}, {0, 0}, {320, 120}}, "MENU",
+           call(retry, &game::RetryScreenManager::OnMenuBtnClicked));
+    button(screen, "RetryShopButton", {{0.5f, 0.65f}, {360, 0}, {320, 120}}, "SHOP",
+           call(retry, &game::RetryScreenManager::OnShopBtnClicked));
+}
+
+}  // namespace
+
+void buildShooter(engine::Scene& s) {
+    engine::RenderSettings::fogEnabled = true;
+    engine::RenderSettings::fogColor = {0.05f, 0.04f, 0.05f, 1};
+    engine::RenderSettings::fogEndDistance = 60;
+
+    // An 80 × 80 yard with a wall around it; pillars and crates give cover.
+    const auto ground = material("mud", {0.22f, 0.2f, 0.17f, 1});
+    const auto brick = material("brick", {0.33f, 0.18f, 0.14f, 1});
+    const auto crate = material("crate", {0.42f, 0.3f, 0.17f, 1});
+    staticBox(s, "Ground", {0, -0.5f, 0}, {80, 1, 80}, ground, true);
+    staticBox(s, "WallNorth", {0, 2, 40}, {80, 4, 1}, brick);
+    staticBox(s, "WallSouth", {0, 2, -40}, {80, 4, 1}, brick);
+    staticBox(s, "WallEast", {40, 2, 0}, {1, 4, 80}, brick);
+    staticBox(s, "WallWest", {-40, 2, 0}, {1, 4, 80}, brick);
+    const Vec3 pillars[] = {{-14, 0, -14}, {14, 0, -14}, {-14, 0, 14}, {14, 0, 14}, {0, 0, 24}, {0, 0, -24},
+                            {24, 0, 0},   {-24, 0, 0}};
+    for (size_t i = 0; i < std::size(pillars); ++i)
+        staticBox(s, "Pillar" + std::to_string(i), pillars[i] + Vec3(0, 2, 0), {2, 4, 2}, brick);
+    const Vec3 crates[] = {{-8, 0, 20}, {9, 0, -19}, {22, 0, 12}, {-21, 0, -9}, {30, 0, -28}, {-30, 0, 28}};
+    for (size_t i = 0; i < std::size(crates); ++i)
+        staticBox(s, "Crate" + std::to_string(i), crates[i] + Vec3(0, 0.75f, 0), {1.5f, 1.5f, 1.5f}, crate);
+    auto& moon = s.createObject("Moonlight");
+    moon.transform().setEulerAngles({50, -30, 0});
+    auto& light = moon.addComponent<engine::Light>();
+    light.type = engine::Light::Type::Directional;
+    light.intensity = 0.35f;
+
+    PlayerRig rig = buildPlayerRig(s, {0, 1, 0}, 4.5f);
+    auto& player = rig.body->addComponent<game::ShooterPlayer>();
+    auto& deathVoice = rig.body->addComponent<engine::AudioSource>();
+    deathVoice.playWhenEnabled = false;
+    deathVoice.setClip(sound("player_death", 1.5));
+    buildWeapons(s, *rig.camera, player);
+
+    auto& spawner = s.createObject("GriskSpawner").addComponent<game::GriskSpawner>();
+    auto& corner1 = s.createObject("SideLimit1");
+    corner1.transform().setPosition({-36, 0, -36});
+    auto& corner2 = s.createObject("SideLimit2");
+    corner2.transform().setPosition({36, 0, 36});
+    spawner.sideLimit1 = corner1;
+    spawner.sideLimit2 = corner2;
+    spawner.griskTemplate = buildGrisk;
+
+    auto& powerUps = s.createObject("ShooterPowerUps").addComponent<game::ShooterPowerUps>();
+    powerUps.militaryBoxTemplate = [](engine::Scene& sc) -> GameObject& {
+        return buildBox(sc, game::PowerUpType::Military);
+    };
+    powerUps.healthBoxTemplate = [](engine::Scene& sc) -> GameObject& {
+        return buildBox(sc, game::PowerUpType::Health);
+    };
+    const Vec3 places[] = {{-6, 0, 6}, {6, 0, -6}, {10, 0, 10}};
+    for (size_t i = 0; i < std::size(places); ++i) {
+        auto& p = s.createObject("PowerUpPlace" + std::to_string(i));
+        p.transform().setPosition(places[i]);
+        powerUps.powerupsPlaces.emplace_back(p);
+    }
+
+    GameObject& ui = *rig.canvas;
+    buildHud(s, ui, player, spawner);
+    auto& drop = label(ui, "PowerUpText", {{0.5f, 0.25f}, {0, 0}, {1400, 80}}, "", 48);
+    group(drop.gameObject(), 0).blocksRaycasts = false;
+    powerUps.powerUpDroppedText = drop;
+
+    GameObject& overlay = stretched(ui, "DamageOverlay");
+    auto& red = overlay.addComponent<engine::Image>();
+    red.color = {0.8f, 0, 0, 1};
+    red.raycastTarget = false;
+    group(overlay, 0).blocksRaycasts = false;
+    overlay.addComponent<game::DamageEffect>();
+
+    buildRetryScreen(ui);
+    s.createObject("AdsManager").addComponent<game::AdsManager>();
+    addPauseControls(s, ui);
+}
+
+}  // namespace scenes

@@ -1,0 +1,193 @@
+// The shooter scene as authored, driven through the headless driver.
+#include <gtest/gtest.h>
+
+#include "engine/physics/rigidbody.hpp"
+#include "engine/ui/canvas_group.hpp"
+#include "game/shooter/grisk_spawner.hpp"
+#include "game/shooter/power_up.hpp"
+#include "game/shooter/shooter_grisk.hpp"
+#include "game/shooter/shooter_player.hpp"
+#include "game/shooter/weapon.hpp"
+#include "platform/scripted_ad_network.hpp"
+#include "tests/support/sim_run.hpp"
+
+namespace {
+
+using game::GriskSpawner;
+using game::ShooterGrisk;
+using game::ShooterPlayer;
+using testing_support::SimRun;
+using testing_support::TempDir;
+
+struct Shooter : ::testing::Test {
+    TempDir data;
+    std::unique_ptr<SimRun> sim;
+
+    void start(const std::string& prefs = "") {
+        sim.reset();
+        sim = std::make_unique<SimRun>(data.path);
+        ASSERT_EQ(sim->run(prefs + "load 3\n"), 0);
+    }
+    void run(const std::string& script) { ASSERT_EQ(sim->run(script), 0); }
+    engine::Scene& scene() { return sim->driver->engine().scene(); }
+    std::vector<ShooterGrisk*> alive() {
+        std::vector<ShooterGrisk*> out;
+        for (auto* g : scene().findObjectsOfType<ShooterGrisk>())
+            if (!g->griskDied) out.push_back(g);
+        return out;
+    }
+    void killWave() {
+        for (auto* g : alive()) g->Death();
+        run("frames 1\n");
+    }
+    std::string text(const char* name) {
+        auto* o = scene().find(name);
+        auto* t = o ? o->getComponent<engine::Text>() : nullptr;
+        return t ? t->text : "(none)";
+    }
+    int pref(const char* key, int def = 0) {
+        sim->out.str("");
+        run(std::string("print pref ") + key + "\n");
+        const auto f = sim->facts();
+        if (f.empty() || f.back().find("missing") != std::string::npos) return def;
+        return std::stoi(f.back().substr(f.back().rfind(' ') + 1));
+    }
+};
+
+TEST_F(Shooter, TheFirstWaveComesAfterSixSecondsFarFromThePlayerAtGroundLevel) {
+    start();
+    run("wait 5.9\n");
+    EXPECT_TRUE(alive().empty());
+    run("wait 0.2\n");
+    const auto wave = alive();
+    ASSERT_EQ(wave.size(), 10u);
+    const engine::Vec3 player = ShooterPlayer::get()->gameObject().transform().position();
+    for (auto* g : wave) {
+        EXPECT_EQ(g->healthCount, 100);
+        const engine::Vec3 at = g->gameObject().transform().position();
+        EXPECT_LE(std::abs(at.x), 36.0f);
+        EXPECT_LE(std::abs(at.z), 36.0f);
+        EXPECT_GE(glm::distance(engine::Vec3(at.x, 0, at.z), engine::Vec3(player.x, 0, player.z)), 29.0f);
+    }
+    EXPECT_EQ(text("RemainingText"), "10");
+    EXPECT_EQ(text("WaveText"), "WAVE 1");
+    EXPECT_EQ(sim->driver->scriptedAds()->requests.size(), 1u);  // asked for at the scene's start
+}
+
+TEST_F(Shooter, ClearingAWaveAnnouncesTheNextDropsBoxesAndAsksForAdsOnEvenWaves) {
+    start();
+    run("wait 6.1\n");
+    auto& ads = sim->driver->scriptedAds()->requests;
+    const size_t before = ads.size();
+    killWave();
+    EXPECT_EQ(sim->factsStartingWith("event Shooter"), std::vector<std::string>{"event Shooter_wave_1"});
+    EXPECT_EQ(text("WaveTitle"), "WAVE 2");
+    EXPECT_EQ(text("WaveText"), "WAVE 2");
+    EXPECT_EQ(text("PowerUpText"), "Box with health was spawned on map");
+    auto boxes = scene().findObjectsOfType<game::PowerUp>();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]->type, game::PowerUpType::Health);
+    run("wait 2.1\n");
+    EXPECT_EQ(ads.size(), before + 1);
+
+    // Wave 2 spawns 15 s after the last death, standing still while paused.
+    run("tap PauseButton\nwait 20\ntap ContinueButton\nwait 12.5\n");
+    EXPECT_TRUE(alive().empty());
+    run("wait 3\n");
+    ASSERT_EQ(alive().size(), 12u);
+    EXPECT_EQ(alive()[0]->healthCount, 110);
+
+    const size_t beforeWave2 = ads.size();
+    killWave();
+    run("wait 2.5\n");
+    EXPECT_EQ(ads.size(), beforeWave2);  // wave 3 is odd: no ad
+    EXPECT_EQ(scene().findObjectsOfType<game::PowerUp>().size(), 1u);  // and no box
+}
+
+TEST_F(Shooter, BitesComeEveryHalfSecondOfRealTimeAlsoWhilePaused) {
+    start();
+    run("wait 6.1\n");
+    auto wave = alive();
+    ASSERT_FALSE(wave.empty());
+    ShooterGrisk* biter = wave[0];
+    for (auto* g : wave)
+        if (g != biter) g->Death();
+    const engine::Vec3 p = ShooterPlayer::get()->gameObject().transform().position();
+    if (auto* agent = biter->griskAgent.get()) agent->warp(p + engine::Vec3(1, -p.y, 0));
+    run("tap PauseButton\nwait 1.55\n");
+    EXPECT_LE(ShooterPlayer::get()->healthCount, 100 - 2 * 20);
+    EXPECT_GE(ShooterPlayer::get()->healthCount, 100 - 4 * 20);
+}
+
+TEST_F(Shooter, DeathStoresTheResultsOnceDropsTheWeaponAndShowsTheRetryScreen) {
+    start("set-pref pref_coins int 5\nset-pref pref_score int 3\nset-pref pref_max_wave int 1\n");
+    run("wait 6.1\n");
+    auto wave = alive();
+    for (size_t i = 0; i < 7; ++i) wave[i]->Death();
+    run("frames 1\n");
+    EXPECT_EQ(text("CoinsText"), "70");
+    EXPECT_EQ(text("KillsText"), "kills: 7");
+    ShooterPlayer* player = ShooterPlayer::get();
+    for (int i = 0; i < 5; ++i) player->DamagePlayer(20);
+    player->DamagePlayer(20);  // a bite after death stores nothing more
+    EXPECT_EQ(text("HealthText"), "0");
+    EXPECT_EQ(pref("pref_coins"), 75);
+    EXPECT_EQ(pref("pref_score"), 10);
+    EXPECT_EQ(pref("pref_max_wave"), 1);
+    game::Weapon* weapon = game::Weapon::get();
+    ASSERT_NE(weapon, nullptr);
+    EXPECT_EQ(weapon->transform().parent(), nullptr);
+    EXPECT_NE(weapon->gameObject().getComponent<engine::Rigidbody>(), nullptr);
+
+    // The Grisks fall at their next check and pay nothing.
+    run("wait 0.6\n");
+    EXPECT_TRUE(alive().empty());
+    EXPECT_EQ(text("CoinsText"), "70");
+
+    auto* screen = scene().find("RetryScreen")->getComponent<engine::CanvasGroup>();
+    EXPECT_EQ(screen->alpha, 0.0f);
+    run("wait 2\n");
+    EXPECT_GT(screen->alpha, 0.0f);
+    EXPECT_TRUE(screen->blocksRaycasts);
+    EXPECT_EQ(text("NewCoinsText"), "70");
+    EXPECT_EQ(text("AllCoinsText"), "75");
+    run("tap RetryButton\nprint scene\n");
+    EXPECT_EQ(sim->facts().back(), "scene 3");
+}
+
+TEST_F(Shooter, TheStoredWeaponIsTheOnlyOneActiveAndAnIndexOutOfRangeGivesThePistol) {
+    struct Case {
+        int stored;
+        const char* active;
+    };
+    for (const Case c : {Case{2, "Xm"}, Case{3, "Ak"}, Case{9, "Pistol"}, Case{-1, "Pistol"}}) {
+        start("set-pref pref_current_weapon int " + std::to_string(c.stored) + "\n");
+        int activeCount = 0;
+        for (const char* name : {"Pistol", "Uzi", "Xm", "Ak", "MachineGun"})
+            if (auto* o = scene().find(name); o) {
+                ++activeCount;
+                EXPECT_STREQ(name, c.active);
+            }
+        EXPECT_EQ(activeCount, 1) << c.stored;
+        sim.reset();
+    }
+}
+
+TEST_F(Shooter, TheBotReachesWaveThreeAndItsDeathStoresWhatItsCountersShowed) {
+    start();
+    run("bot shooter\n");
+    for (int i = 0; i < 60 && text("WaveText") != "WAVE 3"; ++i) run("wait 5\n");
+    ASSERT_EQ(text("WaveText"), "WAVE 3");
+    // Hand the controls back and stand still: the Grisks come and bite.
+    run("bot off\n");
+    for (int i = 0; i < 60 && !ShooterPlayer::get()->isDead(); ++i) run("wait 2\n");
+    ASSERT_TRUE(ShooterPlayer::get()->isDead());
+    const int coins = std::stoi(text("CoinsText"));
+    EXPECT_GE(coins, 220);  // at least the two cleared waves: 10 + 12 Grisks
+    EXPECT_EQ(pref("pref_coins"), coins);
+    EXPECT_EQ(pref("pref_score"), coins / 10);
+    EXPECT_EQ(pref("pref_max_wave"), GriskSpawner::get()->GetCurrentWave());
+    EXPECT_GE(GriskSpawner::get()->GetCurrentWave(), 3);
+}
+
+}  // namespace
