@@ -97,8 +97,8 @@ void BM_CloudQuery(benchmark::State& state, const char* field, int limit) {
     size_t rows = 0;
     OpsPerSecond rate(state);
     for (auto _ : state) {
-        const auto r = await<CloudDocuments::QueryResult>(
-            [&](auto done) { store.query("users", field, true, limit, done); });
+        const auto r =
+            await<CloudDocuments::QueryResult>([&](auto done) { store.query("users", field, true, limit, done); });
         if (!r.ok) state.SkipWithError(r.error.c_str());
         rows = r.documents.size();
     }

@@ -32,14 +32,14 @@ struct QuietLog {
     engine::Debug::Sink previous;
 };
 
-struct BoxSpec {
+struct Crate {
     Vec3 center, size;
 };
 
 // Thirty crates and pillars on a jittered 6 × 5 grid over the arena's middle,
 // leaving its west strip clear for the crowd to start in.
-std::vector<BoxSpec> arenaBoxes() {
-    std::vector<BoxSpec> boxes;
+std::vector<Crate> arenaBoxes() {
+    std::vector<Crate> boxes;
     unsigned seed = 12345;
     auto next = [&seed] {
         seed = seed * 1664525u + 1013904223u;
@@ -58,7 +58,7 @@ void buildArena(engine::Scene& s) {
     engine::GameObject& floor = s.createObject("floor");
     floor.addComponent<engine::NavMeshSource>().setMesh({{-50, 0, -50}, {-50, 0, 50}, {50, 0, 50}, {50, 0, -50}},
                                                         {0, 1, 2, 0, 2, 3});
-    for (const BoxSpec& b : arenaBoxes()) {
+    for (const Crate& b : arenaBoxes()) {
         engine::GameObject& o = s.createObject("crate");
         o.transform().setPosition(b.center);
         o.addComponent<engine::NavMeshSource>().setBox(b.size, {0, 0, 0}, false);
@@ -116,7 +116,7 @@ engine::NavMeshGeometry tenThousandTriangles() {
         }
     engine::NavMeshGeometry g;
     g.addTriangles(v, idx, engine::Mat4(1.0f), true);
-    for (const BoxSpec& b : arenaBoxes()) g.addBox(b.center, b.size, engine::Mat4(1.0f), false);
+    for (const Crate& b : arenaBoxes()) g.addBox(b.center, b.size, engine::Mat4(1.0f), false);
     return g;
 }
 

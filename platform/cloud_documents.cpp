@@ -75,7 +75,8 @@ std::optional<std::string> checkUpdate(std::string_view collection, std::string_
 
 std::optional<std::string> checkQuery(std::string_view collection, std::string_view orderByField, int limit) {
     if (!isValidName(collection)) return "collection name " + quotedForMessage(collection) + " is not a valid name";
-    if (!isValidName(orderByField)) return "order-by field " + quotedForMessage(orderByField) + " is not a valid field name";
+    if (!isValidName(orderByField))
+        return "order-by field " + quotedForMessage(orderByField) + " is not a valid field name";
     if (limit < 1 || limit > kMaxQueryLimit)
         return "query limit " + std::to_string(limit) + " is outside 1.." + std::to_string(kMaxQueryLimit);
     return std::nullopt;

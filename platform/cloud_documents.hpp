@@ -70,8 +70,7 @@ public:
 
     // Sets these fields of an existing document and keeps its other fields.
     // Fails for a document that does not exist: an update never creates one.
-    virtual void update(const std::string& collection, const std::string& id, Fields fields,
-                        UpdateCallback done) = 0;
+    virtual void update(const std::string& collection, const std::string& id, Fields fields, UpdateCallback done) = 0;
 
     // At most `limit` documents that hold `orderByField`, ordered by its value
     // (numbers by value, integers and doubles alike, below all texts, which

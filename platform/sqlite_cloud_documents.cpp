@@ -76,10 +76,14 @@ public:
     }
     std::optional<FieldValue> columnValue(int col) const {
         switch (sqlite3_column_type(s_, col)) {
-            case SQLITE_INTEGER: return FieldValue(static_cast<int64_t>(sqlite3_column_int64(s_, col)));
-            case SQLITE_FLOAT: return FieldValue(sqlite3_column_double(s_, col));
-            case SQLITE_TEXT: return FieldValue(columnText(col));
-            default: return std::nullopt;  // a blob another tool put here is no value of ours
+            case SQLITE_INTEGER:
+                return FieldValue(static_cast<int64_t>(sqlite3_column_int64(s_, col)));
+            case SQLITE_FLOAT:
+                return FieldValue(sqlite3_column_double(s_, col));
+            case SQLITE_TEXT:
+                return FieldValue(columnText(col));
+            default:
+                return std::nullopt;  // a blob another tool put here is no value of ours
         }
     }
 
@@ -150,8 +154,8 @@ struct SqliteCloudDocuments::Connection {
     }
 
     std::vector<sqlite3_stmt**> statements() {
-        return {&findDocument, &insertDocument, &upsertField, &deleteFields, &rankDescending, &rankAscending,
-                &documentFields};
+        return {&findDocument,   &insertDocument, &upsertField,   &deleteFields,
+                &rankDescending, &rankAscending,  &documentFields};
     }
 
     std::string failure(const char* step) const { return std::string(step) + ": " + sqlite3_errmsg(db); }
@@ -187,14 +191,13 @@ struct SqliteCloudDocuments::Connection {
             Transaction t(db, "BEGIN IMMEDIATE");
             if (!t.began()) return failure("starting the schema");
             if (!exec(kSchema)) return failure("creating the tables");
-            if (version < kSchemaVersion &&
-                !exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str()))
+            if (version < kSchemaVersion && !exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str()))
                 return failure("recording the schema version");
-            for (auto [sql, stmt] : {std::pair{kFindDocument, &findDocument}, std::pair{kInsertDocument, &insertDocument},
-                                     std::pair{kUpsertField, &upsertField}, std::pair{kDeleteFields, &deleteFields},
-                                     std::pair{kRankDescending, &rankDescending},
-                                     std::pair{kRankAscending, &rankAscending},
-                                     std::pair{kDocumentFields, &documentFields}}) {
+            for (auto [sql, stmt] :
+                 {std::pair{kFindDocument, &findDocument}, std::pair{kInsertDocument, &insertDocument},
+                  std::pair{kUpsertField, &upsertField}, std::pair{kDeleteFields, &deleteFields},
+                  std::pair{kRankDescending, &rankDescending}, std::pair{kRankAscending, &rankAscending},
+                  std::pair{kDocumentFields, &documentFields}}) {
                 if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) != SQLITE_OK)
                     return failure("preparing statements");
             }

@@ -6,6 +6,11 @@
 // navmesh exists (until then a destination is kept and used on joining), and
 // leaves it when disabled or destroyed. The crowd owns the position: moving the
 // object's transform from game code teleports the agent there, like warp().
+//
+// It arrives, and stops, within stoppingDistance of its destination; or, when
+// it is blocked for half a second, within a radius of it (avoidance keeps a
+// body off the mesh's edge), or against agents already arrived at the same
+// spot, so a horde sent to one point gathers round it instead of pushing in.
 #pragma once
 
 #include "engine/core/component.hpp"
@@ -40,7 +45,7 @@ public:
     // A destination is set but its path is still being computed.
     bool pathPending() const;
     // Metres left along the path; the straight-line distance while the path is
-    // pending; 0 with no path.
+    // pending or after arriving; 0 with no destination.
     float remainingDistance() const;
     Vec3 velocity() const;
     // Moves the agent to the point on the mesh nearest `position` at once,

@@ -306,6 +306,7 @@ void NavigationSystem::join(NavMeshAgent& a) {
         mesh_->query().findNearestPoly(&at.x, NavMesh::kPathEndSearch, &mesh_->filter(), &ref, nearest);
     if (!ref) {
         Debug::logError(nameOf(a) + " at " + describe(at) + " is not close enough to the navmesh to join it");
+        if (finite(at)) a.written_ = at;  // tried here; again when it moves
         return;
     }
     const dtCrowdAgentParams params = parametersOf(a);
@@ -488,9 +489,13 @@ void NavigationSystem::onTweenStage(double gameDt) {
     std::erase_if(agents_, [](const Handle<NavMeshAgent>& h) { return !h; });
     for (size_t i = 0; i < agents_.size(); ++i) {
         NavMeshAgent* a = agents_[i].get();
-        if (a->crowdIndex_ < 0) continue;
-        // Game code moved the object: the agent goes there.
         const Vec3 at = a->transform().position();
+        if (a->crowdIndex_ < 0) {
+            // It stood off the mesh: it joins once game code moves it near enough.
+            if (glm::distance(at, a->written_) > kMovedByGame) join(*a);
+            continue;
+        }
+        // Game code moved the object: the agent goes there.
         // (The tolerance absorbs the round trip through a parent's matrix.)
         if (glm::distance(at, a->written_) > kMovedByGame && !warp(*a, at)) a->transform().setPosition(a->written_);
         if (a->crowdIndex_ >= 0) syncParameters(*a);

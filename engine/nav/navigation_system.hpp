@@ -5,9 +5,10 @@
 // The navmesh is built lazily, at the input stage of the first frame after a
 // scene loads (or after install) once the scene has sources. Its tile data is
 // cached by scene build index and a fingerprint of the geometry and settings,
-// so loading the same level again loads the tile instead of running Recast
-// (the arena of the benchmarks: ~30 ms to build, ~0.3 ms from the cache).
-// Unloading a scene drops the crowd and the mesh; the cache stays.
+// so loading the same level again loads the tile instead of running Recast:
+// the benchmarks' 100 m arena takes about 80 ms to build and under 0.1 ms from
+// the cache. Unloading a scene drops the crowd and the mesh; the cache stays
+// (one tile per build index, a few tens of kilobytes each).
 //
 // Setting up: the app calls NavigationSystem::install(engine) once after
 // making the engine (tests do the same). The system is kept by this module, not

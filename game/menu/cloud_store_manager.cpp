@@ -131,9 +131,8 @@ void CloudStoreManager::UpdateUserInfo() {
         {"maxWave", int64_t{UserPrefsManager::GetMaxWave()}},
     };
     auto relay = mainThreadRelay();
-    store->update(kUsers, platform::services().deviceId, std::move(fields), [relay](Result result) {
-        relay->post([result = std::move(result)] { AfterUpdate(result); });
-    });
+    store->update(kUsers, platform::services().deviceId, std::move(fields),
+                  [relay](Result result) { relay->post([result = std::move(result)] { AfterUpdate(result); }); });
 }
 
 void CloudStoreManager::AfterUpdate(const Result& result) {

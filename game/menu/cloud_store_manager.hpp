@@ -35,17 +35,17 @@ public:
     // country that is not a row of the table.
     static void UpdateUserInfo();
 
-    // The ten players with the most kills. Listeners are components that may
-    // be gone when the answer arrives; it is dropped then. A failed query
-    // calls nobody.
+    // The players with the most kills: at most ten, whatever the name says.
+    // Listeners are components that may be gone when the answer arrives; it
+    // is dropped then. A failed query calls nobody.
     template <class T>
-        requires std::derived_from<T, engine::Component> && std::derived_from<T, IGetTop10PlayersListener>
+    requires std::derived_from<T, engine::Component> && std::derived_from<T, IGetTop10PlayersListener>
     static void GetTop20Players(engine::Handle<T> listener) {
         RequestTop10(engine::Handle<engine::Component>(listener));
     }
     // The five players with the highest wave.
     template <class T>
-        requires std::derived_from<T, engine::Component> && std::derived_from<T, IGetWavesTopPlayersListener>
+    requires std::derived_from<T, engine::Component> && std::derived_from<T, IGetWavesTopPlayersListener>
     static void GetWavesTopsPlayers(engine::Handle<T> listener) {
         RequestWaves(engine::Handle<engine::Component>(listener));
     }

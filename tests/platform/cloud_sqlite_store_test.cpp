@@ -74,8 +74,9 @@ protected:
 };
 
 TEST_F(CloudSqliteStore, DeviceDocumentExistsFromTheFirstOpenSoTheGamesUpdateFindsIt) {
-    const auto answer = await<CloudDocuments::Result>(
-        [&](auto done) { store->update("users", kDevice, {{"score", int64_t{5}}}, done); });
+    const auto answer = await<CloudDocuments::Result>([&](auto done) {
+        store->update("users", kDevice, {{"score", int64_t{5}}}, done);
+    });
     ASSERT_TRUE(answer.result.ok) << answer.result.error;
     EXPECT_NE(answer.thread, std::this_thread::get_id()) << "callbacks run on the store's thread";
     const auto r = query("score");
@@ -89,10 +90,10 @@ TEST_F(CloudSqliteStore, UpdateSetsItsFieldsAndKeepsTheOthers) {
     const auto r = update("users", "p1", {{"score", int64_t{9}}, {"maxWave", int64_t{4}}});
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(fieldsOf("p1", "score"), (Fields{{"nick", "Anna"},
-                                              {"country", "Germany"},
-                                              {"score", int64_t{9}},
-                                              {"maxWave", int64_t{4}},
-                                              {"badge", "gold"}}));
+                                               {"country", "Germany"},
+                                               {"score", int64_t{9}},
+                                               {"maxWave", int64_t{4}},
+                                               {"badge", "gold"}}));
 }
 
 TEST_F(CloudSqliteStore, UpdateOfAMissingDocumentFailsAndCreatesNothing) {
@@ -157,7 +158,7 @@ TEST_F(CloudSqliteStore, RankingOrdersByValueThenIdAndLeavesOutDocumentsWithoutT
                         {"c", {{"score", int64_t{7}}}},
                         {"d", {{"score", int64_t{12}}}},
                         {"e", {{"nick", "no score"}}},
-                        {"f", {{"score", 12.0}}},  // equal to d's 12: the id decides
+                        {"f", {{"score", 12.0}}},   // equal to d's 12: the id decides
                         {"g", {{"score", "abc"}}},  // texts order above every number
                     })
                     .ok);
@@ -168,8 +169,9 @@ TEST_F(CloudSqliteStore, RankingOrdersByValueThenIdAndLeavesOutDocumentsWithoutT
 }
 
 TEST_F(CloudSqliteStore, ValuesReadBackWithTheTypeTheyWereWrittenWith) {
-    const Fields written{{"i", int64_t{12}}, {"d", 12.0}, {"t", "12"}, {"big", std::numeric_limits<int64_t>::max()},
-                         {"empty", ""}, {"bytes", std::string("a\0b", 3)}};
+    const Fields written{{"i", int64_t{12}}, {"d", 12.0},
+                         {"t", "12"},        {"big", std::numeric_limits<int64_t>::max()},
+                         {"empty", ""},      {"bytes", std::string("a\0b", 3)}};
     ASSERT_TRUE(put({{"p1", written}}).ok);
     EXPECT_EQ(fieldsOf("p1", "i"), written);
 }
@@ -214,10 +216,11 @@ TEST_F(CloudSqliteStore, AFileThatIsNotAStoreIsLeftAloneAndEveryRequestFails) {
     platform::testing_support::writeBytes(other, garbage);
     CerrCapture cerr;
     auto broken = SqliteCloudDocuments::open(other, kDevice);
-    const auto u = await<CloudDocuments::Result>(
-        [&](auto done) { broken->update("users", kDevice, {{"score", int64_t{1}}}, done); });
-    const auto q = await<CloudDocuments::QueryResult>(
-        [&](auto done) { broken->query("users", "score", true, 10, done); });
+    const auto u = await<CloudDocuments::Result>([&](auto done) {
+        broken->update("users", kDevice, {{"score", int64_t{1}}}, done);
+    });
+    const auto q =
+        await<CloudDocuments::QueryResult>([&](auto done) { broken->query("users", "score", true, 10, done); });
     broken.reset();
     EXPECT_FALSE(u.result.ok);
     EXPECT_FALSE(q.result.ok);

@@ -252,6 +252,28 @@ TEST_F(NavigationTest, DestinationsOffTheMeshAreRefusedAndTheAgentKeepsItsPath) 
     EXPECT_LT(flatDistance(agent.destination(), {0, 0, 0}), 1.0f + 0.6f);
 }
 
+TEST_F(NavigationTest, UnusableAgentSettingsAreReplacedWithOneLine) {
+    NavMeshAgent& agent = loadWallWithAgent();
+    GameObject& body = agent.gameObject();
+    runFrames(1);
+    ASSERT_TRUE(agent.setDestination(kGoal));
+    runFrames(30);
+    debugLines.clear();
+    agent.speed = std::numeric_limits<float>::quiet_NaN();
+    agent.radius = -1;
+    runFrames(60);  // no usable speed: it brakes to a stand
+    const Vec3 held = body.transform().position();
+    runFrames(30);
+    EXPECT_LT(flatDistance(body.transform().position(), held), 0.01f);
+    EXPECT_EQ(linesContaining("must be finite"), 1u);
+    EXPECT_EQ(debugLines.size(), 1u);
+
+    agent.speed = 3.5f;
+    agent.radius = 0.4f;
+    ASSERT_GT(runUntil([&] { return !agent.hasPath(); }, 15 * 60), 0);
+    EXPECT_LT(flatDistance(body.transform().position(), kGoal), 0.1f);
+}
+
 TEST_F(NavigationTest, AnUnreachableDestinationLeadsToTheNearestReachablePoint) {
     // An island floor 10 m east of the main one's edge.
     load(nav_test::level(15, {}, [](engine::Scene& s) {
@@ -352,6 +374,24 @@ TEST_F(NavigationTest, WarpingOrMovingTheObjectTeleportsTheAgentOntoTheMesh) {
     EXPECT_LT(flatDistance(body.transform().position(), {-5, 0, 8}), 0.2f);
     ASSERT_GT(runUntil([&] { return !agent.hasPath(); }, 15 * 60), 0);
     EXPECT_LT(flatDistance(body.transform().position(), kGoal), 0.1f);
+}
+
+TEST_F(NavigationTest, AnAgentPlacedOffTheMeshWaitsAndJoinsOnceMovedOntoIt) {
+    load(nav_test::level(15, {}, [](engine::Scene& s) { nav_test::addAgent(s, {40, 0, 40}); }));
+    NavMeshAgent& agent = *scene().findObjectOfType<NavMeshAgent>();
+    runFrames(1);
+    EXPECT_FALSE(agent.isOnNavMesh());
+    EXPECT_EQ(nav->activeAgentCount(), 0);
+    EXPECT_FALSE(agent.setDestination({0, 0, 0}));
+    runFrames(30);
+    EXPECT_EQ(linesContaining("not close enough to the navmesh"), 1u);  // once, not every frame
+
+    agent.gameObject().transform().setPosition({5, 0, 5});
+    runFrames(1);
+    EXPECT_TRUE(agent.isOnNavMesh());
+    EXPECT_TRUE(agent.setDestination({0, 0, 0}));
+    ASSERT_GT(runUntil([&] { return !agent.hasPath(); }, 10 * 60), 0);
+    EXPECT_LT(flatDistance(agent.gameObject().transform().position(), {0, 0, 0}), 0.1f);
 }
 
 TEST_F(NavigationTest, IsStoppedHaltsTheAgentAndClearingItResumesThePath) {

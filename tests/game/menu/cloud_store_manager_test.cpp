@@ -22,7 +22,8 @@
 #include "tests/support/services_fixture.hpp"
 
 namespace game {
-void PrintTo(const UserInfo& u, std::ostream* os) {
+// Internal linkage: other test files may print UserInfo their own way.
+static void PrintTo(const UserInfo& u, std::ostream* os) {
     *os << "{" << u.nickname << ", " << u.country << ", " << u.score << ", " << u.maxWave << "}";
 }
 }  // namespace game
@@ -34,8 +35,8 @@ using game::UserInfo;
 using game::UserPrefsManager;
 using platform::CloudDocuments;
 using platform::Document;
-using platform::FieldValue;
 using platform::Fields;
+using platform::FieldValue;
 using Ranking = std::vector<UserInfo>;
 
 // Holds every request until the test delivers, then answers them in order on
@@ -112,7 +113,8 @@ Document player(const std::string& id, const std::string& nick, int64_t score, i
 class CloudStoreTest : public ::testing::Test {
 protected:
     CloudStoreTest() {
-        previousSink_ = engine::Debug::setSink([this](engine::Debug::Level, const std::string& l) { lines.push_back(l); });
+        previousSink_ =
+            engine::Debug::setSink([this](engine::Debug::Level, const std::string& l) { lines.push_back(l); });
         platform::services().cloudDocuments = &canned;
     }
     ~CloudStoreTest() override {
@@ -247,7 +249,9 @@ TEST_F(CloudStoreTest, DocumentsParseWhenEveryFieldReadsAsItsTypeAndAreLeftOutOt
 // ---- the rankings ---------------------------------------------------------------------
 
 TEST_F(CloudStoreTest, RankingsAskForTheirDocumentsAndKeepTheOrderTheyCameIn) {
-    canned.documents = {player("a", "Anna", 30, 2), {"b", {{"nick", "Broken"}}}, player("c", "Carl", 20, 9),
+    canned.documents = {player("a", "Anna", 30, 2),
+                        {"b", {{"nick", "Broken"}}},
+                        player("c", "Carl", 20, 9),
                         player("d", "Dora", 10, 4)};
     loadScene();
     CloudStoreManager::GetTop20Players(boards["Leaderboard"]);
@@ -255,8 +259,8 @@ TEST_F(CloudStoreTest, RankingsAskForTheirDocumentsAndKeepTheOrderTheyCameIn) {
     const Calls& board = calls["Leaderboard"];
     ASSERT_TRUE(stepUntil([&] { return !board.top10.empty() && !board.waves.empty(); }));
 
-    EXPECT_EQ(canned.queries, (std::vector<CannedDocuments::Query>{{"users", "score", true, 10},
-                                                                   {"users", "maxWave", true, 8}}));
+    EXPECT_EQ(canned.queries,
+              (std::vector<CannedDocuments::Query>{{"users", "score", true, 10}, {"users", "maxWave", true, 8}}));
     const Ranking expected{{"Anna", "Germany", 30, 2}, {"Carl", "Germany", 20, 9}, {"Dora", "Germany", 10, 4}};
     EXPECT_EQ(board.top10, std::vector<Ranking>{expected});
     EXPECT_EQ(board.waves, std::vector<Ranking>{expected});
@@ -274,9 +278,10 @@ TEST_F(CloudStoreTest, RankingsAskForTheirDocumentsAndKeepTheOrderTheyCameIn) {
 
 TEST_F(CloudStoreTest, WavesRankingSkipsMalformedDocumentsAndHoldsFive) {
     std::vector<Document> eight;
-    for (int i = 1; i <= 8; ++i) eight.push_back(player("p" + std::to_string(i), "wave" + std::to_string(i), 1, 90 - 10 * i));
-    eight[1].fields["nick"] = "";      // the second
-    eight[3].fields["score"] = 12.5;   // the fourth
+    for (int i = 1; i <= 8; ++i)
+        eight.push_back(player("p" + std::to_string(i), "wave" + std::to_string(i), 1, 90 - 10 * i));
+    eight[1].fields["nick"] = "";     // the second
+    eight[3].fields["score"] = 12.5;  // the fourth
     useSqlite("this-device", eight);
     loadScene();
     CloudStoreManager::GetWavesTopsPlayers(boards["Leaderboard"]);
@@ -388,11 +393,11 @@ TEST_F(CloudStoreTest, NicknameShorterThanFourUtf16UnitsSendsNothing) {
     const Case cases[] = {
         {"", false},
         {"abc", false},
-        {"\xc3\xa4\xc3\xb6\xc3\xbc", false},        // "äöü": 6 bytes, 3 units
-        {"a\xf0\x9f\x98\x80", false},               // "a😀": 3 units
+        {"\xc3\xa4\xc3\xb6\xc3\xbc", false},  // "äöü": 6 bytes, 3 units
+        {"a\xf0\x9f\x98\x80", false},         // "a😀": 3 units
         {"abcd", true},
-        {"ab\xf0\x9f\x98\x80", true},               // "ab😀": 3 characters, 4 units
-        {"\xc3\xb1o\xc3\xb1o", true},               // "ñoño"
+        {"ab\xf0\x9f\x98\x80", true},  // "ab😀": 3 characters, 4 units
+        {"\xc3\xb1o\xc3\xb1o", true},  // "ñoño"
     };
     loadScene();
     for (const Case& c : cases) {
@@ -423,8 +428,7 @@ TEST_F(CloudStoreTest, StoredCountryOutsideTheTableSendsNothing) {
 }
 
 TEST_F(CloudStoreTest, AnUpdateIsFollowedByBothRankingsOnTheLeaderboardScreen) {
-    useSqlite(platform::services().deviceId,
-              {player("p1", "Bert", 50, 3)});
+    useSqlite(platform::services().deviceId, {player("p1", "Bert", 50, 3)});
     loadScene();
     storeProfile("Anna", 80, 120, 7);
     CloudStoreManager::UpdateUserInfo();

@@ -1,0 +1,170 @@
+// Firing, spread and reloading on the shooter scene's own weapons.
+#include <gtest/gtest.h>
+
+#include "game/shooter/bullet.hpp"
+#include "game/shooter/grisk_spawner.hpp"
+#include "game/shooter/shooter_power_ups.hpp"
+#include "game/shooter/weapon.hpp"
+#include "platform/recording_vibration.hpp"
+#include "tests/support/sim_run.hpp"
+
+namespace {
+
+using game::Weapon;
+using game::WeaponReloadManager;
+using testing_support::SimRun;
+using testing_support::TempDir;
+
+struct Firing : ::testing::Test {
+    TempDir data;
+    std::unique_ptr<SimRun> sim;
+
+    void start(int weaponIndex) {
+        sim = std::make_unique<SimRun>(data.path);
+        ASSERT_EQ(sim->run("set-pref pref_current_weapon int " + std::to_string(weaponIndex) + "\nload 3\n"), 0);
+    }
+    void run(const std::string& s) { ASSERT_EQ(sim->run(s), 0); }
+    Weapon& weapon() { return *Weapon::get(); }
+    WeaponReloadManager& mag() { return *weapon().weaponReloadManager; }
+    std::string counter() {
+        return sim->driver->engine().scene().find("BulletsCount")->getComponent<engine::Text>()->text;
+    }
+    size_t shots() {
+        size_t n = 0;
+        for (const auto& f : sim->facts())
+            if (f.rfind("vibrate", 0) == 0) ++n;
+        return n;
+    }
+};
+
+TEST_F(Firing, HoldingASingleFireWeaponFiresOnceAndTheFirstShotIsImmediate) {
+    start(0);  // the pistol fires once per press
+    run("down FireButton\n");
+    EXPECT_EQ(shots(), 1u);
+    run("wait 2\n");
+    EXPECT_EQ(shots(), 1u);
+    run("up FireButton\ntap FireButton\n");
+    EXPECT_EQ(shots(), 2u);
+    EXPECT_EQ(sim->factsStartingWith("vibrate").front(), "vibrate 0," + std::to_string(weapon().info().vibroForce));
+}
+
+TEST_F(Firing, PressingFasterThanTheFireRateDoesNotFireFaster) {
+    start(0);
+    for (int i = 0; i < 10; ++i) run("tap FireButton\n");  // ten presses in 20 frames, 0.33 s
+    const float rate = weapon().info().fireRate;
+    EXPECT_LE(shots(), static_cast<size_t>(0.34f / rate) + 1);
+}
+
+TEST_F(Firing, AutomaticWeaponFiresAtItsRateWhileHeld) {
+    start(4);  // the machine gun
+    run("down FireButton\nwait 1\nup FireButton\n");
+    const float rate = weapon().info().fireRate;
+    // Each shot waits the fire rate and then polls in 0.03 s steps of real time.
+    EXPECT_GE(shots(), static_cast<size_t>(1.0f / (rate + 0.04f)));
+    EXPECT_LE(shots(), static_cast<size_t>(1.0f / rate) + 1);
+}
+
+TEST_F(Firing, APelletShotTakesOneBulletAndEveryPelletDrawsItsOwnDamage) {
+    start(2);  // xm
+    const int before = mag().currentBullets;
+    weapon().LaunchBullet(0);
+    EXPECT_EQ(mag().currentBullets, before - 1);
+    run("frames 1\n");
+    std::vector<int> damages;
+    for (auto* b : sim->driver->engine().scene().findObjectsOfType<game::Bullet>()) damages.push_back(b->damage);
+    ASSERT_GT(damages.size(), 1u);
+    const int d = weapon().info().damage;
+    for (int v : damages) {
+        EXPECT_GE(v, d);
+        EXPECT_LE(v, d * 3 / 2);
+    }
+}
+
+TEST_F(Firing, SpreadGrowsWhileBelowItsMaximumAndDecaysEachStep) {
+    start(4);
+    game::WeaponInfo info = weapon().info();
+    info.spreadIncreaseBy = 0.02f;
+    info.maxSpread = 0.05f;
+    weapon().WeaponInfo = std::make_shared<const game::WeaponInfo>(info);
+    weapon().bulletSpread = 0.04f;
+    run("down FireButton\n");
+    EXPECT_NEAR(weapon().GetBulletSpread(), 0.06f, 0.002f);
+    weapon().bulletSpread = 0.06f;
+    weapon().lastShotTime = 0;
+    run("frames 1\n");
+    EXPECT_NEAR(weapon().GetBulletSpread(), 0.06f, 0.004f);  // no growth, only the decay of a step
+    run("up FireButton\nwait 1\n");
+    // 0.0015 a step while above 0: it ends a little below 0 and stays there.
+    EXPECT_LE(weapon().GetBulletSpread(), 0.0f);
+    EXPECT_GT(weapon().GetBulletSpread(), -0.0016f);
+}
+
+TEST_F(Firing, ReloadArithmetic) {
+    start(3);
+    auto& w = weapon();
+    w.weaponReloadManager = std::make_unique<WeaponReloadManager>(w, 30, 3, 2.0f);
+    game::WeaponInfo info = w.info();
+    info.reloadSpeed = 2.0f;
+    w.WeaponInfo = std::make_shared<const game::WeaponInfo>(info);
+    EXPECT_EQ(counter(), "30/90");
+    for (int i = 0; i < 30; ++i) w.LaunchBullet(0);
+    EXPECT_EQ(counter(), "0/90");
+    EXPECT_TRUE(mag().isReloading());
+    run("wait 2.05\n");
+    EXPECT_EQ(counter(), "30/60");
+
+    mag().currentBullets = 12;
+    mag().StartReload();
+    run("wait 2.05\n");
+    EXPECT_EQ(counter(), "30/42");
+    mag().StartReload();  // full: nothing
+    EXPECT_FALSE(mag().isReloading());
+
+    mag().currentBullets = 0;
+    mag().allBulletsCount = 5;
+    mag().StartReload();
+    run("wait 2.05\n");
+    EXPECT_EQ(counter(), "5/0");
+    mag().currentBullets = 0;
+    EXPECT_FALSE(mag().Shot());
+    EXPECT_FALSE(mag().isReloading());  // an empty reserve starts nothing
+}
+
+TEST_F(Firing, AnOverdueReloadCompletesWhenAShotIsAskedFor) {
+    start(3);
+    auto& m = mag();
+    m.currentBullets = 0;
+    m.StartReload();
+    ASSERT_TRUE(m.isReloading());
+    // The wall clock says the reload is over although its routine has not run yet.
+    m.lastReloadTime -= static_cast<int64_t>(weapon().info().reloadSpeed * 1000) + 10;
+    EXPECT_TRUE(m.Shot());
+    EXPECT_FALSE(m.isReloading());
+    EXPECT_EQ(m.currentBullets, m.maxBulletsInHolder);
+}
+
+TEST_F(Firing, AReloadFinishesInRealTimeWhilePaused) {
+    start(3);
+    mag().currentBullets = 0;
+    mag().StartReload();
+    run("tap PauseButton\n");
+    run("wait " + std::to_string(weapon().info().reloadSpeed + 0.1f) + "\n");
+    EXPECT_EQ(mag().currentBullets, mag().maxBulletsInHolder);
+}
+
+TEST_F(Firing, SpawnDrawGivesUpOnAnArenaTooSmallAndBoxesNeedPlaces) {
+    start(0);
+    auto* spawner = game::GriskSpawner::get();
+    // A rectangle within 30 units of the player everywhere.
+    spawner->sideLimit1->transform().setPosition({-5, 0, -5});
+    spawner->sideLimit2->transform().setPosition({5, 0, 5});
+    const engine::Vec3 p = spawner->GetRandomPosBetweenSides();
+    EXPECT_LE(std::abs(p.x), 5.0f);
+    EXPECT_EQ(p.y, 0.0f);
+    auto* boxes = game::ShooterPowerUps::get();
+    boxes->powerupsPlaces.clear();
+    boxes->HandleCurrentWave(2);  // nowhere to drop: nothing happens
+    EXPECT_TRUE(boxes->spawnedPowerups.empty());
+}
+
+}  // namespace
