@@ -31,6 +31,7 @@
 #include "platform/recording_vibration.hpp"
 #include "platform/scripted_ad_network.hpp"
 #include "platform/services.hpp"
+#include "platform/sqlite_cloud_documents.hpp"
 #include "platform/sqlite_preferences.hpp"
 
 namespace app {
@@ -120,6 +121,8 @@ SimDriver::SimDriver(const SimOptions& options, std::ostream& out) : out_(out) {
         std::make_unique<platform::JsonLinesAnalytics>(options.dataDir / "analytics.jsonl", deviceId,
                                                        [c] { return c->wallClockMillis(); }),
         [this](const std::string& fact) { print(fact); });
+    // Without a leaderboard server the cloud documents live in the data directory.
+    cloud_ = platform::SqliteCloudDocuments::open(options.dataDir / "cloud.db", deviceId);
     scriptedAds_ = std::make_unique<platform::ScriptedAdNetwork>();
     houseAds_ = std::make_unique<platform::HouseAdNetwork>();
     adUnitAds_ = std::make_unique<platform::NoFillAdUnitNetwork>();
@@ -140,6 +143,7 @@ SimDriver::SimDriver(const SimOptions& options, std::ostream& out) : out_(out) {
     s.adUnitAds = adUnitAds_.get();
     s.vibration = vibration_.get();
     s.deviceId = deviceId;
+    s.cloudDocuments = cloud_.get();
     s.onDevice = false;
 
     engine_ = std::make_unique<engine::Engine>(std::move(clock),
@@ -167,6 +171,7 @@ SimDriver::SimDriver(const SimOptions& options, std::ostream& out) : out_(out) {
 SimDriver::~SimDriver() {
     bot_.reset();
     engine_.reset();
+    cloud_.reset();
     platform::services() = {};
 }
 

@@ -19,6 +19,7 @@ class ScriptedAdNetwork;
 class HouseAdNetwork;
 class RecordingVibration;
 class NoFillAdUnitNetwork;
+class SqliteCloudDocuments;
 }  // namespace platform
 
 namespace engine {
@@ -70,6 +71,7 @@ private:
     std::unique_ptr<platform::HouseAdNetwork> houseAds_;
     std::unique_ptr<platform::NoFillAdUnitNetwork> adUnitAds_;
     std::unique_ptr<platform::RecordingVibration> vibration_;
+    std::unique_ptr<platform::SqliteCloudDocuments> cloud_;
     std::unique_ptr<engine::Engine> engine_;
     std::vector<std::unique_ptr<engine::System>> systems_;
     engine::EventSystem* events_ = nullptr;

@@ -40,11 +40,6 @@ constexpr float kTouchSlack = 0.1f;
 constexpr unsigned char kUpdateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
                                        DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
 
-std::unique_ptr<NavigationSystem>& ownedSystem() {
-    static std::unique_ptr<NavigationSystem> s;
-    return s;
-}
-
 bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 std::string describe(const Vec3& v) {
@@ -118,15 +113,11 @@ NavigationSystem::~NavigationSystem() {
 
 NavigationSystem& NavigationSystem::install(Engine& engine) {
     if (auto* s = engine.findSystem<NavigationSystem>()) return *s;
-    // One engine lives at a time, so a system kept from before belongs to an
-    // engine that is gone (and emptied itself when that engine's scene unloaded).
-    auto& slot = ownedSystem();
-    slot.reset();
-    slot.reset(new NavigationSystem(engine));
+    auto& system = engine.adoptSystem(std::unique_ptr<NavigationSystem>(new NavigationSystem(engine)));
     // Agents of a scene loaded before the system existed join it now.
     for (NavMeshAgent* a : engine.scene().findObjectsOfType<NavMeshAgent>())
-        if (a->isActiveAndEnabled()) slot->attach(*a);
-    return *slot;
+        if (a->isActiveAndEnabled()) system.attach(*a);
+    return system;
 }
 
 NavigationSystem* NavigationSystem::get() {

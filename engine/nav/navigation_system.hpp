@@ -11,11 +11,8 @@
 // (one tile per build index, a few tens of kilobytes each).
 //
 // Setting up: the app calls NavigationSystem::install(engine) once after
-// making the engine (tests do the same). The system is kept by this module, not
-// by the caller: installing on an engine that has one returns it; installing on
-// a new engine frees the one left from the previous engine (which emptied
-// itself when that engine unloaded its scene). A system never touches an
-// engine it is no longer registered with.
+// making the engine (tests do the same); installing on an engine that has one
+// returns it. The engine owns the system and destroys it with itself.
 #pragma once
 
 #include <cstdint>

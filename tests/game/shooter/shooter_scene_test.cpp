@@ -8,7 +8,11 @@
 #include "game/shooter/shooter_grisk.hpp"
 #include "game/shooter/shooter_player.hpp"
 #include "game/shooter/weapon.hpp"
+#include <future>
+
+#include "platform/cloud_documents.hpp"
 #include "platform/scripted_ad_network.hpp"
+#include "platform/services.hpp"
 #include "tests/support/sim_run.hpp"
 
 namespace {
@@ -188,6 +192,36 @@ TEST_F(Shooter, TheBotReachesWaveThreeAndItsDeathStoresWhatItsCountersShowed) {
     EXPECT_EQ(pref("pref_score"), coins / 10);
     EXPECT_EQ(pref("pref_max_wave"), GriskSpawner::get()->GetCurrentWave());
     EXPECT_GE(GriskSpawner::get()->GetCurrentWave(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ShooterLeaderboard, DeathSendsTheStoredProfileAndResultsToTheDevicesDocument) {
+    testing_support::TempDir data;
+    SimRun sim(data.path);
+    ASSERT_EQ(sim.run("set-pref pref_nickname string Mira\nset-pref pref_country int 80\n"
+                      "set-pref pref_score int 4\nload 3\nwait 6.1\n"),
+              0);
+    int killed = 0;
+    for (auto* g : sim.driver->engine().scene().findObjectsOfType<ShooterGrisk>())
+        if (killed++ < 3) g->Death();
+    for (int i = 0; i < 5; ++i) ShooterPlayer::get()->DamagePlayer(20);
+    ASSERT_EQ(sim.run("frames 10\n"), 0);
+
+    std::promise<platform::CloudDocuments::QueryResult> answer;
+    platform::services().cloudDocuments->query("users", "score", true, 10,
+                                               [&](platform::CloudDocuments::QueryResult r) { answer.set_value(r); });
+    const auto result = answer.get_future().get();
+    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_EQ(result.documents.size(), 1u);
+    const auto& doc = result.documents[0];
+    EXPECT_EQ(doc.id, platform::services().deviceId);
+    EXPECT_EQ(platform::textForm(doc.fields.at("nick")), "Mira");
+    EXPECT_EQ(platform::textForm(doc.fields.at("country")), "Germany");
+    EXPECT_EQ(platform::textForm(doc.fields.at("score")), "7");
+    EXPECT_EQ(platform::textForm(doc.fields.at("maxWave")), "1");
 }
 
 }  // namespace
