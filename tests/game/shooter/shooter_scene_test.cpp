@@ -7,6 +7,7 @@
 #include "game/shooter/power_up.hpp"
 #include "game/shooter/shooter_grisk.hpp"
 #include "game/shooter/shooter_player.hpp"
+#include "game/shooter/shooter_power_ups.hpp"
 #include "game/shooter/weapon.hpp"
 #include <future>
 
@@ -222,6 +223,60 @@ TEST(ShooterLeaderboard, DeathSendsTheStoredProfileAndResultsToTheDevicesDocumen
     EXPECT_EQ(platform::textForm(doc.fields.at("country")), "Germany");
     EXPECT_EQ(platform::textForm(doc.fields.at("score")), "7");
     EXPECT_EQ(platform::textForm(doc.fields.at("maxWave")), "1");
+}
+
+}  // namespace
+
+namespace {
+
+struct ShooterScreens : Shooter {};
+
+TEST_F(ShooterScreens, TheRetryScreensButtonsLeadToTheShooterTheMenuAndTheShop) {
+    struct Case {
+        const char* button;
+        const char* scene;
+    };
+    for (const Case c : {Case{"RetryButton", "scene 3"}, Case{"RetryMenuButton", "scene 0"},
+                         Case{"RetryShopButton", "scene 4"}}) {
+        start();
+        for (int i = 0; i < 5; ++i) ShooterPlayer::get()->DamagePlayer(20);
+        run("wait 3\n");
+        run(std::string("tap ") + c.button + "\nprint scene\n");
+        EXPECT_EQ(sim->facts().back(), c.scene) << c.button;
+        sim.reset();
+    }
+}
+
+TEST_F(ShooterScreens, BoxesLandOnlyOnTheFirstPlacesOfTheList) {
+    start();
+    auto* boxes = game::ShooterPowerUps::get();
+    ASSERT_EQ(boxes->powerupsPlaces.size(), 3u);
+    const engine::Vec3 last = boxes->powerupsPlaces[2]->transform().position();
+    for (int wave = 2; wave <= 40; wave += 2) boxes->HandleCurrentWave(wave);
+    run("frames 1\n");
+    ASSERT_EQ(boxes->spawnedPowerups.size(), 20u);
+    for (auto& h : boxes->spawnedPowerups) {
+        const engine::Vec3 at = h->transform().position();
+        EXPECT_GT(glm::distance(engine::Vec3(at.x, 0, at.z), engine::Vec3(last.x, 0, last.z)), 1.0f);
+        const bool ammo = h->getComponent<game::PowerUp>()->type == game::PowerUpType::Military;
+        EXPECT_NEAR(at.y, ammo ? 0.182f : 0.0f, 1e-4f);
+    }
+}
+
+TEST_F(ShooterScreens, BitesQueueTheirFlashesOneAfterAnother) {
+    start();
+    auto* overlay = scene().find("DamageOverlay")->getComponent<engine::CanvasGroup>();
+    for (int i = 0; i < 3; ++i) ShooterPlayer::get()->DamagePlayer(20);
+    // Three pairs of 0.1 s in and 0.5 s out: still flashing after 1.5 s, dark after 1.9 s.
+    float peak = 0;
+    for (int f = 0; f < 90; ++f) {
+        run("frames 1\n");
+        peak = std::max(peak, overlay->alpha);
+    }
+    EXPECT_NEAR(peak, 0.04f, 0.005f);
+    EXPECT_GT(overlay->alpha, 0.0f);
+    run("wait 0.5\n");
+    EXPECT_EQ(overlay->alpha, 0.0f);
 }
 
 }  // namespace
