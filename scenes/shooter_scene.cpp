@@ -4,6 +4,7 @@
 #include "engine/anim/animator.hpp"
 #include "engine/audio/audio_clip.hpp"
 #include "engine/audio/audio_source.hpp"
+#include "engine/audio/sound_synth.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
 #include "engine/physics/box_collider.hpp"
 #include "engine/physics/rigidbody.hpp"
@@ -42,7 +43,8 @@ namespace {
 
 using Clip = std::shared_ptr<const engine::AudioClip>;
 
-Clip sound(const char* name, double seconds) { return engine::AudioClip::create(name, seconds, 22050, 1); }
+// Made by code when first used, so nothing is downloaded.
+Clip sound(const char* name) { return engine::SoundSynth::byName(name); }
 
 engine::MeshRenderer& look(GameObject& o, std::shared_ptr<engine::Mesh> mesh, std::shared_ptr<engine::Material> m) {
     auto& r = o.addComponent<engine::MeshRenderer>();
@@ -69,7 +71,7 @@ GameObject& bulletBody(engine::Scene& s, const char* name, engine::Transform* pa
 GameObject& buildGrisk(engine::Scene& s) {
     static const auto skin = material("grisk", {0.16f, 0.14f, 0.13f, 1});
     static const auto eyes = material("grisk_eyes", {0.9f, 0.1f, 0.05f, 1});
-    static const Clip death = sound("grisk_death", 1.2);
+    static const Clip death = sound("grisk_death");
     static const auto walk = [] {
         auto clip = engine::AnimationClip::create("grisk_walk", 0.8f, true);
         clip->addKey("Body", engine::AnimationClip::Property::Rotation, 0.0f, {0, 0, -6});
@@ -123,7 +125,7 @@ void buildWeapons(engine::Scene& s, GameObject& camera, game::ShooterPlayer& pla
     const Vec3 sizes[] = {{0.06f, 0.12f, 0.25f}, {0.07f, 0.14f, 0.35f}, {0.08f, 0.1f, 0.8f},
                           {0.07f, 0.14f, 0.75f}, {0.12f, 0.16f, 0.9f}};
     const auto metal = material("gunmetal", {0.12f, 0.12f, 0.13f, 1});
-    const Clip shot = sound("shot", 0.3);
+    const Clip shot = sound("shot");
     for (size_t i = 0; i < 5; ++i) {
         GameObject& w = s.createObject(names[i], &camera.transform());
         w.transform().setLocalPosition({0.28f, -0.25f, 0.45f});
@@ -276,7 +278,7 @@ void buildShooter(engine::Scene& s) {
     auto& player = rig.body->addComponent<game::ShooterPlayer>();
     auto& deathVoice = rig.body->addComponent<engine::AudioSource>();
     deathVoice.playWhenEnabled = false;
-    deathVoice.setClip(sound("player_death", 1.5));
+    deathVoice.setClip(sound("player_death"));
     buildWeapons(s, *rig.camera, player);
 
     auto& spawner = s.createObject("GriskSpawner").addComponent<game::GriskSpawner>();

@@ -1,4 +1,5 @@
 #include "engine/audio/audio_source.hpp"
+#include "engine/audio/sound_synth.hpp"
 #include "engine/physics/box_collider.hpp"
 #include "engine/render/light.hpp"
 #include "engine/render/mesh.hpp"
@@ -47,7 +48,13 @@ void buildTestLevel(engine::Scene& s) {
     auto& dialog = rig.body->addComponent<game::DialogHelper>();
     auto& voice = rig.body->addComponent<engine::AudioSource>();
     voice.playWhenEnabled = false;
-    rig.body->addComponent<game::SoundPlayer>();
+    auto& sounds = rig.body->addComponent<game::SoundPlayer>();
+    sounds.notification = engine::SoundSynth::byName("notification");
+    sounds.lampBreak = engine::SoundSynth::byName("lamp_break");
+    sounds.safeSCreamerSound = engine::SoundSynth::byName("grisk_scream");
+    sounds.forestSound = engine::SoundSynth::byName("forest");
+    sounds.griskScreamSound = engine::SoundSynth::byName("grisk_scream");
+    sounds.pshpshSound = engine::SoundSynth::byName("hiss");
     rig.look->clampValue = 80;
 
     GameObject& ui = *rig.canvas;

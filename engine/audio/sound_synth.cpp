@@ -1,0 +1,343 @@
+#include "engine/audio/sound_synth.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <numbers>
+
+#include "engine/core/debug.hpp"
+
+namespace engine {
+
+namespace {
+
+constexpr double kRate = SoundSynth::kSampleRate;
+constexpr double kTau = 2 * std::numbers::pi;
+
+// Our own generator rather than <random>: the standard distributions may
+// differ between library versions, and the sounds must not.
+class Noise {
+public:
+    explicit Noise(uint32_t seed) : state_(seed ? seed : 0x9e3779b9u) {}
+    uint32_t next() {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 17;
+        state_ ^= state_ << 5;
+        return state_;
+    }
+    // Uniform in [0, 1).
+    double unit() { return (next() >> 8) * (1.0 / 16777216.0); }
+    double white() { return unit() * 2 - 1; }
+    double range(double lo, double hi) { return lo + (hi - lo) * unit(); }
+
+private:
+    uint32_t state_;
+};
+
+// One-pole filters: cheap, and enough to colour noise.
+struct LowPass {
+    double a, y = 0;
+    explicit LowPass(double cutoffHz) : a(1 - std::exp(-kTau * cutoffHz / kRate)) {}
+    double operator()(double x) { return y += a * (x - y); }
+};
+struct HighPass {
+    LowPass low;
+    explicit HighPass(double cutoffHz) : low(cutoffHz) {}
+    double operator()(double x) { return x - low(x); }
+};
+
+using Samples = std::vector<float>;
+
+Samples frames(double seconds) { return Samples(static_cast<size_t>(std::lround(seconds * kRate)), 0.0f); }
+double timeAt(size_t i) { return static_cast<double>(i) / kRate; }
+double saw(double phase) { return 2 * (phase - std::floor(phase + 0.5)); }
+
+// Short raised-cosine ramps at both ends, so a clip starts and stops without a click.
+void fadeEnds(Samples& s, double seconds = 0.008) {
+    const size_t n = std::min(s.size() / 2, static_cast<size_t>(seconds * kRate));
+    for (size_t i = 0; i < n; ++i) {
+        const float g = static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(i) / n));
+        s[i] *= g;
+        s[s.size() - 1 - i] *= g;
+    }
+    if (!s.empty()) s.front() = s.back() = 0;
+}
+
+void normalize(Samples& s, float peak) {
+    float m = 0;
+    for (float v : s) m = std::max(m, std::abs(v));
+    if (m > 0)
+        for (float& v : s) v *= peak / m;
+}
+
+Samples hiss(Noise& rng) {
+    Samples s = frames(2.0);
+    LowPass low(5000);
+    HighPass high(800);
+    for (float& v : s) v = static_cast<float>(high(low(rng.white())));
+    normalize(s, 0.35f);
+    fadeEnds(s, 0.02);
+    return s;
+}
+
+Samples griskScream(Noise& rng) {
+    Samples s = frames(2.0);
+    const double detune[] = {1.0, 1.013, 0.987, 1.51};
+    double phase[4] = {rng.unit(), rng.unit(), rng.unit(), rng.unit()};
+    LowPass body(3500);
+    HighPass rasp(1500);
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = timeAt(i), u = t / 2.0;
+        // Rises fast into a shriek, then sags as the breath runs out.
+        const double f = 280 + 700 * std::sin(std::numbers::pi * std::min(1.0, u * 1.6)) * (1 - 0.35 * u);
+        const double wobble = 1 + 0.03 * std::sin(kTau * 7.5 * t);
+        double v = 0;
+        for (int k = 0; k < 4; ++k) {
+            phase[k] += f * detune[k] * wobble / kRate;
+            v += saw(phase[k]) * (k == 3 ? 0.4 : 1.0);
+        }
+        v = body(v) + 1.2 * rasp(rng.white());
+        const double env = std::min(1.0, t / 0.06) * std::pow(1 - u, 0.6);
+        s[i] = static_cast<float>(std::tanh(1.5 * v * env));
+    }
+    normalize(s, 0.9f);
+    fadeEnds(s);
+    return s;
+}
+
+Samples shot(Noise& rng) {
+    Samples s = frames(0.3);
+    LowPass low(6000);
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = timeAt(i);
+        const double crack = low(rng.white()) * std::exp(-t / 0.035);
+        const double thump = std::sin(kTau * (90 * t - 60 * t * t)) * std::exp(-t / 0.07);
+        s[i] = static_cast<float>(crack + 0.7 * thump);
+    }
+    normalize(s, 0.95f);
+    fadeEnds(s, 0.002);
+    return s;
+}
+
+Samples notification(Noise&) {
+    Samples s = frames(0.45);
+    const struct { double start, freq; } blips[] = {{0.02, 880}, {0.2, 1318.5}};
+    for (const auto& b : blips)
+        for (size_t i = 0; i < s.size(); ++i) {
+            const double t = timeAt(i) - b.start;
+            if (t < 0 || t > 0.16) continue;
+            const double env = std::sin(std::numbers::pi * t / 0.16);
+            s[i] += static_cast<float>(0.5 * env * env * std::sin(kTau * b.freq * t));
+        }
+    normalize(s, 0.7f);
+    fadeEnds(s);
+    return s;
+}
+
+Samples lampBreak(Noise& rng) {
+    Samples s = frames(0.8);
+    HighPass high(2500);
+    // The pop of the bulb, then shards tinkling down.
+    for (int burst = 0; burst < 7; ++burst) {
+        const double start = burst == 0 ? 0.005 : rng.range(0.05, 0.6);
+        const double level = burst == 0 ? 1.0 : rng.range(0.2, 0.5);
+        const double decay = burst == 0 ? 0.05 : rng.range(0.01, 0.03);
+        const double ping = rng.range(3000, 7000);
+        for (size_t i = static_cast<size_t>(start * kRate); i < s.size(); ++i) {
+            const double t = timeAt(i) - start;
+            const double env = level * std::exp(-t / decay);
+            if (env < 1e-4) break;
+            s[i] += static_cast<float>(env * (rng.white() + 0.6 * std::sin(kTau * ping * t)));
+        }
+    }
+    for (float& v : s) v = static_cast<float>(high(v));
+    normalize(s, 0.85f);
+    fadeEnds(s, 0.003);
+    return s;
+}
+
+Samples forest(Noise& rng) {
+    const double length = 8.0;
+    Samples s = frames(length);
+    LowPass wind(400), windBody(180);
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = timeAt(i);
+        // Gusts on whole cycles of the clip, so the loop joins up.
+        const double gust = 0.55 + 0.3 * std::sin(kTau * 2 * t / length) + 0.15 * std::sin(kTau * 5 * t / length + 1);
+        s[i] = static_cast<float>(gust * windBody(wind(rng.white())) * 6);
+    }
+    const int chirps = 6;
+    for (int c = 0; c < chirps; ++c) {
+        const double start = rng.range(0.5, length - 0.8);
+        const double f0 = rng.range(2500, 4000), sweep = rng.range(-1500, 1500);
+        const int notes = 1 + static_cast<int>(rng.unit() * 3);
+        for (int n = 0; n < notes; ++n) {
+            const double at = start + n * 0.11, dur = 0.07;
+            for (size_t i = static_cast<size_t>(at * kRate); i < s.size(); ++i) {
+                const double t = timeAt(i) - at;
+                if (t > dur) break;
+                const double env = std::sin(std::numbers::pi * t / dur);
+                s[i] += static_cast<float>(0.12 * env * std::sin(kTau * (f0 * t + 0.5 * sweep * t * t / dur)));
+            }
+        }
+    }
+    normalize(s, 0.6f);
+    fadeEnds(s, 0.02);
+    return s;
+}
+
+Samples drone(Noise&) {
+    const double length = 8.0;
+    Samples s = frames(length);
+    // Whole cycles per clip (n / length Hz) so the loop joins up with the phase at 0.
+    const struct {
+        double cycles, level;
+    } partials[] = {{440, 1.0}, {441, 0.9}, {660, 0.5}, {661, 0.45}, {880, 0.3}, {883, 0.25}, {1047, 0.15}};
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = timeAt(i);
+        const double swell = 0.75 + 0.25 * std::sin(kTau * t / length);
+        double v = 0;
+        for (const auto& p : partials) v += p.level * std::sin(kTau * p.cycles / length * t);
+        s[i] = static_cast<float>(swell * v);
+    }
+    normalize(s, 0.6f);
+    return s;
+}
+
+Samples electricBuzz(Noise& rng) {
+    Samples s = frames(2.0);
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = timeAt(i);
+        double v = 0;
+        for (int h = 1; h <= 9; ++h) v += std::sin(kTau * 50 * h * t) * (h % 2 ? 1.0 : 0.5) / h;
+        // A little crackle on top; it is silent wherever the hum crosses zero.
+        v *= 1 + 0.15 * rng.white();
+        s[i] = static_cast<float>(std::tanh(2.5 * v));
+    }
+    normalize(s, 0.5f);
+    s.front() = s.back() = 0;
+    return s;
+}
+
+Samples bang(Noise& rng) {
+    Samples s = frames(1.0);
+    LowPass low(900);
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = timeAt(i);
+        const double boom = std::sin(kTau * (55 * t - 10 * t * t)) * std::exp(-t / 0.25);
+        const double slam = low(rng.white()) * std::exp(-t / 0.08);
+        s[i] = static_cast<float>(boom + 2.5 * slam);
+    }
+    normalize(s, 0.95f);
+    fadeEnds(s, 0.002);
+    return s;
+}
+
+Samples griskDeath(Noise& rng) {
+    const double length = 1.2;
+    Samples s = frames(length);
+    LowPass low(1200);
+    double phase = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = timeAt(i), u = t / length;
+        phase += (130 - 90 * u) / kRate;
+        const double rasp = 0.6 + 0.4 * std::sin(kTau * 27 * t);
+        const double v = low(saw(phase) * rasp + 0.4 * rng.white());
+        s[i] = static_cast<float>(v * std::min(1.0, t / 0.04) * (1 - u));
+    }
+    normalize(s, 0.9f);
+    fadeEnds(s);
+    return s;
+}
+
+Samples playerDeath(Noise& rng) {
+    const double length = 1.5;
+    Samples s = frames(length);
+    LowPass low(600);
+    double phase = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = timeAt(i), u = t / length;
+        // A gasp falling away, over a heavy thud as the body hits the floor.
+        phase += (420 * std::pow(0.3, u) * (1 + 0.02 * std::sin(kTau * 6 * t))) / kRate;
+        const double gasp = std::sin(kTau * phase) * (1 - u) * std::min(1.0, t / 0.05);
+        const double hit = 0.3;
+        const double thud =
+            t < hit ? 0 : (std::sin(kTau * 60 * (t - hit)) + 1.5 * low(rng.white())) * std::exp(-(t - hit) / 0.15);
+        s[i] = static_cast<float>(0.6 * gasp + thud);
+    }
+    normalize(s, 0.9f);
+    fadeEnds(s);
+    return s;
+}
+
+struct Recipe {
+    Samples (*make)(Noise&);
+    bool loop;
+};
+
+const std::map<std::string, Recipe>& recipes() {
+    static const std::map<std::string, Recipe> r = {
+        {"hiss", {hiss, true}},
+        {"grisk_scream", {griskScream, false}},
+        {"shot", {shot, false}},
+        {"notification", {notification, false}},
+        {"lamp_break", {lampBreak, false}},
+        {"forest", {forest, true}},
+        {"drone", {drone, true}},
+        {"electric_buzz", {electricBuzz, true}},
+        {"bang", {bang, false}},
+        {"grisk_death", {griskDeath, false}},
+        {"player_death", {playerDeath, false}},
+    };
+    return r;
+}
+
+// FNV-1a: a seed per name that does not depend on the standard library's hash.
+uint32_t seedFor(const std::string& name) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : name) h = (h ^ c) * 16777619u;
+    return h;
+}
+
+}  // namespace
+
+std::shared_ptr<const AudioClip> SoundSynth::generate(const std::string& name, uint32_t seed) {
+    auto it = recipes().find(name);
+    if (it == recipes().end()) return nullptr;
+    Noise rng(seed);
+    return AudioClip::fromSamples(name, it->second.make(rng), kSampleRate, 1);
+}
+
+std::shared_ptr<const AudioClip> SoundSynth::byName(const std::string& name) {
+    static std::mutex mutex;
+    static std::map<std::string, std::shared_ptr<const AudioClip>> cache;
+    std::lock_guard lock(mutex);
+    auto& slot = cache[name];
+    if (!slot) {
+        slot = generate(name, seedFor(name));
+        if (!slot) {
+            Debug::log("sound synth: no sound named " + name + "; using a short silence");
+            slot = AudioClip::fromSamples(name, std::vector<float>(kSampleRate / 10, 0.0f), kSampleRate, 1);
+        }
+    }
+    return slot;
+}
+
+bool SoundSynth::knows(const std::string& name) { return recipes().count(name) > 0; }
+
+bool SoundSynth::isLoop(const std::string& name) {
+    auto it = recipes().find(name);
+    return it != recipes().end() && it->second.loop;
+}
+
+const std::vector<std::string>& SoundSynth::names() {
+    static const std::vector<std::string> n = [] {
+        std::vector<std::string> out;
+        for (const auto& [name, recipe] : recipes()) out.push_back(name);
+        return out;
+    }();
+    return n;
+}
+
+}  // namespace engine

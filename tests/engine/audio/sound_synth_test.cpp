@@ -1,0 +1,172 @@
+#include "engine/audio/sound_synth.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/core/debug.hpp"
+
+namespace {
+
+using engine::SoundSynth;
+
+double rms(const std::vector<float>& s, size_t from = 0, size_t to = SIZE_MAX) {
+    to = std::min(to, s.size());
+    if (to <= from) return 0;
+    double sum = 0;
+    for (size_t i = from; i < to; ++i) sum += double(s[i]) * s[i];
+    return std::sqrt(sum / double(to - from));
+}
+
+double zeroCrossingsPerSecond(const std::vector<float>& s) {
+    int n = 0;
+    for (size_t i = 1; i < s.size(); ++i) n += (s[i - 1] < 0) != (s[i] < 0);
+    return n / (double(s.size()) / SoundSynth::kSampleRate);
+}
+
+// How alike the sound is to itself `lag` samples later, -1..1.
+double selfSimilarity(const std::vector<float>& s, size_t lag) {
+    double ab = 0, aa = 0, bb = 0;
+    for (size_t i = 0; i + lag < s.size(); ++i) {
+        ab += double(s[i]) * s[i + lag];
+        aa += double(s[i]) * s[i];
+        bb += double(s[i + lag]) * s[i + lag];
+    }
+    return ab / std::sqrt(aa * bb);
+}
+
+size_t at(double seconds) { return static_cast<size_t>(seconds * SoundSynth::kSampleRate); }
+
+// ---- every clip --------------------------------------------------------------------------
+
+TEST(SoundSynth, EveryClipIsAudibleMonoAndWithinFullScale) {
+    ASSERT_EQ(SoundSynth::names().size(), 11u);
+    for (const std::string& name : SoundSynth::names()) {
+        auto clip = SoundSynth::byName(name);
+        ASSERT_TRUE(clip) << name;
+        EXPECT_EQ(clip->name(), name);
+        EXPECT_EQ(clip->sampleRate(), 22050) << name;
+        EXPECT_EQ(clip->channels(), 1) << name;
+        EXPECT_GE(clip->length(), 0.2) << name;
+        EXPECT_LE(clip->length(), 10.0) << name;
+        const auto& s = clip->samples();
+        float peak = 0;
+        for (float v : s) {
+            ASSERT_TRUE(std::isfinite(v)) << name;
+            peak = std::max(peak, std::abs(v));
+        }
+        EXPECT_LE(peak, 1.0f) << name;
+        EXPECT_GT(peak, 0.3f) << name << " is too quiet to hear";
+        EXPECT_GT(rms(s), 0.02) << name << " is mostly silence";
+    }
+}
+
+TEST(SoundSynth, EveryClipStartsAndEndsWithoutAClick) {
+    for (const std::string& name : SoundSynth::names()) {
+        const auto& s = SoundSynth::byName(name)->samples();
+        EXPECT_LT(std::abs(s.front()), 0.02f) << name;
+        EXPECT_LT(std::abs(s.back()), 0.02f) << name;
+        if (!SoundSynth::isLoop(name)) {
+            EXPECT_LT(rms(s, s.size() - at(0.002)), 0.02) << name << " ends in silence";
+        }
+    }
+}
+
+TEST(SoundSynth, LoopsAreTheAmbientSounds) {
+    for (const char* loop : {"forest", "drone", "electric_buzz", "hiss"}) EXPECT_TRUE(SoundSynth::isLoop(loop)) << loop;
+    for (const char* once :
+         {"shot", "bang", "grisk_scream", "grisk_death", "player_death", "notification", "lamp_break"})
+        EXPECT_FALSE(SoundSynth::isLoop(once)) << once;
+}
+
+TEST(SoundSynth, LoopsJoinUpAtTheSeam) {
+    for (const std::string& name : SoundSynth::names()) {
+        if (!SoundSynth::isLoop(name)) continue;
+        const auto& s = SoundSynth::byName(name)->samples();
+        // Across the seam (last sample, then the first) the wave moves no more
+        // than it does on either side of it.
+        const size_t n = s.size();
+        const float around = std::max(std::abs(s[1] - s[0]), std::abs(s[n - 1] - s[n - 2]));
+        EXPECT_LE(std::abs(s.front() - s.back()), 2 * around + 1e-3f) << name;
+    }
+}
+
+// ---- what each one sounds like -----------------------------------------------------------
+
+TEST(SoundSynth, ShotAndBangAreOverQuickly) {
+    for (const char* name : {"shot", "bang"}) {
+        const auto& s = SoundSynth::byName(name)->samples();
+        const double length = double(s.size()) / SoundSynth::kSampleRate;
+        EXPECT_GT(rms(s, 0, at(0.05)), 10 * rms(s, at(length * 0.7))) << name << " loud at once, then fades";
+    }
+}
+
+TEST(SoundSynth, NotificationIsTwoBlipsWithAGapBetween) {
+    const auto& s = SoundSynth::byName("notification")->samples();
+    // Loud and quiet stretches of 10 ms: two loud runs, quiet between.
+    std::vector<bool> loud;
+    for (size_t i = 0; i + at(0.01) <= s.size(); i += at(0.01)) loud.push_back(rms(s, i, i + at(0.01)) > 0.05);
+    int runs = 0;
+    for (size_t i = 0; i < loud.size(); ++i) runs += loud[i] && (i == 0 || !loud[i - 1]);
+    EXPECT_EQ(runs, 2);
+    // The second blip is higher than the first.
+    const std::vector<float> first(s.begin() + at(0.04), s.begin() + at(0.16)),
+        second(s.begin() + at(0.22), s.begin() + at(0.34));
+    EXPECT_GT(zeroCrossingsPerSecond(second), zeroCrossingsPerSecond(first) * 1.2);
+}
+
+TEST(SoundSynth, DroneIsLowAndHissIsHigh) {
+    EXPECT_LT(zeroCrossingsPerSecond(SoundSynth::byName("drone")->samples()), 300);
+    EXPECT_GT(zeroCrossingsPerSecond(SoundSynth::byName("hiss")->samples()), 3000);
+}
+
+TEST(SoundSynth, ElectricBuzzRepeatsFiftyTimesASecond) {
+    const auto& s = SoundSynth::byName("electric_buzz")->samples();
+    EXPECT_GT(selfSimilarity(s, SoundSynth::kSampleRate / 50), 0.8);
+    EXPECT_LT(selfSimilarity(s, SoundSynth::kSampleRate / 100 + 37), 0.5) << "not just any steady tone";
+}
+
+TEST(SoundSynth, DeathsFadeAwayToTheEnd) {
+    for (const char* name : {"grisk_death", "player_death"}) {
+        const auto& s = SoundSynth::byName(name)->samples();
+        EXPECT_GT(rms(s, 0, s.size() / 2), 1.5 * rms(s, s.size() / 2)) << name;
+    }
+}
+
+// ---- making them -------------------------------------------------------------------------
+
+TEST(SoundSynth, SameSeedSameSoundOtherSeedOtherSound) {
+    for (const char* name : {"shot", "forest", "lamp_break", "grisk_scream"}) {
+        auto a = SoundSynth::generate(name, 7), b = SoundSynth::generate(name, 7), c = SoundSynth::generate(name, 8);
+        ASSERT_TRUE(a && b && c);
+        EXPECT_EQ(a->samples(), b->samples()) << name;
+        EXPECT_NE(a->samples(), c->samples()) << name;
+    }
+}
+
+TEST(SoundSynth, ByNameIsMadeOnceAndShared) {
+    auto a = SoundSynth::byName("forest");
+    EXPECT_EQ(a, SoundSynth::byName("forest"));
+}
+
+TEST(SoundSynth, UnknownNameGivesAShortSilenceAndSaysSo) {
+    std::vector<std::string> lines;
+    auto previous = engine::Debug::setSink([&](engine::Debug::Level, const std::string& l) { lines.push_back(l); });
+    // A name of its own each run: the answer is cached after the first time.
+    static int run = 0;
+    const std::string name = "no_such_sound_" + std::to_string(run++);
+    auto clip = SoundSynth::byName(name);
+    engine::Debug::setSink(std::move(previous));
+    ASSERT_TRUE(clip);
+    EXPECT_GT(clip->length(), 0);
+    EXPECT_LE(clip->length(), 0.5);
+    EXPECT_EQ(rms(clip->samples()), 0);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(name), std::string::npos);
+    EXPECT_FALSE(SoundSynth::generate("no_such_sound", 1));
+}
+
+}  // namespace
