@@ -1,0 +1,159 @@
+#include "engine/app/window_game.hpp"
+
+#include "engine/app/game_entry.hpp"
+#include "engine/app/house_ad_overlay.hpp"
+#include "engine/anim/animation_system.hpp"
+#include "engine/audio/audio_system.hpp"
+#include "engine/audio/openal_backend.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/nav/navigation_system.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "engine/render/visibility_system.hpp"
+#include "engine/tween/tween_manager.hpp"
+#include "engine/ui/event_system.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "platform/device_id.hpp"
+#include "platform/house_ad_network.hpp"
+#include "platform/json_lines_analytics.hpp"
+#include "platform/no_fill_ad_unit_network.hpp"
+#include "platform/recording_vibration.hpp"
+#include "platform/services.hpp"
+#include "platform/sqlite_cloud_documents.hpp"
+#include "platform/sqlite_preferences.hpp"
+
+namespace app {
+
+WindowGame::WindowGame(const std::filesystem::path& dataDir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    auto clock = std::make_unique<engine::SteadyClock>();
+    engine::SteadyClock* c = clock.get();
+
+    prefs_ = platform::SqlitePreferences::open(dataDir / "prefs.db");
+    const std::string deviceId = platform::loadOrCreateDeviceId(dataDir);
+    analytics_ = std::make_unique<platform::JsonLinesAnalytics>(dataDir / "analytics.jsonl", deviceId,
+                                                                [c] { return c->wallClockMillis(); });
+    cloud_ = platform::SqliteCloudDocuments::open(dataDir / "cloud.db", deviceId);
+    houseAds_ = std::make_unique<platform::HouseAdNetwork>();
+    adUnitAds_ = std::make_unique<platform::NoFillAdUnitNetwork>();
+    vibration_ = std::make_unique<platform::RecordingVibration>();
+
+    auto& s = platform::services();
+    s.preferences = prefs_.get();
+    s.analytics = analytics_.get();
+    s.placementAds = houseAds_.get();
+    s.adUnitAds = adUnitAds_.get();
+    s.vibration = vibration_.get();
+    s.deviceId = deviceId;
+    s.cloudDocuments = cloud_.get();
+    s.onDevice = false;
+
+    engine_ = std::make_unique<engine::Engine>(std::move(clock));
+    engine_->adoptSystem(std::make_unique<HouseAdOverlay>(*houseAds_));
+    engine::TweenManager::install(*engine_);
+    engine::AnimationSystem::install(*engine_);
+    engine::AudioSystem::install(*engine_, engine::OpenAlBackend::create());
+    engine::VisibilitySystem::install(*engine_);
+    engine::PhysicsWorld::install(*engine_);
+    engine::NavigationSystem::install(*engine_);
+    events_ = &engine::EventSystem::install(*engine_);
+    registerGame(*engine_);
+}
+
+WindowGame::~WindowGame() {
+    engine_.reset();
+    cloud_.reset();
+    platform::services() = {};
+}
+
+void WindowGame::frame() {
+    engine_->frame();
+    for (const engine::Vec2& p : pendingUps_) events_->pointerUp(kTapPointer, p);
+    pendingUps_.clear();
+}
+
+bool WindowGame::centreOf(const std::string& name, engine::Vec2& out) const {
+    engine::GameObject* o = engine_->scene().find(name);
+    if (!o) return false;
+    auto* rt = o->getComponent<engine::RectTransform>();
+    if (!rt) return false;
+    out = rt->screenRect().center();
+    return true;
+}
+
+bool WindowGame::tap(const std::string& name) {
+    engine::Vec2 at;
+    if (!centreOf(name, at)) return false;
+    if (!pendingUps_.empty()) return true;  // the last tap is still down
+    events_->pointerDown(kTapPointer, at);
+    pendingUps_.push_back(at);
+    return true;
+}
+
+void WindowGame::leftDown(engine::Vec2 p) {
+    // A press on the 3D view (nothing of the UI, or only the look area over
+    // it) pulls the trigger, when the scene has one.
+    engine::GameObject* hit = events_->raycast(p);
+    engine::Vec2 fire;
+    if ((!hit || hit->name == "LookArea") && centreOf("FireButton", fire)) {
+        events_->pointerDown(kFirePointer, fire);
+        firing_ = true;
+        return;
+    }
+    events_->pointerDown(kMousePointer, p);
+    leftOnUi_ = true;
+}
+
+void WindowGame::leftUp(engine::Vec2 p) {
+    if (firing_) {
+        engine::Vec2 fire;
+        if (!centreOf("FireButton", fire)) fire = p;
+        events_->pointerUp(kFirePointer, fire);
+        firing_ = false;
+    }
+    if (leftOnUi_) {
+        events_->pointerUp(kMousePointer, p);
+        leftOnUi_ = false;
+    }
+}
+
+void WindowGame::rightDown(engine::Vec2 p) {
+    if (looking_ || !centreOf("LookArea", lookStart_)) return;
+    lookMouseStart_ = p;
+    events_->pointerDown(kLookPointer, lookStart_);
+    looking_ = true;
+}
+
+void WindowGame::rightUp() {
+    if (!looking_) return;
+    events_->pointerUp(kLookPointer, lookStart_);
+    looking_ = false;
+}
+
+void WindowGame::mouseMove(engine::Vec2 p) {
+    if (leftOnUi_) events_->pointerMove(kMousePointer, p);
+    if (looking_) events_->pointerMove(kLookPointer, lookStart_ + (p - lookMouseStart_));
+}
+
+void WindowGame::setMoveKeys(bool up, bool down, bool left, bool right) {
+    const float h = (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f);
+    const float v = (up ? 1.0f : 0.0f) - (down ? 1.0f : 0.0f);
+    engine_->input().setHeldAxes(h, v);
+}
+
+static engine::OpenAlBackend* openAl() {
+    auto* audio = engine::AudioSystem::find();
+    return audio ? dynamic_cast<engine::OpenAlBackend*>(&audio->backend()) : nullptr;
+}
+
+void WindowGame::pauseForBackground() {
+    if (engine_->scene().find("PauseButton") && !engine_->scene().find("PausePanel")) tap("PauseButton");
+    if (auto* al = openAl()) al->pauseAll();
+}
+
+void WindowGame::resumeFromBackground() {
+    // The game stays paused behind its panel; only the sound comes back.
+    if (auto* al = openAl()) al->resumeAll();
+}
+
+}  // namespace app

@@ -1,0 +1,86 @@
+// The game as the window program runs it: the engine on the real clock with
+// the platform services and systems set up as the headless driver does, and
+// the mapping of mouse, touch and keys onto the game's own controls.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.hpp"
+
+namespace platform {
+class Preferences;
+class Analytics;
+class HouseAdNetwork;
+class RecordingVibration;
+class NoFillAdUnitNetwork;
+class SqliteCloudDocuments;
+}  // namespace platform
+
+namespace engine {
+class EventSystem;
+}
+
+namespace app {
+
+class WindowGame {
+public:
+    // Pointer ids: the mouse is 0, fingers 1 and up; these two stand for a
+    // mouse button that holds the fire button or drags the look area.
+    static constexpr int kMousePointer = 0;
+    static constexpr int kFirstFinger = 1;
+    static constexpr int kFirePointer = 1000;
+    static constexpr int kLookPointer = 1001;
+    // Taps made for keys (Esc, R) and for leaving the app.
+    static constexpr int kTapPointer = 1002;
+
+    explicit WindowGame(const std::filesystem::path& dataDir);
+    ~WindowGame();
+    WindowGame(const WindowGame&) = delete;
+    WindowGame& operator=(const WindowGame&) = delete;
+
+    engine::Engine& engine() { return *engine_; }
+    engine::EventSystem& events() { return *events_; }
+
+    // One engine frame, then the releases of the taps made before it.
+    void frame();
+
+    // Presses the centre of the active UI element `name` now and lifts it
+    // after the next frame, as a finger would; false when there is none.
+    bool tap(const std::string& name);
+    // Where the active element's centre is on screen; false when there is none.
+    bool centreOf(const std::string& name, engine::Vec2& out) const;
+
+    // Mouse buttons: left presses the UI, or holds the fire button when the
+    // press lands on the 3D view; right drags the look area.
+    void leftDown(engine::Vec2 p);
+    void leftUp(engine::Vec2 p);
+    void rightDown(engine::Vec2 p);
+    void rightUp();
+    void mouseMove(engine::Vec2 p);
+
+    // Held movement keys, as the move stick's axes.
+    void setMoveKeys(bool up, bool down, bool left, bool right);
+    // The player left the game (focus lost, app sent to the background):
+    // pause it if it can pause and is not paused already.
+    void pauseForBackground();
+    void resumeFromBackground();
+
+private:
+    std::unique_ptr<platform::Preferences> prefs_;
+    std::unique_ptr<platform::Analytics> analytics_;
+    std::unique_ptr<platform::HouseAdNetwork> houseAds_;
+    std::unique_ptr<platform::NoFillAdUnitNetwork> adUnitAds_;
+    std::unique_ptr<platform::RecordingVibration> vibration_;
+    std::unique_ptr<platform::SqliteCloudDocuments> cloud_;
+    std::unique_ptr<engine::Engine> engine_;
+    engine::EventSystem* events_ = nullptr;
+
+    std::vector<engine::Vec2> pendingUps_;
+    bool leftOnUi_ = false, firing_ = false, looking_ = false;
+    engine::Vec2 lookStart_{0, 0}, lookMouseStart_{0, 0};
+};
+
+}  // namespace app

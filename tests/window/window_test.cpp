@@ -1,0 +1,404 @@
+// The game in its window, as a player sees and works it: grisk started on a
+// virtual display saves screenshots of the menu and the shooter that must show
+// the game with legible labels; the mouse and keys reach the game's controls;
+// and the renderer draws colour, light, fog, grain and instanced waves right.
+
+#include <GLES3/gl3.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+#include "engine/app/sim_driver.hpp"
+#include "engine/app/window_game.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/core/screen.hpp"
+#include "engine/core/transform.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/film_grain.hpp"
+#include "engine/render/gl/gl_font.hpp"
+#include "engine/render/gl/gl_renderer.hpp"
+#include "engine/render/light.hpp"
+#include "engine/render/mesh_renderer.hpp"
+#include "engine/render/render_settings.hpp"
+#include "engine/render/visibility_system.hpp"
+#include "engine/ui/rect_transform.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    float luminance(int x, int y) const {
+        const unsigned char* p = &rgb[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3];
+        return 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2];
+    }
+    // Variance of the luminance over a region: near zero for a flat colour.
+    float variance(int x0, int y0, int x1, int y1) const {
+        double sum = 0, sq = 0;
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const double l = luminance(x, y);
+                sum += l;
+                sq += l * l;
+                ++n;
+            }
+        if (n == 0) return 0;
+        const double mean = sum / n;
+        return static_cast<float>(sq / n - mean * mean);
+    }
+};
+
+class WindowProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("grisk-window-" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Runs grisk and returns its exit code; its output goes to `log`.
+    int run(const std::string& args, std::string& log) {
+        const fs::path out = dir_ / "out.txt";
+        // Under AddressSanitizer the GL driver and D-Bus leave allocations behind
+        // that no suppression can name once the driver is unloaded; the game's
+        // own code is leak-checked in this process by WindowControls.
+        const std::string cmd = std::string("LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" ") +
+                                GRISK_WINDOW_PATH + " --data '" +
+                                (dir_ / "data").string() + "' " + args + " > '" + out.string() + "' 2>&1";
+        const int status = std::system(cmd.c_str());
+        std::FILE* f = std::fopen(out.string().c_str(), "r");
+        log.clear();
+        if (f) {
+            char buf[512];
+            while (std::fgets(buf, sizeof buf, f)) log += buf;
+            std::fclose(f);
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    Picture screenshot(int scene, double after) {
+        const fs::path file = dir_ / ("scene" + std::to_string(scene) + ".png");
+        std::string log;
+        const int code = run("--screenshot '" + file.string() + "' --scene " + std::to_string(scene) +
+                                 " --after " + std::to_string(after),
+                             log);
+        EXPECT_EQ(code, 0) << log;
+        Picture p;
+        int channels = 0;
+        unsigned char* data = stbi_load(file.string().c_str(), &p.width, &p.height, &channels, 3);
+        if (!data) {
+            ADD_FAILURE() << "no picture at " << file << ": " << log;
+            return p;
+        }
+        p.rgb.assign(data, data + static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * 3);
+        stbi_image_free(data);
+        return p;
+    }
+
+    // Where an element of a scene lies on a screen of that size, laid out by
+    // the headless game.
+    engine::Rect layoutOf(int scene, const std::string& name, int width, int height) {
+        engine::Screen::setSize(width, height);
+        std::ostringstream out, err;
+        engine::Rect r;
+        {
+            app::SimDriver sim({dir_ / "layout", 1, false}, out);
+            std::istringstream script("load " + std::to_string(scene) + "\nframes 2\n");
+            sim.run(script, err);
+            engine::GameObject* o = sim.engine().scene().find(name);
+            if (auto* rt = o ? o->getComponent<engine::RectTransform>() : nullptr) r = rt->screenRect();
+        }
+        engine::Screen::setSize(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight);
+        return r;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(WindowProgram, MenuShowsItsButtonsWithLegibleLabels) {
+    const Picture menu = screenshot(0, 0.5);
+    ASSERT_EQ(menu.width, 1280);
+    ASSERT_EQ(menu.height, 720);
+    EXPECT_GT(menu.variance(0, 0, menu.width, menu.height), 50.0f) << "the menu is a blank picture";
+
+    const engine::Rect story = layoutOf(0, "StoryButton", menu.width, menu.height);
+    ASSERT_GT(story.width, 20.0f);
+    // The button's face: a band near its top edge, where the label does not reach.
+    const int x0 = static_cast<int>(story.x) + 4, x1 = static_cast<int>(story.x + story.width) - 4;
+    const int y0 = static_cast<int>(story.y), y1 = static_cast<int>(story.y + story.height);
+    const float face = menu.luminance((x0 + x1) / 2, y0 + 4);
+    EXPECT_GT(face, menu.luminance(static_cast<int>(story.x) - 20, y0 + 4) + 5.0f)
+        << "the button is not drawn over the background";
+    // The label: bright strokes in the middle of the button, well above its face.
+    int bright = 0;
+    for (int y = y0 + (y1 - y0) / 4; y < y1 - (y1 - y0) / 4; ++y)
+        for (int x = x0; x < x1; ++x) bright += menu.luminance(x, y) > face + 80.0f ? 1 : 0;
+    EXPECT_GT(bright, 200) << "the STORY label is not drawn";
+    // Text is centred: no strokes in the button's outer quarters.
+    int outer = 0;
+    for (int y = y0 + 4; y < y1 - 4; ++y)
+        for (int x = x0; x < x0 + (x1 - x0) / 4; ++x) outer += menu.luminance(x, y) > face + 80.0f ? 1 : 0;
+    EXPECT_EQ(outer, 0) << "the STORY label is not centred on its button";
+}
+
+TEST_F(WindowProgram, ShooterShowsTheLevelUnderItsHud) {
+    const Picture shooter = screenshot(3, 1.0);
+    ASSERT_EQ(shooter.width, 1280);
+    ASSERT_EQ(shooter.height, 720);
+    // The band around the horizon, between the HUD's rows: walls, floor and fog.
+    EXPECT_GT(shooter.variance(300, 200, 900, 460), 2.0f) << "no level is drawn";
+    // The floor in front of the player is lit: the bottom of the view is not the clear colour.
+    float floor = 0;
+    for (int x = 400; x < 800; ++x) floor += shooter.luminance(x, 450);
+    float sky = 0;
+    for (int x = 400; x < 800; ++x) sky += shooter.luminance(x, 150);
+    EXPECT_GT(floor, sky) << "the floor is no brighter than the dark above the level";
+}
+
+TEST_F(WindowProgram, WithoutADisplayItSaysSoInOneLineAndStepsAside) {
+    const std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 ") + GRISK_WINDOW_PATH +
+                            " --data '" + (dir_ / "data").string() + "' > '" + (dir_ / "nodisplay.txt").string() +
+                            "' 2>&1";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    std::FILE* f = std::fopen((dir_ / "nodisplay.txt").string().c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    std::vector<std::string> lines;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, f)) lines.emplace_back(buf);
+    std::fclose(f);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("grisk: no display; running the headless game instead", 0), 0u) << lines[0];
+}
+
+// The window's controls, on the game without a window: the same engine set-up
+// the program runs, fed the way its mouse and keys feed it.
+class WindowControls : public ::testing::Test {
+protected:
+    WindowControls() { engine::Screen::setSize(1280, 720); }
+    ~WindowControls() override {
+        game_.reset();
+        engine::Screen::setSize(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight);
+        fs::remove_all(dir_);
+    }
+    app::WindowGame& start(int scene) {
+        fs::remove_all(dir_);
+        game_ = std::make_unique<app::WindowGame>(dir_);
+        game_->engine().loadSceneNow(scene);
+        frames(3);
+        return *game_;
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) game_->frame();
+    }
+    bool active(const std::string& name) { return game_->engine().scene().find(name) != nullptr; }
+
+    fs::path dir_ = fs::temp_directory_path() / ("grisk-window-controls-" + std::to_string(::getpid()));
+    std::unique_ptr<app::WindowGame> game_;
+};
+
+TEST_F(WindowControls, AMouseClickOnStoryStartsTheStory) {
+    app::WindowGame& game = start(0);
+    engine::Vec2 story;
+    ASSERT_TRUE(game.centreOf("StoryButton", story));
+    game.leftDown(story);
+    frames(1);
+    game.leftUp(story);
+    frames(3);
+    EXPECT_EQ(game.engine().scene().buildIndex(), 1);
+}
+
+TEST_F(WindowControls, EscapePausesAndLeavingTheAppKeepsThePauseOn) {
+    app::WindowGame& game = start(3);
+    ASSERT_FALSE(active("PausePanel"));
+    ASSERT_TRUE(game.tap("PauseButton"));
+    frames(3);
+    EXPECT_TRUE(active("PausePanel"));
+    // Losing focus while paused must not tap the pause button a second time.
+    game.pauseForBackground();
+    frames(3);
+    EXPECT_TRUE(active("PausePanel"));
+}
+
+TEST_F(WindowControls, LeavingTheAppPausesARunningGame) {
+    app::WindowGame& game = start(3);
+    game.pauseForBackground();
+    frames(3);
+    EXPECT_TRUE(active("PausePanel"));
+}
+
+// The renderer on a small hidden window of this process's own, with scenes
+// made for the purpose: what a camera sees of boxes, lights, fog and grain.
+class Drawing : public ::testing::Test {
+protected:
+    static constexpr int kW = 320, kH = 180;
+
+    void SetUp() override {
+        const std::string& why = context();
+        if (!why.empty()) GTEST_SKIP() << why;
+        std::string error, warning;
+        ASSERT_TRUE(renderer_.init(engine::gl::GlRenderer::kDefaultFont, error, warning)) << error;
+        engine::Screen::setSize(kW, kH);
+        engine_ = std::make_unique<engine::Engine>(std::make_unique<engine::ManualClock>());
+        engine::VisibilitySystem::install(*engine_);
+    }
+    void TearDown() override {
+        engine_.reset();
+        engine::RenderSettings::reset();
+        engine::Screen::setSize(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight);
+    }
+
+    // One hidden window and context for every test, kept to the end of the
+    // process: the GL driver stays loaded, so the leak checker can tell its
+    // allocations from ours. Empty when it is there, else why not.
+    static const std::string& context() {
+        static const std::string why = [] {
+            if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string("no display: ") + SDL_GetError();
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+            SDL_Window* w = SDL_CreateWindow("grisk test", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+            if (!w || !SDL_GL_CreateContext(w)) return std::string("no OpenGL ES 3.0 context: ") + SDL_GetError();
+            return std::string();
+        }();
+        return why;
+    }
+
+    // A camera at the origin looking along +Z over a dark blue background, a
+    // white light shining the same way, and whatever `more` adds.
+    Picture draw(const std::function<void(engine::Scene&)>& more) {
+        engine_->registerScene(0, [&](engine::Scene& s) {
+            auto& cam = s.createObject("Camera").addComponent<engine::Camera>();
+            cam.backgroundColor = {0.0f, 0.0f, 0.3f, 1.0f};
+            auto& sun = s.createObject("Sun").addComponent<engine::Light>();
+            sun.type = engine::Light::Type::Directional;
+            more(s);
+        });
+        engine_->loadSceneNow(0);
+        engine_->frame();
+        renderer_.render(*engine_, nullptr, kW, kH);
+        Picture p;
+        p.width = kW;
+        p.height = kH;
+        std::vector<unsigned char> rgba(static_cast<size_t>(kW) * kH * 4);
+        glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        for (size_t i = 0; i < rgba.size(); i += 4) p.rgb.insert(p.rgb.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
+        return p;
+    }
+    static engine::GameObject& box(engine::Scene& s, engine::Vec3 at, engine::Vec4 color,
+                                   std::shared_ptr<engine::Material> shared = nullptr) {
+        engine::GameObject& o = s.createObject("Box");
+        o.transform().setPosition(at);
+        auto& r = o.addComponent<engine::MeshRenderer>();
+        r.mesh = engine::Mesh::box();
+        if (!shared) {
+            shared = engine::Material::create("box");
+            shared->color = color;
+        }
+        r.materials = {shared};
+        return o;
+    }
+    static const unsigned char* pixel(const Picture& p, int x, int y) {
+        return &p.rgb[(static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x)) * 3];
+    }
+
+    engine::gl::GlRenderer renderer_;
+    std::unique_ptr<engine::Engine> engine_;
+};
+
+TEST_F(Drawing, ABoxAheadIsDrawnInItsColourLitByTheLightOverTheBackground) {
+    const Picture p = draw([](engine::Scene& s) { box(s, {0, 0, 4}, {1, 0, 0, 1}); });
+    const unsigned char* middle = pixel(p, kW / 2, kH / 2);
+    const unsigned char* corner = pixel(p, 2, 2);
+    // Ambient light alone would leave it a fifth as bright; the light faces it.
+    EXPECT_GT(middle[0], 200) << "the box is not drawn lit red";
+    EXPECT_LT(middle[1], 20);
+    EXPECT_LT(middle[2], 20);
+    EXPECT_NEAR(corner[2], 77, 3) << "the background is not the camera's colour";
+    EXPECT_LT(corner[0], 3);
+}
+
+TEST_F(Drawing, FogTurnsAFarBoxIntoTheFogColour) {
+    const Picture p = draw([](engine::Scene& s) {
+        engine::RenderSettings::fogEnabled = true;
+        engine::RenderSettings::fogColor = {0, 1, 0, 1};
+        engine::RenderSettings::fogStartDistance = 0;
+        engine::RenderSettings::fogEndDistance = 10;
+        box(s, {0, 0, 30}, {1, 0, 0, 1}).transform().setLocalScale({10, 10, 1});
+    });
+    const unsigned char* middle = pixel(p, kW / 2, kH / 2);
+    EXPECT_GT(middle[1], 240);
+    EXPECT_LT(middle[0], 10);
+}
+
+TEST_F(Drawing, AWaveOfBoxesSharingAMaterialIsOneDrawCall) {
+    auto mat = engine::Material::create("grisk");
+    const Picture p = draw([&](engine::Scene& s) {
+        for (int i = 0; i < 200; ++i)
+            box(s, {static_cast<float>(i % 20) - 10.0f, static_cast<float>(i / 20) - 5.0f, 30}, {}, mat);
+    });
+    // One draw for the boxes and one for the screen pass.
+    EXPECT_EQ(renderer_.stats().drawCalls, 2);
+    EXPECT_EQ(renderer_.stats().triangles, 200 * 12 + 1);
+}
+
+TEST_F(Drawing, FilmGrainSpecklesAFlatPicture) {
+    const Picture clean = draw([](engine::Scene&) {});
+    EXPECT_LT(clean.variance(0, 0, kW, kH), 0.5f);
+    engine_.reset();  // one engine at a time
+    engine_ = std::make_unique<engine::Engine>(std::make_unique<engine::ManualClock>());
+    engine::VisibilitySystem::install(*engine_);
+    const Picture grainy = draw([](engine::Scene& s) {
+        auto& grain = s.find("Camera")->addComponent<engine::FilmGrain>();
+        grain.intensity = 1;
+    });
+    EXPECT_GT(grainy.variance(0, 0, kW, kH), 20.0f);
+}
+
+TEST(FontLayout, ALongLabelWrapsInsideItsRectangleAndStaysCentred) {
+    engine::gl::FontAtlas font;
+    std::string error;
+    ASSERT_TRUE(font.load(engine::gl::GlRenderer::kDefaultFont, error)) << error;
+    const engine::Rect r{100, 50, 200, 300};
+    const auto quads = font.layout("the house is still being built", 32, r, engine::Text::Alignment::MiddleCenter);
+    ASSERT_FALSE(quads.empty());
+    float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+    for (const auto& q : quads) {
+        left = std::min(left, q.x0);
+        right = std::max(right, q.x1);
+        top = std::min(top, q.y0);
+        bottom = std::max(bottom, q.y1);
+    }
+    EXPECT_GE(left, r.x);
+    EXPECT_LE(right, r.x + r.width);
+    EXPECT_GT(bottom - top, 32.0f * 1.5f) << "the label did not wrap onto more lines";
+    EXPECT_NEAR((top + bottom) / 2, r.y + r.height / 2, 20.0f);
+}
+
+TEST(FontLayout, AMissingFontIsReportedAndDrawsNothing) {
+    engine::gl::FontAtlas font;
+    std::string error;
+    EXPECT_FALSE(font.load("/nonexistent/font.ttf", error));
+    EXPECT_NE(error.find("/nonexistent/font.ttf"), std::string::npos);
+    EXPECT_TRUE(font.layout("STORY", 20, {0, 0, 100, 40}, engine::Text::Alignment::MiddleCenter).empty());
+}
+
+}  // namespace
