@@ -7,32 +7,17 @@
 #include <sstream>
 
 #include "engine/app/driver_bot.hpp"
-#include "engine/app/game_entry.hpp"
-#include "engine/app/house_ad_overlay.hpp"
 #include "engine/core/debug.hpp"
-#include "engine/anim/animation_system.hpp"
-#include "engine/audio/audio_system.hpp"
-#include "engine/nav/navigation_system.hpp"
-#include "engine/physics/physics_world.hpp"
 #include "engine/render/renderer.hpp"
-#include "engine/render/visibility_system.hpp"
-#include "engine/tween/tween_manager.hpp"
 
 #include "engine/ui/dropdown.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/input_field.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
-#include "platform/analytics.hpp"
-#include "platform/device_id.hpp"
 #include "platform/house_ad_network.hpp"
-#include "platform/json_lines_analytics.hpp"
-#include "platform/no_fill_ad_unit_network.hpp"
-#include "platform/recording_vibration.hpp"
+#include "platform/preferences.hpp"
 #include "platform/scripted_ad_network.hpp"
-#include "platform/services.hpp"
-#include "platform/sqlite_cloud_documents.hpp"
-#include "platform/sqlite_preferences.hpp"
 
 namespace app {
 
@@ -91,88 +76,36 @@ std::string formatFloat(float v) {
     return buf;
 }
 
-// Logs to the data directory and prints each event as it is logged.
-class PrintingAnalytics final : public platform::Analytics {
-public:
-    PrintingAnalytics(std::unique_ptr<platform::Analytics> inner, std::function<void(const std::string&)> print)
-        : inner_(std::move(inner)), print_(std::move(print)) {}
-    void logEvent(const std::string& name) override {
-        print_("event " + name);
-        if (inner_) inner_->logEvent(name);
-    }
-
-private:
-    std::unique_ptr<platform::Analytics> inner_;
-    std::function<void(const std::string&)> print_;
-};
-
 }  // namespace
 
 SimDriver::SimDriver(const SimOptions& options, std::ostream& out) : out_(out) {
-    std::error_code ec;
-    std::filesystem::create_directories(options.dataDir, ec);
     auto clock = std::make_unique<engine::ManualClock>();
     clock_ = clock.get();
-
-    prefs_ = platform::SqlitePreferences::open(options.dataDir / "prefs.db");
-    const std::string deviceId = platform::loadOrCreateDeviceId(options.dataDir);
-    engine::ManualClock* c = clock_;
-    analytics_ = std::make_unique<PrintingAnalytics>(
-        std::make_unique<platform::JsonLinesAnalytics>(options.dataDir / "analytics.jsonl", deviceId,
-                                                       [c] { return c->wallClockMillis(); }),
-        [this](const std::string& fact) { print(fact); });
-    // Without a leaderboard server the cloud documents live in the data directory.
-    cloud_ = platform::SqliteCloudDocuments::open(options.dataDir / "cloud.db", deviceId);
-    scriptedAds_ = std::make_unique<platform::ScriptedAdNetwork>();
-    houseAds_ = std::make_unique<platform::HouseAdNetwork>();
-    adUnitAds_ = std::make_unique<platform::NoFillAdUnitNetwork>();
-    vibration_ = std::make_unique<platform::RecordingVibration>();
-    vibration_->onVibrate = [this](const std::vector<int64_t>& pattern, int) {
+    GameHostOptions o;
+    o.dataDir = options.dataDir;
+    o.clock = std::move(clock);
+    o.random = std::make_unique<engine::SeededRandomSource>(options.seed);
+    o.houseAds = options.houseAds;
+    o.onEvent = [this](const std::string& name) { print("event " + name); };
+    o.onVibrate = [this](const std::vector<int64_t>& pattern) {
         std::string p;
         for (int64_t v : pattern) p += (p.empty() ? "" : ",") + std::to_string(v);
         print("vibrate " + p);
     };
-    platform::PlacementAdNetwork* ads =
-        options.houseAds ? static_cast<platform::PlacementAdNetwork*>(houseAds_.get()) : scriptedAds_.get();
-    ads->onShowRequested = [this](const std::string&) { print("ad show"); };
-
-    auto& s = platform::services();
-    s.preferences = prefs_.get();
-    s.analytics = analytics_.get();
-    s.placementAds = ads;
-    s.adUnitAds = adUnitAds_.get();
-    s.vibration = vibration_.get();
-    s.deviceId = deviceId;
-    s.cloudDocuments = cloud_.get();
-    s.onDevice = false;
-
-    engine_ = std::make_unique<engine::Engine>(std::move(clock),
-                                               std::make_unique<engine::SeededRandomSource>(options.seed));
-    if (options.houseAds) {
-        systems_.push_back(std::make_unique<HouseAdOverlay>(*houseAds_));
-        engine_->addSystem(*systems_.back());
-    }
-
-    engine::TweenManager::install(*engine_);
-    engine::AnimationSystem::install(*engine_);
-    engine::AudioSystem::install(*engine_);
-    engine::VisibilitySystem::install(*engine_);
-    engine::PhysicsWorld::install(*engine_);
-    engine::NavigationSystem::install(*engine_);
-    events_ = &engine::EventSystem::install(*engine_);
+    o.onAdShow = [this] { print("ad show"); };
+    host_ = std::make_unique<GameHost>(std::move(o));
+    engine_ = &host_->engine();
+    events_ = &host_->events();
     engine_->onSceneLoaded = [this](int index) {
         print("scene " + std::to_string(index));
         sceneLoaded_ = true;
     };
-    registerGame(*engine_);
     engine_->loadSceneNow(0);
 }
 
 SimDriver::~SimDriver() {
     bot_.reset();
-    engine_.reset();
-    cloud_.reset();
-    platform::services() = {};
+    host_.reset();
 }
 
 void SimDriver::print(const std::string& fact) {
@@ -294,11 +227,11 @@ bool SimDriver::runCommand(const std::string& line, std::string& error) {
         const std::string text = restAfter(line, 2);
         const std::string placement = platform::PlacementAdNetwork::kDefaultPlacement;
         if (args[0] == "started")
-            scriptedAds_->reportStarted(placement);
+            host_->scriptedAds().reportStarted(placement);
         else if (args[0] == "finished")
-            scriptedAds_->reportFinished(placement, platform::ShowResult::Finished);
+            host_->scriptedAds().reportFinished(placement, platform::ShowResult::Finished);
         else if (args[0] == "error")
-            scriptedAds_->reportError(text);
+            host_->scriptedAds().reportError(text);
         else
             return error = "ad: expected started, finished or error, got '" + args[0] + "'", false;
         return true;
@@ -309,9 +242,9 @@ bool SimDriver::runCommand(const std::string& line, std::string& error) {
             int64_t v;
             if (args.size() != 3 || !parseInt(args[2], v) || v < INT32_MIN || v > INT32_MAX)
                 return error = "set-pref: '" + restAfter(line, 3) + "' is not a 32-bit integer", false;
-            prefs_->setInt(args[0], static_cast<int32_t>(v));
+            host_->preferences().setInt(args[0], static_cast<int32_t>(v));
         } else if (args[1] == "string") {
-            prefs_->setString(args[0], restAfter(line, 3));
+            host_->preferences().setString(args[0], restAfter(line, 3));
         } else {
             return error = "set-pref: type must be int or string, got '" + args[1] + "'", false;
         }
@@ -413,16 +346,16 @@ bool SimDriver::printCommand(const std::vector<std::string>& args, std::string& 
     if (what == "pref") {
         if (!want(2)) return false;
         const std::string& key = args[1];
-        if (!prefs_->hasKey(key)) {
+        if (!host_->preferences().hasKey(key)) {
             print("pref " + key + " missing");
             return true;
         }
         // A key holds one type: an int that reads as its own sentinels both ways is an int.
-        const int32_t a = prefs_->getInt(key, INT32_MIN), b = prefs_->getInt(key, INT32_MAX);
+        const int32_t a = host_->preferences().getInt(key, INT32_MIN), b = host_->preferences().getInt(key, INT32_MAX);
         if (a == b)
             print("pref " + key + " " + std::to_string(a));
         else
-            print("pref " + key + " " + quoteText(prefs_->getString(key, "")));
+            print("pref " + key + " " + quoteText(host_->preferences().getString(key, "")));
         return true;
     }
     if (what == "timescale") {

@@ -10,21 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/game_host.hpp"
 #include "engine/core/engine.hpp"
 
 namespace platform {
-class Preferences;
-class Analytics;
 class ScriptedAdNetwork;
 class HouseAdNetwork;
-class RecordingVibration;
-class NoFillAdUnitNetwork;
-class SqliteCloudDocuments;
 }  // namespace platform
-
-namespace engine {
-class EventSystem;
-}
 
 namespace app {
 
@@ -51,9 +43,9 @@ public:
     bool command(const std::string& line, std::string& error);
     void runFrames(int64_t n);
 
-    engine::Engine& engine() { return *engine_; }
-    platform::ScriptedAdNetwork* scriptedAds() { return scriptedAds_.get(); }
-    platform::HouseAdNetwork* houseAds() { return houseAds_.get(); }
+    engine::Engine& engine() { return host_->engine(); }
+    platform::ScriptedAdNetwork* scriptedAds() { return &host_->scriptedAds(); }
+    platform::HouseAdNetwork* houseAds() { return &host_->houseAds(); }
 
 private:
     class Printer;
@@ -65,15 +57,8 @@ private:
 
     std::ostream& out_;
     engine::ManualClock* clock_ = nullptr;
-    std::unique_ptr<platform::Preferences> prefs_;
-    std::unique_ptr<platform::Analytics> analytics_;
-    std::unique_ptr<platform::ScriptedAdNetwork> scriptedAds_;
-    std::unique_ptr<platform::HouseAdNetwork> houseAds_;
-    std::unique_ptr<platform::NoFillAdUnitNetwork> adUnitAds_;
-    std::unique_ptr<platform::RecordingVibration> vibration_;
-    std::unique_ptr<platform::SqliteCloudDocuments> cloud_;
-    std::unique_ptr<engine::Engine> engine_;
-    std::vector<std::unique_ptr<engine::System>> systems_;
+    std::unique_ptr<GameHost> host_;
+    engine::Engine* engine_ = nullptr;
     engine::EventSystem* events_ = nullptr;
     bool sceneLoaded_ = false;
     std::unique_ptr<DriverBot> bot_;

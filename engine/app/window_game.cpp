@@ -1,70 +1,24 @@
 #include "engine/app/window_game.hpp"
 
-#include "engine/app/game_entry.hpp"
-#include "engine/app/house_ad_overlay.hpp"
-#include "engine/anim/animation_system.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/audio/openal_backend.hpp"
 #include "engine/core/game_object.hpp"
-#include "engine/nav/navigation_system.hpp"
-#include "engine/physics/physics_world.hpp"
-#include "engine/render/visibility_system.hpp"
-#include "engine/tween/tween_manager.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/rect_transform.hpp"
-#include "platform/device_id.hpp"
-#include "platform/house_ad_network.hpp"
-#include "platform/json_lines_analytics.hpp"
-#include "platform/no_fill_ad_unit_network.hpp"
-#include "platform/recording_vibration.hpp"
-#include "platform/services.hpp"
-#include "platform/sqlite_cloud_documents.hpp"
-#include "platform/sqlite_preferences.hpp"
 
 namespace app {
 
-WindowGame::WindowGame(const std::filesystem::path& dataDir) {
-    std::error_code ec;
-    std::filesystem::create_directories(dataDir, ec);
-    auto clock = std::make_unique<engine::SteadyClock>();
-    engine::SteadyClock* c = clock.get();
-
-    prefs_ = platform::SqlitePreferences::open(dataDir / "prefs.db");
-    const std::string deviceId = platform::loadOrCreateDeviceId(dataDir);
-    analytics_ = std::make_unique<platform::JsonLinesAnalytics>(dataDir / "analytics.jsonl", deviceId,
-                                                                [c] { return c->wallClockMillis(); });
-    cloud_ = platform::SqliteCloudDocuments::open(dataDir / "cloud.db", deviceId);
-    houseAds_ = std::make_unique<platform::HouseAdNetwork>();
-    adUnitAds_ = std::make_unique<platform::NoFillAdUnitNetwork>();
-    vibration_ = std::make_unique<platform::RecordingVibration>();
-
-    auto& s = platform::services();
-    s.preferences = prefs_.get();
-    s.analytics = analytics_.get();
-    s.placementAds = houseAds_.get();
-    s.adUnitAds = adUnitAds_.get();
-    s.vibration = vibration_.get();
-    s.deviceId = deviceId;
-    s.cloudDocuments = cloud_.get();
-    s.onDevice = false;
-
-    engine_ = std::make_unique<engine::Engine>(std::move(clock));
-    engine_->adoptSystem(std::make_unique<HouseAdOverlay>(*houseAds_));
-    engine::TweenManager::install(*engine_);
-    engine::AnimationSystem::install(*engine_);
-    engine::AudioSystem::install(*engine_, engine::OpenAlBackend::create());
-    engine::VisibilitySystem::install(*engine_);
-    engine::PhysicsWorld::install(*engine_);
-    engine::NavigationSystem::install(*engine_);
-    events_ = &engine::EventSystem::install(*engine_);
-    registerGame(*engine_);
+static GameHostOptions windowOptions(const std::filesystem::path& dataDir) {
+    GameHostOptions o;
+    o.dataDir = dataDir;
+    o.audio = engine::OpenAlBackend::create();
+    return o;
 }
 
-WindowGame::~WindowGame() {
-    engine_.reset();
-    cloud_.reset();
-    platform::services() = {};
-}
+WindowGame::WindowGame(const std::filesystem::path& dataDir)
+    : host_(windowOptions(dataDir)), engine_(&host_.engine()), events_(&host_.events()) {}
+
+WindowGame::~WindowGame() = default;
 
 void WindowGame::frame() {
     engine_->frame();

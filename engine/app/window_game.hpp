@@ -1,6 +1,6 @@
-// The game as the window program runs it: the engine on the real clock with
-// the platform services and systems set up as the headless driver does, and
-// the mapping of mouse, touch and keys onto the game's own controls.
+// The game as the window program runs it: the game host on the real clock
+// with sound, and the mapping of mouse, touch and keys onto the game's own
+// controls.
 #pragma once
 
 #include <filesystem>
@@ -8,16 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/game_host.hpp"
 #include "engine/core/engine.hpp"
-
-namespace platform {
-class Preferences;
-class Analytics;
-class HouseAdNetwork;
-class RecordingVibration;
-class NoFillAdUnitNetwork;
-class SqliteCloudDocuments;
-}  // namespace platform
 
 namespace engine {
 class EventSystem;
@@ -69,14 +61,9 @@ public:
     void resumeFromBackground();
 
 private:
-    std::unique_ptr<platform::Preferences> prefs_;
-    std::unique_ptr<platform::Analytics> analytics_;
-    std::unique_ptr<platform::HouseAdNetwork> houseAds_;
-    std::unique_ptr<platform::NoFillAdUnitNetwork> adUnitAds_;
-    std::unique_ptr<platform::RecordingVibration> vibration_;
-    std::unique_ptr<platform::SqliteCloudDocuments> cloud_;
-    std::unique_ptr<engine::Engine> engine_;
-    engine::EventSystem* events_ = nullptr;
+    GameHost host_;
+    engine::Engine* engine_;
+    engine::EventSystem* events_;
 
     std::vector<engine::Vec2> pendingUps_;
     bool leftOnUi_ = false, firing_ = false, looking_ = false;

@@ -1,0 +1,97 @@
+#include "engine/app/game_host.hpp"
+
+#include "engine/anim/animation_system.hpp"
+#include "engine/app/game_entry.hpp"
+#include "engine/app/house_ad_overlay.hpp"
+#include "engine/audio/audio_backend.hpp"
+#include "engine/audio/audio_system.hpp"
+#include "engine/nav/navigation_system.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "engine/render/visibility_system.hpp"
+#include "engine/tween/tween_manager.hpp"
+#include "engine/ui/event_system.hpp"
+#include "platform/analytics.hpp"
+#include "platform/device_id.hpp"
+#include "platform/house_ad_network.hpp"
+#include "platform/json_lines_analytics.hpp"
+#include "platform/no_fill_ad_unit_network.hpp"
+#include "platform/recording_vibration.hpp"
+#include "platform/scripted_ad_network.hpp"
+#include "platform/services.hpp"
+#include "platform/sqlite_cloud_documents.hpp"
+#include "platform/sqlite_preferences.hpp"
+
+namespace app {
+
+namespace {
+
+// Logs to the data directory and lets an observer see each event as it is logged.
+class ObservedAnalytics final : public platform::Analytics {
+public:
+    ObservedAnalytics(std::unique_ptr<platform::Analytics> inner, std::function<void(const std::string&)> observer)
+        : inner_(std::move(inner)), observer_(std::move(observer)) {}
+    void logEvent(const std::string& name) override {
+        if (observer_) observer_(name);
+        inner_->logEvent(name);
+    }
+
+private:
+    std::unique_ptr<platform::Analytics> inner_;
+    std::function<void(const std::string&)> observer_;
+};
+
+}  // namespace
+
+GameHost::GameHost(GameHostOptions o) {
+    std::error_code ec;
+    std::filesystem::create_directories(o.dataDir, ec);
+    std::unique_ptr<engine::Clock> clock = o.clock ? std::move(o.clock) : std::make_unique<engine::SteadyClock>();
+    engine::Clock* c = clock.get();
+
+    prefs_ = platform::SqlitePreferences::open(o.dataDir / "prefs.db");
+    const std::string deviceId = platform::loadOrCreateDeviceId(o.dataDir);
+    analytics_ = std::make_unique<ObservedAnalytics>(
+        std::make_unique<platform::JsonLinesAnalytics>(o.dataDir / "analytics.jsonl", deviceId,
+                                                       [c] { return c->wallClockMillis(); }),
+        std::move(o.onEvent));
+    // Without a leaderboard server the cloud documents live in the data directory.
+    cloud_ = platform::SqliteCloudDocuments::open(o.dataDir / "cloud.db", deviceId);
+    houseAds_ = std::make_unique<platform::HouseAdNetwork>();
+    scriptedAds_ = std::make_unique<platform::ScriptedAdNetwork>();
+    adUnitAds_ = std::make_unique<platform::NoFillAdUnitNetwork>();
+    vibration_ = std::make_unique<platform::RecordingVibration>();
+    if (o.onVibrate) vibration_->onVibrate = [f = o.onVibrate](const std::vector<int64_t>& p, int) { f(p); };
+    platform::PlacementAdNetwork* ads = o.houseAds ? static_cast<platform::PlacementAdNetwork*>(houseAds_.get())
+                                                   : scriptedAds_.get();
+    if (o.onAdShow) ads->onShowRequested = [f = o.onAdShow](const std::string&) { f(); };
+
+    auto& s = platform::services();
+    s.preferences = prefs_.get();
+    s.analytics = analytics_.get();
+    s.placementAds = ads;
+    s.adUnitAds = adUnitAds_.get();
+    s.vibration = vibration_.get();
+    s.deviceId = deviceId;
+    s.cloudDocuments = cloud_.get();
+    s.onDevice = false;
+
+    engine_ = std::make_unique<engine::Engine>(std::move(clock), std::move(o.random));
+    if (o.houseAds) engine_->adoptSystem(std::make_unique<HouseAdOverlay>(*houseAds_));
+    engine::TweenManager::install(*engine_);
+    engine::AnimationSystem::install(*engine_);
+    engine::AudioSystem::install(*engine_, std::move(o.audio));
+    engine::VisibilitySystem::install(*engine_);
+    engine::PhysicsWorld::install(*engine_);
+    engine::NavigationSystem::install(*engine_);
+    events_ = &engine::EventSystem::install(*engine_);
+    registerGame(*engine_);
+}
+
+GameHost::~GameHost() {
+    // The engine first: its scene's components still reach the services while they go.
+    engine_.reset();
+    cloud_.reset();
+    platform::services() = {};
+}
+
+}  // namespace app

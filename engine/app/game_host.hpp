@@ -1,0 +1,73 @@
+// What every program that runs the game sets up, in one place: the platform
+// services over the user data directory (preferences, analytics, leaderboard
+// documents, ads, device id, vibration) and an engine with all its systems and
+// the game's scenes. The window program and the headless driver differ only in
+// the options.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio_backend.hpp"
+#include "engine/core/engine.hpp"
+
+namespace platform {
+class Preferences;
+class Analytics;
+class PlacementAdNetwork;
+class HouseAdNetwork;
+class ScriptedAdNetwork;
+class NoFillAdUnitNetwork;
+class RecordingVibration;
+class SqliteCloudDocuments;
+}  // namespace platform
+
+namespace engine {
+class EventSystem;
+}  // namespace engine
+
+namespace app {
+
+struct GameHostOptions {
+    std::filesystem::path dataDir;
+    std::unique_ptr<engine::Clock> clock;         // null: the steady clock
+    std::unique_ptr<engine::RandomSource> random; // null: seeded by the device
+    std::unique_ptr<engine::AudioBackend> audio;  // null: silent
+    // The shipped house-ad network; otherwise the scripted one, which reports
+    // only what it is told.
+    bool houseAds = true;
+    std::function<void(const std::string&)> onEvent;  // sees each analytics event as it is logged
+    std::function<void(const std::vector<int64_t>&)> onVibrate;
+    std::function<void()> onAdShow;  // each request that reaches the ad network
+};
+
+class GameHost {
+public:
+    explicit GameHost(GameHostOptions options);
+    ~GameHost();
+    GameHost(const GameHost&) = delete;
+    GameHost& operator=(const GameHost&) = delete;
+
+    engine::Engine& engine() { return *engine_; }
+    engine::EventSystem& events() { return *events_; }
+    platform::Preferences& preferences() { return *prefs_; }
+    platform::HouseAdNetwork& houseAds() { return *houseAds_; }
+    platform::ScriptedAdNetwork& scriptedAds() { return *scriptedAds_; }
+
+private:
+    std::unique_ptr<platform::Preferences> prefs_;
+    std::unique_ptr<platform::Analytics> analytics_;
+    std::unique_ptr<platform::SqliteCloudDocuments> cloud_;
+    std::unique_ptr<platform::HouseAdNetwork> houseAds_;
+    std::unique_ptr<platform::ScriptedAdNetwork> scriptedAds_;
+    std::unique_ptr<platform::NoFillAdUnitNetwork> adUnitAds_;
+    std::unique_ptr<platform::RecordingVibration> vibration_;
+    std::unique_ptr<engine::Engine> engine_;
+    engine::EventSystem* events_ = nullptr;
+};
+
+}  // namespace app
