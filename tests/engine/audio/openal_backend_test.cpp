@@ -19,6 +19,7 @@
 #include "engine/audio/sound_synth.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/engine.hpp"
+#include "tests/engine/audio/signal_measures.hpp"
 
 namespace {
 
@@ -44,19 +45,8 @@ AudioPlayback playback(std::shared_ptr<const AudioClip> clip, float volume = 1, 
     return p;
 }
 
-double rms(const std::vector<float>& s, size_t from = 0, size_t to = SIZE_MAX) {
-    to = std::min(to, s.size());
-    if (to <= from) return 0;
-    double sum = 0;
-    for (size_t i = from; i < to; ++i) sum += double(s[i]) * s[i];
-    return std::sqrt(sum / double(to - from));
-}
-
-int crossings(const std::vector<float>& s) {
-    int n = 0;
-    for (size_t i = 1; i < s.size(); ++i) n += (s[i - 1] < 0) != (s[i] < 0);
-    return n;
-}
+using audiotest::crossings;
+using audiotest::rms;
 
 // How many 10 ms stretches of the output are clearly sounding.
 int soundingStretches(const std::vector<float>& s) {

@@ -8,23 +8,16 @@
 #include <vector>
 
 #include "engine/core/debug.hpp"
+#include "tests/engine/audio/signal_measures.hpp"
 
 namespace {
 
 using engine::SoundSynth;
 
-double rms(const std::vector<float>& s, size_t from = 0, size_t to = SIZE_MAX) {
-    to = std::min(to, s.size());
-    if (to <= from) return 0;
-    double sum = 0;
-    for (size_t i = from; i < to; ++i) sum += double(s[i]) * s[i];
-    return std::sqrt(sum / double(to - from));
-}
+using audiotest::rms;
 
 double zeroCrossingsPerSecond(const std::vector<float>& s) {
-    int n = 0;
-    for (size_t i = 1; i < s.size(); ++i) n += (s[i - 1] < 0) != (s[i] < 0);
-    return n / (double(s.size()) / SoundSynth::kSampleRate);
+    return audiotest::crossings(s) / (double(s.size()) / SoundSynth::kSampleRate);
 }
 
 // How alike the sound is to itself `lag` samples later, -1..1.
