@@ -15,6 +15,7 @@
 #include "engine/anim/animator.hpp"
 #include "engine/core/clock.hpp"
 #include "engine/core/debug.hpp"
+#include "tests/support/log_capture.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/time.hpp"
@@ -23,14 +24,13 @@ namespace anim_test {
 
 inline constexpr double kFrame = 1.0 / 60.0;
 
-class AnimFixture : public ::testing::Test {
+// The capture is a base: it outlives the engine, so lines logged while the
+// engine goes are still caught.
+class AnimFixture : public ::testing::Test, protected testing_support::LogCapture {
 protected:
     AnimFixture() : runtime(std::unique_ptr<engine::Clock>(clock)) {
-        previousSink_ = engine::Debug::setSink(
-            [this](engine::Debug::Level, const std::string& line) { debugLines.push_back(line); });
         engine::AnimationSystem::install(runtime);
     }
-    ~AnimFixture() override { engine::Debug::setSink(std::move(previousSink_)); }
 
     // Loads a scene with one animator on "monster"; `build` adds its states.
     void load(const std::function<void(engine::Scene&, engine::Animator&)>& build) {
@@ -63,10 +63,8 @@ protected:
     engine::Engine runtime;
     engine::Animator* animator = nullptr;
     std::vector<std::pair<std::string, double>> fired;
-    std::vector<std::string> debugLines;
+    std::vector<std::string>& debugLines = lines;
 
-private:
-    engine::Debug::Sink previousSink_;
 };
 
 }  // namespace anim_test

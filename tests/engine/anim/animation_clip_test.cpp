@@ -6,6 +6,7 @@
 
 #include "engine/anim/animation_clip.hpp"
 #include "engine/core/debug.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace {
 
@@ -13,17 +14,7 @@ using engine::AnimationClip;
 using engine::Vec3;
 using P = AnimationClip::Property;
 
-class AnimationClipTest : public ::testing::Test {
-protected:
-    AnimationClipTest() {
-        previous_ = engine::Debug::setSink([this](engine::Debug::Level, const std::string& l) { lines.push_back(l); });
-    }
-    ~AnimationClipTest() override { engine::Debug::setSink(std::move(previous_)); }
-    std::vector<std::string> lines;
-
-private:
-    engine::Debug::Sink previous_;
-};
+class AnimationClipTest : public ::testing::Test, protected testing_support::LogCapture {};
 
 TEST_F(AnimationClipTest, SamplesInterpolateLinearlyAndHoldAtTheEnds) {
     AnimationClip clip("sway", 2);

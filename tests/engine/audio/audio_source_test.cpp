@@ -12,6 +12,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/time.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace {
 
@@ -25,16 +26,13 @@ constexpr double kFrame = 1.0 / 60.0;
 
 // An engine with the audio system on a null backend, one scene with a
 // source whose clip is one second long, and the debug log captured.
-class AudioTest : public ::testing::Test {
+class AudioTest : public ::testing::Test, protected testing_support::LogCapture {
 protected:
     AudioTest() : runtime(std::unique_ptr<engine::Clock>(clock)) {
-        previousSink_ = engine::Debug::setSink(
-            [this](engine::Debug::Level, const std::string& line) { debugLines.push_back(line); });
         auto b = std::make_unique<NullAudioBackend>();
         backend = b.get();
         engine::AudioSystem::install(runtime, std::move(b));
     }
-    ~AudioTest() override { engine::Debug::setSink(std::move(previousSink_)); }
 
     // A source on "speaker" with `clip`, not playing when enabled unless asked.
     void load(bool playWhenEnabled = false, std::shared_ptr<const AudioClip> clip = AudioClip::create("growl", 1.0)) {
@@ -59,10 +57,7 @@ protected:
     engine::Engine runtime;
     NullAudioBackend* backend = nullptr;
     AudioSource* source = nullptr;
-    std::vector<std::string> debugLines;
-
-private:
-    engine::Debug::Sink previousSink_;
+    std::vector<std::string>& debugLines = lines;
 };
 
 // ---- playing and ending -----------------------------------------------------------------

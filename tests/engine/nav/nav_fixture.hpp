@@ -13,6 +13,7 @@
 
 #include "engine/core/clock.hpp"
 #include "engine/core/debug.hpp"
+#include "tests/support/log_capture.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/nav/nav_mesh.hpp"
@@ -79,14 +80,13 @@ inline float flatDistance(const engine::Vec3& a, const engine::Vec3& b) {
     return glm::length(engine::Vec2(a.x - b.x, a.z - b.z));
 }
 
-class NavFixture : public ::testing::Test {
+// The capture is a base: it outlives the engine, so lines logged while the
+// engine goes are still caught.
+class NavFixture : public ::testing::Test, protected testing_support::LogCapture {
 protected:
     NavFixture() : runtime(std::unique_ptr<engine::Clock>(clock)) {
-        previousSink_ = engine::Debug::setSink(
-            [this](engine::Debug::Level, const std::string& line) { debugLines.push_back(line); });
         nav = &engine::NavigationSystem::install(runtime);
     }
-    ~NavFixture() override { engine::Debug::setSink(std::move(previousSink_)); }
 
     void load(engine::SceneBuilder builder, int buildIndex = 0) {
         runtime.registerScene(buildIndex, std::move(builder));
@@ -122,10 +122,8 @@ protected:
     engine::ManualClock* clock = new engine::ManualClock();
     engine::Engine runtime;
     engine::NavigationSystem* nav = nullptr;
-    std::vector<std::string> debugLines;
+    std::vector<std::string>& debugLines = lines;
 
-private:
-    engine::Debug::Sink previousSink_;
 };
 
 }  // namespace nav_test

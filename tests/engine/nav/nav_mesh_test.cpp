@@ -14,6 +14,7 @@
 #include "engine/core/debug.hpp"
 #include "engine/nav/nav_mesh_geometry.hpp"
 #include "tests/engine/nav/nav_fixture.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace {
 
@@ -83,17 +84,7 @@ float flatDistanceToBox(const Vec3& p, const Box& b) {
     return std::sqrt(dx * dx + dz * dz);
 }
 
-class LogCapture {
-public:
-    LogCapture() {
-        previous_ = engine::Debug::setSink([this](engine::Debug::Level, const std::string& l) { lines.push_back(l); });
-    }
-    ~LogCapture() { engine::Debug::setSink(std::move(previous_)); }
-    std::vector<std::string> lines;
-
-private:
-    engine::Debug::Sink previous_;
-};
+using testing_support::LogCapture;
 
 // A wall across the middle of a 20 m floor, 12 m long: walking from x = -6 to
 // x = 6 means going round one of its ends.

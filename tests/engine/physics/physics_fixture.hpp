@@ -13,6 +13,7 @@
 
 #include "engine/core/clock.hpp"
 #include "engine/core/debug.hpp"
+#include "tests/support/log_capture.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene.hpp"
@@ -65,14 +66,13 @@ public:
     }
 };
 
-class PhysicsTest : public ::testing::Test {
+// The capture is a base: it outlives the engine, so lines logged while the
+// engine goes are still caught.
+class PhysicsTest : public ::testing::Test, protected testing_support::LogCapture {
 protected:
     PhysicsTest() : engine_(std::unique_ptr<engine::Clock>(clock_)) {
-        previousSink_ = engine::Debug::setSink(
-            [this](engine::Debug::Level, const std::string& line) { debugLines.push_back(line); });
         world = &engine::PhysicsWorld::install(engine_);
     }
-    ~PhysicsTest() override { engine::Debug::setSink(std::move(previousSink_)); }
 
     void build(std::function<void(engine::Scene&)> builder) {
         engine_.registerScene(0, std::move(builder));
@@ -136,10 +136,8 @@ protected:
     engine::ManualClock* clock_ = new engine::ManualClock();
     engine::Engine engine_;
     engine::PhysicsWorld* world = nullptr;
-    std::vector<std::string> debugLines;
+    std::vector<std::string>& debugLines = lines;
 
-private:
-    engine::Debug::Sink previousSink_;
 };
 
 }  // namespace physics_test

@@ -12,6 +12,7 @@
 
 #include "engine/core/clock.hpp"
 #include "engine/core/debug.hpp"
+#include "tests/support/log_capture.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/mesh_renderer.hpp"
@@ -44,14 +45,13 @@ public:
 inline VisibilityProbe& probe(engine::GameObject& o) { return *o.getComponent<VisibilityProbe>(); }
 inline engine::MeshRenderer& renderer(engine::GameObject& o) { return *o.getComponent<engine::MeshRenderer>(); }
 
-class RenderFixture : public ::testing::Test {
+// The capture is a base: it outlives the engine, so lines logged while the
+// engine goes are still caught.
+class RenderFixture : public ::testing::Test, protected testing_support::LogCapture {
 protected:
     RenderFixture() : runtime(std::unique_ptr<engine::Clock>(clock)) {
-        previousSink_ = engine::Debug::setSink(
-            [this](engine::Debug::Level, const std::string& line) { debugLines.push_back(line); });
         visibility = &engine::VisibilitySystem::install(runtime);
     }
-    ~RenderFixture() override { engine::Debug::setSink(std::move(previousSink_)); }
 
     // Registers the builder as scene 0 and loads it now.
     void load(std::function<void(engine::Scene&)> build) {
@@ -87,10 +87,8 @@ protected:
     engine::ManualClock* clock = new engine::ManualClock();
     engine::Engine runtime;
     engine::VisibilitySystem* visibility = nullptr;
-    std::vector<std::string> debugLines;
+    std::vector<std::string>& debugLines = lines;
 
-private:
-    engine::Debug::Sink previousSink_;
 };
 
 }  // namespace render_test

@@ -10,6 +10,7 @@
 
 #include "engine/core/clock.hpp"
 #include "engine/core/debug.hpp"
+#include "tests/support/log_capture.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/tween/sequence.hpp"
 #include "engine/tween/tween.hpp"
@@ -19,16 +20,15 @@ namespace tween_test {
 
 inline constexpr double kFrame = 1.0 / 60.0;
 
-class TweenFixture : public ::testing::Test {
+// The capture is a base: it outlives the engine, so lines logged while the
+// engine goes are still caught.
+class TweenFixture : public ::testing::Test, protected testing_support::LogCapture {
 protected:
     TweenFixture() : runtime(std::unique_ptr<engine::Clock>(clock)) {
-        previousSink_ = engine::Debug::setSink(
-            [this](engine::Debug::Level, const std::string& line) { debugLines.push_back(line); });
         runtime.registerScene(0, [](engine::Scene& s) { s.createObject("floor"); });
         runtime.loadSceneNow(0);
         tweens = &engine::TweenManager::install(runtime);
     }
-    ~TweenFixture() override { engine::Debug::setSink(std::move(previousSink_)); }
 
     // Advances the clock before each frame, as the window's loop does.
     void runFrames(int count, double dt = kFrame) {
@@ -49,10 +49,8 @@ protected:
     engine::ManualClock* clock = new engine::ManualClock();
     engine::Engine runtime;
     engine::TweenManager* tweens = nullptr;
-    std::vector<std::string> debugLines;
+    std::vector<std::string>& debugLines = lines;
 
-private:
-    engine::Debug::Sink previousSink_;
 };
 
 }  // namespace tween_test

@@ -2,6 +2,8 @@
 // for canvases and elements, for the UI tests.
 #pragma once
 
+#include "tests/support/log_capture.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -25,21 +27,7 @@ using engine::Rect;
 using engine::Scene;
 using engine::Vec2;
 
-// Collects debug lines while alive, so a test can see what was reported.
-class LogCapture {
-public:
-    LogCapture() {
-        previous_ = engine::Debug::setSink([this](engine::Debug::Level, const std::string& l) { lines.push_back(l); });
-    }
-    ~LogCapture() { engine::Debug::setSink(std::move(previous_)); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    std::vector<std::string> lines;
-
-private:
-    engine::Debug::Sink previous_;
-};
+using testing_support::LogCapture;
 
 inline std::unique_ptr<engine::Clock> manualClock(engine::ManualClock*& out) {
     auto c = std::make_unique<engine::ManualClock>();

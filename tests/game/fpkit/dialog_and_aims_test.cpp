@@ -7,16 +7,14 @@
 #include "game/fpkit/dialog_helper.hpp"
 #include "game/fpkit/player.hpp"
 #include "tests/support/engine_fixture.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace {
 
 using game::DialogHelper;
 
-struct Quiet {
-    Quiet() : previous(engine::Debug::setSink(nullptr)) {}
-    ~Quiet() { engine::Debug::setSink(std::move(previous)); }
-    engine::Debug::Sink previous;
-};
+// These components talk a lot in debug lines; keep them out of the test output.
+using Quiet = testing_support::LogCapture;
 
 // The message line (disabled at the start) with its DialogHelper, and the objective label.
 struct FpkitText : ::testing::Test {

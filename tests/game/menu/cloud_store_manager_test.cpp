@@ -20,6 +20,7 @@
 #include "tests/platform/test_support.hpp"
 #include "tests/support/engine_fixture.hpp"
 #include "tests/support/services_fixture.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace game {
 // Internal linkage: other test files may print UserInfo their own way.
@@ -110,16 +111,13 @@ Document player(const std::string& id, const std::string& nick, int64_t score, i
 
 // An engine with a menu scene holding leaderboard screens, the services with
 // either database, and the debug lines captured.
-class CloudStoreTest : public ::testing::Test {
+class CloudStoreTest : public ::testing::Test, protected testing_support::LogCapture {
 protected:
     CloudStoreTest() {
-        previousSink_ =
-            engine::Debug::setSink([this](engine::Debug::Level, const std::string& l) { lines.push_back(l); });
         platform::services().cloudDocuments = &canned;
     }
     ~CloudStoreTest() override {
         sqlite.reset();
-        engine::Debug::setSink(std::move(previousSink_));
     }
 
     void useSqlite(const std::string& deviceId, std::vector<Document> documents = {}) {
@@ -183,10 +181,6 @@ protected:
     std::unique_ptr<platform::SqliteCloudDocuments> sqlite;
     std::map<std::string, Calls> calls;
     std::map<std::string, engine::Handle<Board>> boards;
-    std::vector<std::string> lines;
-
-private:
-    engine::Debug::Sink previousSink_;
 };
 
 // ---- reading one document -----------------------------------------------------------
