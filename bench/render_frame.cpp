@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "engine/app/sim_driver.hpp"
+#include "app/sim_driver.hpp"
 #include "engine/core/screen.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
 #include "engine/ui/event_system.hpp"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "engine/app/sim_driver.hpp"
+#include "app/sim_driver.hpp"
 #include "game/shooter/bullet.hpp"
 #include "game/shooter/grisk_spawner.hpp"
 #include "game/shooter/shooter_grisk.hpp"

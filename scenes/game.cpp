@@ -1,5 +1,5 @@
-#include "engine/app/driver_bot.hpp"
-#include "engine/app/game_entry.hpp"
+#include "app/driver_bot.hpp"
+#include "app/game_entry.hpp"
 #include "game/shooter/shooter_bot.hpp"
 #include "engine/core/engine.hpp"
 #include "game/shell/scenes.hpp"

@@ -3,7 +3,7 @@
 // reloads, keeps its distance and walks to boxes when it is safe to.
 #pragma once
 
-#include "engine/app/driver_bot.hpp"
+#include "app/driver_bot.hpp"
 #include "engine/core/math.hpp"
 
 namespace game {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/sim_driver.hpp"
+#include "app/sim_driver.hpp"
 
 namespace testing_support {
 

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/sim_driver.hpp"
-#include "engine/app/window_game.hpp"
+#include "app/sim_driver.hpp"
+#include "app/window_game.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/screen.hpp"
 #include "engine/core/transform.hpp"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/game_host.hpp"
+#include "app/game_host.hpp"
 #include "engine/core/engine.hpp"
 
 namespace platform {

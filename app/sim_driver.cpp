@@ -1,4 +1,4 @@
-#include "engine/app/sim_driver.hpp"
+#include "app/sim_driver.hpp"
 
 #include <charconv>
 #include <climits>
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "engine/app/driver_bot.hpp"
+#include "app/driver_bot.hpp"
 #include "engine/core/debug.hpp"
 #include "engine/render/renderer.hpp"
 

@@ -5,7 +5,7 @@
 #include <iostream>
 #include <string>
 
-#include "engine/app/sim_driver.hpp"
+#include "app/sim_driver.hpp"
 #include "platform/data_dir.hpp"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/app/window_game.hpp"
+#include "app/window_game.hpp"
 #include "engine/core/input.hpp"
 #include "engine/core/screen.hpp"
 #include "engine/ui/event_system.hpp"

@@ -1,4 +1,4 @@
-#include "engine/app/house_ad_overlay.hpp"
+#include "app/house_ad_overlay.hpp"
 
 #include <cmath>
 #include <string>

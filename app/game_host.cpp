@@ -1,8 +1,8 @@
-#include "engine/app/game_host.hpp"
+#include "app/game_host.hpp"
 
 #include "engine/anim/animation_system.hpp"
-#include "engine/app/game_entry.hpp"
-#include "engine/app/house_ad_overlay.hpp"
+#include "app/game_entry.hpp"
+#include "app/house_ad_overlay.hpp"
 #include "engine/audio/audio_backend.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/nav/navigation_system.hpp"

@@ -1,4 +1,4 @@
-#include "engine/app/window_game.hpp"
+#include "app/window_game.hpp"
 
 #include "engine/audio/audio_system.hpp"
 #include "engine/audio/openal_backend.hpp"
