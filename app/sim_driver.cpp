@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "app/driver_bot.hpp"
+#include "engine/host/driver_bot.hpp"
 #include "engine/core/debug.hpp"
 #include "engine/render/renderer.hpp"
 
@@ -82,6 +82,7 @@ SimDriver::SimDriver(const SimOptions& options, std::ostream& out) : out_(out) {
     auto clock = std::make_unique<engine::ManualClock>();
     clock_ = clock.get();
     GameHostOptions o;
+    o.game = options.game;
     o.dataDir = options.dataDir;
     o.clock = std::move(clock);
     o.random = std::make_unique<engine::SeededRandomSource>(options.seed);
@@ -264,8 +265,9 @@ bool SimDriver::runCommand(const std::string& line, std::string& error) {
         if (bot_) bot_->release(*engine_, *events_);
         bot_.reset();
         if (args[0] == "off") return true;
-        auto it = botRegistry().find(args[0]);
-        if (it == botRegistry().end()) return error = "bot: no bot named '" + args[0] + "'", false;
+        const auto& bots = host_->game().bots;
+        auto it = bots.find(args[0]);
+        if (it == bots.end()) return error = "bot: no bot named '" + args[0] + "'", false;
         bot_ = it->second();
         return true;
     }

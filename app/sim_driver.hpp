@@ -21,12 +21,12 @@ class HouseAdNetwork;
 namespace app {
 
 struct SimOptions {
+    engine::GameDefinition game;
     std::filesystem::path dataDir;
     uint64_t seed = 1;
     bool houseAds = false;
 };
 
-class DriverBot;
 
 class SimDriver {
 public:
@@ -61,7 +61,7 @@ private:
     engine::Engine* engine_ = nullptr;
     engine::EventSystem* events_ = nullptr;
     bool sceneLoaded_ = false;
-    std::unique_ptr<DriverBot> bot_;
+    std::unique_ptr<engine::DriverBot> bot_;
 };
 
 }  // namespace app

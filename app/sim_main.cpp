@@ -7,6 +7,7 @@
 
 #include "app/sim_driver.hpp"
 #include "platform/data_dir.hpp"
+#include "scenes/game.hpp"
 
 namespace {
 
@@ -20,6 +21,7 @@ int usage(const std::string& problem) {
 
 int main(int argc, char** argv) {
     app::SimOptions options;
+    options.game = scenes::gameDefinition();
     options.dataDir = platform::defaultDataDir();
     std::string scriptPath;
     for (int i = 1; i < argc; ++i) {

@@ -19,6 +19,7 @@
 #include "engine/render/gl/gl_renderer.hpp"
 #include "engine/render/gl/gl_screenshot.hpp"
 #include "platform/data_dir.hpp"
+#include "scenes/game.hpp"
 
 namespace {
 
@@ -124,7 +125,7 @@ int main(int argc, char** argv) {
     };
     drawableSize();
 
-    app::WindowGame game(o.dataDir);
+    app::WindowGame game(scenes::gameDefinition(), o.dataDir);
     engine::Engine& engine = game.engine();
     if (!engine.hasScene(o.scene)) return usage("there is no scene " + std::to_string(o.scene));
     engine.loadSceneNow(o.scene);
@@ -188,8 +189,8 @@ int main(int argc, char** argv) {
                     break;
                 case SDL_KEYDOWN:
                     if (e.key.repeat) break;
-                    if (e.key.keysym.sym == SDLK_ESCAPE) game.tap("PauseButton");
-                    if (e.key.keysym.sym == SDLK_r) game.tap("ReloadButton");
+                    if (e.key.keysym.sym == SDLK_ESCAPE) game.tap(game.controls().pause);
+                    if (e.key.keysym.sym == SDLK_r) game.tap(game.controls().reload);
                     if (e.key.keysym.sym == SDLK_q) engine.input().queueKeyTap(engine::Key::Q);
                     break;
                 default: break;

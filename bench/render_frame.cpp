@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/sim_driver.hpp"
+#include "scenes/game.hpp"
 #include "engine/core/screen.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
 #include "engine/ui/event_system.hpp"
@@ -61,7 +62,7 @@ void BM_RenderShooterFrame(benchmark::State& state) {
     engine::Screen::setSize(kWidth, kHeight);
     std::ostringstream out, err;
     {
-        app::SimDriver sim({dir, 1, false}, out);
+        app::SimDriver sim({scenes::gameDefinition(), dir, 1, false}, out);
         std::istringstream setup("load 3\n");
         sim.run(setup, err);
         game::GriskSpawner::get()->currentWave = wave;

@@ -14,7 +14,7 @@
 #include "game/menu/countries_manager.hpp"
 #include "game/menu/country_table.hpp"
 #include "game/shell/user_prefs_manager.hpp"
-#include "platform/services.hpp"
+#include "game/shell/services.hpp"
 
 namespace game {
 
@@ -106,7 +106,7 @@ Listener* liveListener(const engine::Handle<engine::Component>& handle) {
 
 }  // namespace
 
-platform::CloudDocuments* CloudStoreManager::db() { return platform::services().cloudDocuments; }
+platform::CloudDocuments* CloudStoreManager::db() { return game::services().cloudDocuments; }
 
 void CloudStoreManager::UpdateUserInfo() {
     const std::string nickname = UserPrefsManager::GetNickname();
@@ -131,7 +131,7 @@ void CloudStoreManager::UpdateUserInfo() {
         {"maxWave", int64_t{UserPrefsManager::GetMaxWave()}},
     };
     auto relay = mainThreadRelay();
-    store->update(kUsers, platform::services().deviceId, std::move(fields),
+    store->update(kUsers, game::services().deviceId, std::move(fields),
                   [relay](Result result) { relay->post([result = std::move(result)] { AfterUpdate(result); }); });
 }
 

@@ -30,6 +30,7 @@ struct CountriesTest : ::testing::Test {
     void build(std::vector<std::shared_ptr<const engine::Sprite>> flags) {
         f.reset();
         f = std::make_unique<testing_support::EngineFixture>();
+        services.provideTo(*f->engine);
         f->scene(0, [&](engine::Scene& s) {
             auto& o = s.createObject("CountryDropdown");
             dropdown = &o.addComponent<engine::Dropdown>();
