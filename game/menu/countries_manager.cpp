@@ -6,7 +6,7 @@
 #include "engine/core/debug.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
-#include "game/menu/country_table.hpp"
+#include "game/shell/country_table.hpp"
 #include "game/shell/user_prefs_manager.hpp"
 
 namespace game {
@@ -68,13 +68,7 @@ void CountriesManager::FillDropdown() {
     d->addOptions(options);
 }
 
-std::string CountriesManager::GetCountryNameByIndex(int index) {
-    if (index < 0 || static_cast<size_t>(index) >= kCountryCount) {
-        engine::Debug::logError("no country at index " + std::to_string(index));
-        return "";
-    }
-    return countryTable()[static_cast<size_t>(index)].name;
-}
+std::string CountriesManager::GetCountryNameByIndex(int index) { return countryNameByIndex(index); }
 
 CountriesManager::Country CountriesManager::GetCountryByName(const std::string& name) const {
     for (const Country& c : countries)

@@ -4,7 +4,7 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "game/menu/countries_manager.hpp"
-#include "game/menu/country_table.hpp"
+#include "game/shell/country_table.hpp"
 #include "tests/support/engine_fixture.hpp"
 #include "tests/support/services_fixture.hpp"
 

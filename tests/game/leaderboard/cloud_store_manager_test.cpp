@@ -1,4 +1,4 @@
-#include "game/menu/cloud_store_manager.hpp"
+#include "game/leaderboard/cloud_store_manager.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 #include "engine/core/debug.hpp"
 #include "engine/core/engine.hpp"
-#include "game/menu/country_table.hpp"
+#include "game/shell/country_table.hpp"
 #include "game/shell/user_prefs_manager.hpp"
 #include "platform/sqlite_cloud_documents.hpp"
 #include "tests/platform/test_support.hpp"

@@ -1,4 +1,4 @@
-#include "game/menu/cloud_store_manager.hpp"
+#include "game/leaderboard/cloud_store_manager.hpp"
 
 #include <charconv>
 #include <functional>
@@ -11,8 +11,7 @@
 
 #include "engine/core/debug.hpp"
 #include "engine/core/engine.hpp"
-#include "game/menu/countries_manager.hpp"
-#include "game/menu/country_table.hpp"
+#include "game/shell/country_table.hpp"
 #include "game/shell/user_prefs_manager.hpp"
 #include "game/shell/services.hpp"
 
@@ -126,7 +125,7 @@ void CloudStoreManager::UpdateUserInfo() {
     }
     platform::Fields fields{
         {"nick", nickname},
-        {"country", CountriesManager::GetCountryNameByIndex(country)},
+        {"country", countryNameByIndex(country)},
         {"score", int64_t{UserPrefsManager::GetScore()}},
         {"maxWave", int64_t{UserPrefsManager::GetMaxWave()}},
     };

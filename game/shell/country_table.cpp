@@ -1,6 +1,8 @@
 // The country table. Its row order is stored data (the profile keeps the
 // index), so rows are never reordered or removed.
-#include "game/menu/country_table.hpp"
+#include "game/shell/country_table.hpp"
+
+#include "engine/core/debug.hpp"
 
 namespace game {
 
@@ -252,6 +254,14 @@ const std::array<CountryRow, kCountryCount>& countryTable() {
         {"Zimbabwe", "ZW"},
     }};
     return rows;
+}
+
+std::string countryNameByIndex(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= kCountryCount) {
+        engine::Debug::logError("no country at index " + std::to_string(index));
+        return "";
+    }
+    return countryTable()[static_cast<size_t>(index)].name;
 }
 
 }  // namespace game
