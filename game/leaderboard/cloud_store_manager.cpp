@@ -125,7 +125,7 @@ void CloudStoreManager::UpdateUserInfo() {
     }
     platform::Fields fields{
         {"nick", nickname},
-        {"country", countryNameByIndex(country)},
+        {"country", countryTable()[static_cast<size_t>(country)].name},
         {"score", int64_t{UserPrefsManager::GetScore()}},
         {"maxWave", int64_t{UserPrefsManager::GetMaxWave()}},
     };

@@ -68,7 +68,13 @@ void CountriesManager::FillDropdown() {
     d->addOptions(options);
 }
 
-std::string CountriesManager::GetCountryNameByIndex(int index) { return countryNameByIndex(index); }
+std::string CountriesManager::GetCountryNameByIndex(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= kCountryCount) {
+        engine::Debug::logError("no country at index " + std::to_string(index));
+        return "";
+    }
+    return countryTable()[static_cast<size_t>(index)].name;
+}
 
 CountriesManager::Country CountriesManager::GetCountryByName(const std::string& name) const {
     for (const Country& c : countries)

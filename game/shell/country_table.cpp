@@ -2,8 +2,6 @@
 // index), so rows are never reordered or removed.
 #include "game/shell/country_table.hpp"
 
-#include "engine/core/debug.hpp"
-
 namespace game {
 
 const std::array<CountryRow, kCountryCount>& countryTable() {
@@ -254,14 +252,6 @@ const std::array<CountryRow, kCountryCount>& countryTable() {
         {"Zimbabwe", "ZW"},
     }};
     return rows;
-}
-
-std::string countryNameByIndex(int index) {
-    if (index < 0 || static_cast<size_t>(index) >= kCountryCount) {
-        engine::Debug::logError("no country at index " + std::to_string(index));
-        return "";
-    }
-    return countryTable()[static_cast<size_t>(index)].name;
 }
 
 }  // namespace game

@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstddef>
-#include <string>
 
 namespace game {
 
@@ -15,8 +14,5 @@ struct CountryRow {
 inline constexpr size_t kCountryCount = 244;
 
 const std::array<CountryRow, kCountryCount>& countryTable();
-
-// The display name of row `index`; empty, with a debug line, outside the table.
-std::string countryNameByIndex(int index);
 
 }  // namespace game
