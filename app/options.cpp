@@ -33,7 +33,7 @@ struct OptionSpec {
 std::string got(const std::string& value) { return value.empty() ? "" : ", got '" + value + "'"; }
 
 const std::array<OptionSpec, 8> kOptions = {{
-    {Option::Data, "--data", "DIR", "the user data directory (preferences, analytics, leaderboard, device id)",
+    {Option::Data, "--data", "DIR", "the user data directory (default $XDG_DATA_HOME/grisk, else ~/.local/share/grisk)",
      [](ProgramOptions& o, const std::string& v) -> std::string {
          if (v.empty()) return "--data needs a directory";
          o.dataDir = v;
@@ -138,7 +138,7 @@ void writeOptionHelp(const Program& program, std::ostream& out) {
         for (const OptionSpec& spec : kOptions) {
             if (spec.id != id) continue;
             const std::string flag = std::string(spec.flag) + (*spec.value ? std::string(" ") + spec.value : "");
-            out << "  " << std::left << std::setw(18) << flag << spec.what << '\n';
+            out << "  " << std::left << std::setw(20) << flag << spec.what << '\n';
         }
     }
 }
