@@ -11,7 +11,6 @@
 #include "app/driver_bot.hpp"
 #include "engine/core/debug.hpp"
 #include "engine/render/renderer.hpp"
-
 #include "engine/ui/dropdown.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/input_field.hpp"
@@ -28,15 +27,15 @@ namespace {
 // What a command's argument must be; the line is checked against these before
 // the handler runs, so a handler never sees a malformed argument.
 enum class Kind {
-    Name,      // an object's name or path, or any one word
-    Choice,    // one of the words in the parameter's name, "a|b|c"
-    Seconds,   // a finite number >= 0
-    Count,     // a whole number >= 0
-    Integer,   // a whole number that fits an int
-    Axis,      // a number in [-1, 1]
-    Pixels,    // a finite number
-    KeyName,   // a key the input knows ("q", "escape", ...)
-    Rest,      // the rest of the line, at least one word
+    Name,          // an object's name or path, or any one word
+    Choice,        // one of the words in the parameter's name, "a|b|c"
+    Seconds,       // a finite number >= 0
+    Count,         // a whole number >= 0
+    Integer,       // a whole number that fits an int
+    Axis,          // a number in [-1, 1]
+    Pixels,        // a finite number
+    KeyName,       // a key the input knows ("q", "escape", ...)
+    Rest,          // the rest of the line, at least one word
     OptionalRest,  // the rest of the line, possibly empty
 };
 
@@ -98,16 +97,24 @@ std::string badValue(const Param& p, const std::string& word) {
     };
     const Words w = [&]() -> Words {
         switch (p.kind) {
-            case Kind::Choice: return {"choice", "one of " + std::string(p.name)};
-            case Kind::Seconds: return {"number of seconds", "a number >= 0"};
-            case Kind::Count: return {"count", "a whole number >= 0"};
-            case Kind::Integer: return {"whole number", "a whole number"};
-            case Kind::Axis: return {"axis", "a number in [-1, 1]"};
-            case Kind::Pixels: return {"number of pixels", "a number"};
-            case Kind::KeyName: return {"key", "q, r, w, a, s, d, up, down, left, right, escape, space or return"};
+            case Kind::Choice:
+                return {"choice", "one of " + std::string(p.name)};
+            case Kind::Seconds:
+                return {"number of seconds", "a number >= 0"};
+            case Kind::Count:
+                return {"count", "a whole number >= 0"};
+            case Kind::Integer:
+                return {"whole number", "a whole number"};
+            case Kind::Axis:
+                return {"axis", "a number in [-1, 1]"};
+            case Kind::Pixels:
+                return {"number of pixels", "a number"};
+            case Kind::KeyName:
+                return {"key", "q, r, w, a, s, d, up, down, left, right, escape, space or return"};
             case Kind::Name:
             case Kind::Rest:
-            case Kind::OptionalRest: break;
+            case Kind::OptionalRest:
+                break;
         }
         return {"word", "any word"};
     }();
@@ -157,7 +164,8 @@ struct SimDriver::Command {
 
     std::string usage() const {
         std::string u = verb;
-        for (const Param& p : params) u += p.kind == Kind::OptionalRest ? std::string(" [") + p.name + "]" : std::string(" ") + p.name;
+        for (const Param& p : params)
+            u += p.kind == Kind::OptionalRest ? std::string(" [") + p.name + "]" : std::string(" ") + p.name;
         return u;
     }
 };
@@ -167,21 +175,39 @@ const std::vector<SimDriver::Command>& SimDriver::commands() {
     static const std::vector<Command> table = {
         {"wait", {{K::Seconds, "S"}}, "run S seconds of real time", &SimDriver::wait},
         {"frames", {{K::Count, "N", "frame count"}}, "run N frames", &SimDriver::frames},
-        {"tap", {{K::Name, "NAME"}}, "press and release the pointer on the centre of the active UI element NAME (a name, or a path a/b/c)", &SimDriver::tap},
+        {"tap",
+         {{K::Name, "NAME"}},
+         "press and release the pointer on the centre of the active UI element NAME (a name, or a path a/b/c)",
+         &SimDriver::tap},
         {"down", {{K::Name, "NAME"}}, "press the pointer on NAME", &SimDriver::down},
         {"up", {{K::Name, "NAME"}}, "release the pointer on NAME", &SimDriver::up},
-        {"drag", {{K::Name, "NAME"}, {K::Pixels, "DX"}, {K::Pixels, "DY"}}, "press on NAME, move DX DY pixels over ten frames, release", &SimDriver::drag},
+        {"drag",
+         {{K::Name, "NAME"}, {K::Pixels, "DX"}, {K::Pixels, "DY"}},
+         "press on NAME, move DX DY pixels over ten frames, release",
+         &SimDriver::drag},
         {"joystick", {{K::Axis, "H"}, {K::Axis, "V"}}, "hold the move joystick at those axes", &SimDriver::joystick},
         {"key", {{K::KeyName, "K"}}, "press and release a key (q, r, escape, ...)", &SimDriver::key},
         {"select", {{K::Name, "NAME"}, {K::Integer, "INDEX", "index"}}, "choose a dropdown option", &SimDriver::select},
-        {"type", {{K::Name, "NAME"}, {K::OptionalRest, "TEXT"}}, "type into an input field and end the edit", &SimDriver::type},
-        {"ad", {{K::Choice, "started|finished|error", "report"}, {K::OptionalRest, "TEXT"}}, "the scripted ad network reports that now", &SimDriver::ad},
-        {"set-pref", {{K::Name, "KEY"}, {K::Choice, "int|string", "type"}, {K::Rest, "VALUE"}}, "write a stored preference", &SimDriver::setPref},
+        {"type",
+         {{K::Name, "NAME"}, {K::OptionalRest, "TEXT"}},
+         "type into an input field and end the edit",
+         &SimDriver::type},
+        {"ad",
+         {{K::Choice, "started|finished|error", "report"}, {K::OptionalRest, "TEXT"}},
+         "the scripted ad network reports that now",
+         &SimDriver::ad},
+        {"set-pref",
+         {{K::Name, "KEY"}, {K::Choice, "int|string", "type"}, {K::Rest, "VALUE"}},
+         "write a stored preference",
+         &SimDriver::setPref},
         {"load", {{K::Count, "N", "build index"}}, "load scene N", &SimDriver::load},
         {"bot", {{K::Name, "NAME|off"}}, "hand the controls to a bot (shooter), or take them back", &SimDriver::bot},
         {"print text", {{K::Name, "NAME"}}, "the text of a label or input field", &SimDriver::printText},
         {"print active", {{K::Name, "NAME"}}, "whether an object is active in the hierarchy", &SimDriver::printActive},
-        {"print pref", {{K::Name, "KEY"}}, "a stored preference, by its stored type, or missing", &SimDriver::printPref},
+        {"print pref",
+         {{K::Name, "KEY"}},
+         "a stored preference, by its stored type, or missing",
+         &SimDriver::printPref},
         {"print visible", {{K::Name, "NAME"}}, "whether a camera sees an object's renderer", &SimDriver::printVisible},
         {"print position", {{K::Name, "NAME"}}, "an object's world position", &SimDriver::printPosition},
         {"print timescale", {}, "the time scale", &SimDriver::printTimescale},
@@ -320,21 +346,35 @@ bool SimDriver::runCommand(const std::string& line, std::string& error) {
         v.text = w[next++];
         bool ok = true;
         switch (p.kind) {
-            case Kind::Name: break;
-            case Kind::Choice: ok = isChoice(p.name, v.text); break;
-            case Kind::Seconds: ok = parseDouble(v.text, v.number) && v.number >= 0; break;
-            case Kind::Count: ok = parseInt(v.text, v.integer) && v.integer >= 0; break;
+            case Kind::Name:
+                break;
+            case Kind::Choice:
+                ok = isChoice(p.name, v.text);
+                break;
+            case Kind::Seconds:
+                ok = parseDouble(v.text, v.number) && v.number >= 0;
+                break;
+            case Kind::Count:
+                ok = parseInt(v.text, v.integer) && v.integer >= 0;
+                break;
             case Kind::Integer: {
                 int n = 0;
                 ok = parseInt(v.text, n);
                 v.integer = n;
                 break;
             }
-            case Kind::Axis: ok = parseDouble(v.text, v.number) && std::abs(v.number) <= 1; break;
-            case Kind::Pixels: ok = parseDouble(v.text, v.number); break;
-            case Kind::KeyName: ok = engine::parseKey(v.text, v.key); break;
+            case Kind::Axis:
+                ok = parseDouble(v.text, v.number) && std::abs(v.number) <= 1;
+                break;
+            case Kind::Pixels:
+                ok = parseDouble(v.text, v.number);
+                break;
+            case Kind::KeyName:
+                ok = engine::parseKey(v.text, v.key);
+                break;
             case Kind::Rest:
-            case Kind::OptionalRest: break;
+            case Kind::OptionalRest:
+                break;
         }
         if (!ok) return bad(badValue(p, v.text));
         args.values.push_back(std::move(v));
@@ -522,10 +562,18 @@ bool SimDriver::printPref(const Args& a, std::string&) {
     const std::string& key = a[0].text;
     platform::Preferences& prefs = host_->preferences();
     switch (prefs.storedType(key)) {
-        case platform::PreferenceType::None: print("pref " + key + " missing"); break;
-        case platform::PreferenceType::Int: print("pref " + key + " " + std::to_string(prefs.getInt(key, 0))); break;
-        case platform::PreferenceType::String: print("pref " + key + " " + quoteText(prefs.getString(key, ""))); break;
-        case platform::PreferenceType::Other: print("pref " + key + " unreadable (neither an int nor a string)"); break;
+        case platform::PreferenceType::None:
+            print("pref " + key + " missing");
+            break;
+        case platform::PreferenceType::Int:
+            print("pref " + key + " " + std::to_string(prefs.getInt(key, 0)));
+            break;
+        case platform::PreferenceType::String:
+            print("pref " + key + " " + quoteText(prefs.getString(key, "")));
+            break;
+        case platform::PreferenceType::Other:
+            print("pref " + key + " unreadable (neither an int nor a string)");
+            break;
     }
     return true;
 }

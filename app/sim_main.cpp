@@ -13,13 +13,14 @@ namespace {
 
 constexpr int kBadArguments = 2;
 
-const app::Program kProgram{"grisk-sim", {app::Option::Data, app::Option::Seed, app::Option::Ads, app::Option::Help},
-                            "SCRIPT"};
+const app::Program kProgram{
+    "grisk-sim", {app::Option::Data, app::Option::Seed, app::Option::Ads, app::Option::Help}, "SCRIPT"};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const app::ParsedOptions parsed = app::parseOptions(kProgram, std::span<char* const>(argv + 1, argc > 0 ? static_cast<size_t>(argc - 1) : 0));
+    const app::ParsedOptions parsed =
+        app::parseOptions(kProgram, std::span<char* const>(argv + 1, argc > 0 ? static_cast<size_t>(argc - 1) : 0));
     if (!parsed.error.empty()) {
         std::cerr << "grisk-sim: " << parsed.error << '\n' << app::usageLine(kProgram) << '\n';
         return kBadArguments;

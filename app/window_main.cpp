@@ -122,11 +122,14 @@ private:
     // False for the event that closes the window.
     bool handle(const SDL_Event& e) {
         switch (e.type) {
-            case SDL_QUIT: return false;
+            case SDL_QUIT:
+                return false;
             case SDL_APP_WILLENTERBACKGROUND:
                 if (pauseInBackground_) game_.pauseForBackground();
                 break;
-            case SDL_APP_DIDENTERFOREGROUND: game_.resumeFromBackground(); break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                game_.resumeFromBackground();
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && pauseInBackground_) game_.pauseForBackground();
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) game_.resumeFromBackground();
@@ -144,8 +147,12 @@ private:
             case SDL_MOUSEMOTION:
                 if (e.motion.which != SDL_TOUCH_MOUSEID) game_.mouseMove(toScreen(e.motion.x, e.motion.y));
                 break;
-            case SDL_FINGERDOWN: game_.events().pointerDown(fingerPointer(e.tfinger.fingerId), fingerAt(e.tfinger)); break;
-            case SDL_FINGERMOTION: game_.events().pointerMove(fingerPointer(e.tfinger.fingerId), fingerAt(e.tfinger)); break;
+            case SDL_FINGERDOWN:
+                game_.events().pointerDown(fingerPointer(e.tfinger.fingerId), fingerAt(e.tfinger));
+                break;
+            case SDL_FINGERMOTION:
+                game_.events().pointerMove(fingerPointer(e.tfinger.fingerId), fingerAt(e.tfinger));
+                break;
             case SDL_FINGERUP:
                 game_.events().pointerUp(fingerPointer(e.tfinger.fingerId), fingerAt(e.tfinger));
                 fingers_.erase(e.tfinger.fingerId);
@@ -156,7 +163,8 @@ private:
                 if (e.key.keysym.sym == SDLK_r) game_.tap("ReloadButton");
                 if (e.key.keysym.sym == SDLK_q) game_.engine().input().queueKeyTap(engine::Key::Q);
                 break;
-            default: break;
+            default:
+                break;
         }
         return true;
     }
@@ -209,8 +217,7 @@ int saveScreenshot(const std::filesystem::path& file, int width, int height, con
 
 // Plays until the window is closed, or until the screenshot is due and taken;
 // the program's exit code.
-int runLoop(SDL_Window* window, app::WindowGame& game, engine::gl::GlRenderer& renderer,
-            const app::ProgramOptions& o) {
+int runLoop(SDL_Window* window, app::WindowGame& game, engine::gl::GlRenderer& renderer, const app::ProgramOptions& o) {
     engine::Engine& engine = game.engine();
     WindowInput input(window, game, !o.screenshot);
     const double shotAt = engine.clock().realtimeSeconds() + o.after;
@@ -221,7 +228,8 @@ int runLoop(SDL_Window* window, app::WindowGame& game, engine::gl::GlRenderer& r
         const auto [dw, dh] = syncDrawableSize(window);
         game.frame();
         renderer.render(engine, &game.events(), dw, dh);
-        if (o.screenshot && engine.clock().realtimeSeconds() >= shotAt) return saveScreenshot(*o.screenshot, dw, dh, renderer);
+        if (o.screenshot && engine.clock().realtimeSeconds() >= shotAt)
+            return saveScreenshot(*o.screenshot, dw, dh, renderer);
         SDL_GL_SwapWindow(window);
     }
     return 0;

@@ -1,12 +1,12 @@
 // The programs' shared option parser: what each accepts, what it refuses and
 // in which words, and the usage it prints.
+#include "app/options.hpp"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "app/options.hpp"
 
 namespace {
 

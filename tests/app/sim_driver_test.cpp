@@ -143,9 +143,29 @@ TEST(DriverCommands, HelpListsEveryCommandAsTheReadmeDoes) {
         words >> first >> second;
         verbs.insert(first == "print" ? first + " " + second : first);
     }
-    for (const char* verb : {"wait", "frames", "tap", "down", "up", "drag", "joystick", "key", "select", "type", "ad",
-                             "set-pref", "load", "bot", "print text", "print active", "print pref", "print visible",
-                             "print position", "print timescale", "print scene", "print objects", "help"})
+    for (const char* verb : {"wait",
+                             "frames",
+                             "tap",
+                             "down",
+                             "up",
+                             "drag",
+                             "joystick",
+                             "key",
+                             "select",
+                             "type",
+                             "ad",
+                             "set-pref",
+                             "load",
+                             "bot",
+                             "print text",
+                             "print active",
+                             "print pref",
+                             "print visible",
+                             "print position",
+                             "print timescale",
+                             "print scene",
+                             "print objects",
+                             "help"})
         EXPECT_EQ(verbs.count(verb), 1u) << verb;
     // Each listed command is one the driver knows.
     for (const std::string& verb : verbs) {

@@ -69,7 +69,8 @@ TEST(SimProgram, BadOptionsSayWhatIsWrongAndShowTheUsage) {
     for (const auto& [args, message] : cases) {
         const Result r = runSim(args);
         EXPECT_EQ(r.exitCode, 2) << args;
-        EXPECT_EQ(r.out, std::string(message) + "usage: grisk-sim [--data DIR] [--seed N] [--ads house] [--help] [SCRIPT]\n");
+        EXPECT_EQ(r.out,
+                  std::string(message) + "usage: grisk-sim [--data DIR] [--seed N] [--ads house] [--help] [SCRIPT]\n");
     }
 }
 
