@@ -262,7 +262,6 @@ protected:
     }
     void TearDown() override {
         engine_.reset();
-        engine::RenderSettings::reset();
         engine::Screen::setSize(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight);
     }
 
@@ -338,10 +337,11 @@ TEST_F(Drawing, ABoxAheadIsDrawnInItsColourLitByTheLightOverTheBackground) {
 
 TEST_F(Drawing, FogTurnsAFarBoxIntoTheFogColour) {
     const Picture p = draw([](engine::Scene& s) {
-        engine::RenderSettings::fogEnabled = true;
-        engine::RenderSettings::fogColor = {0, 1, 0, 1};
-        engine::RenderSettings::fogStartDistance = 0;
-        engine::RenderSettings::fogEndDistance = 10;
+        engine::RenderSettings& look = engine::renderSettings(s);
+        look.fogEnabled = true;
+        look.fogColor = {0, 1, 0, 1};
+        look.fogStartDistance = 0;
+        look.fogEndDistance = 10;
         box(s, {0, 0, 30}, {1, 0, 0, 1}).transform().setLocalScale({10, 10, 1});
     });
     const unsigned char* middle = pixel(p, kW / 2, kH / 2);

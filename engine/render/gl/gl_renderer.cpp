@@ -453,7 +453,8 @@ void GlRenderer::Impl::drawScene(Engine& engine, RenderStats& stats) {
     glUniformMatrix4fv(u(meshProgram, "uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
     const Vec3 eye = camera.gameObject().transform().position();
     glUniform3f(u(meshProgram, "uEye"), eye.x, eye.y, eye.z);
-    const Vec4 amb = RenderSettings::ambientColor;
+    const RenderSettings& settings = renderSettings(engine.scene());
+    const Vec4 amb = settings.ambientColor;
     glUniform3f(u(meshProgram, "uAmbient"), amb.r, amb.g, amb.b);
 
     int types[kMaxLights] = {};
@@ -482,13 +483,12 @@ void GlRenderer::Impl::drawScene(Engine& engine, RenderStats& stats) {
     glUniform1fv(u(meshProgram, "uLightRange"), kMaxLights, range);
     glUniform1fv(u(meshProgram, "uLightCosHalf"), kMaxLights, cosHalf);
 
-    const bool fog = RenderSettings::fogEnabled && std::isfinite(RenderSettings::fogStartDistance) &&
-                     std::isfinite(RenderSettings::fogEndDistance);
+    const bool fog = settings.fogDrawable();
     glUniform1i(u(meshProgram, "uFog"), fog ? 1 : 0);
-    const Vec4 fc = RenderSettings::fogColor;
+    const Vec4 fc = settings.fogColor;
     glUniform3f(u(meshProgram, "uFogColor"), fc.r, fc.g, fc.b);
-    glUniform1f(u(meshProgram, "uFogStart"), RenderSettings::fogStartDistance);
-    glUniform1f(u(meshProgram, "uFogEnd"), RenderSettings::fogEndDistance);
+    glUniform1f(u(meshProgram, "uFogStart"), settings.fogStartDistance);
+    glUniform1f(u(meshProgram, "uFogEnd"), settings.fogEndDistance);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
