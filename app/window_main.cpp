@@ -18,6 +18,7 @@
 #include "engine/ui/event_system.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
 #include "engine/render/gl/gl_screenshot.hpp"
+#include "engine/ui/ui_draw_list_builder.hpp"
 #include "platform/data_dir.hpp"
 
 namespace {
@@ -112,9 +113,11 @@ int main(int argc, char** argv) {
     SDL_GL_SetSwapInterval(1);
 
     engine::gl::GlRenderer renderer;
-    std::string error, warning;
-    if (!renderer.init(engine::gl::GlRenderer::kDefaultFont, error, warning)) return noDisplay(error);
-    if (!warning.empty()) std::cerr << "grisk: " << warning << '\n';
+    const engine::gl::GlResult ready = renderer.init(engine::gl::GlRenderer::kDefaultFont);
+    if (!ready.ok()) return noDisplay(ready.error);
+    if (!ready.warning.empty()) std::cerr << "grisk: " << ready.warning << '\n';
+    std::string error;
+    engine::UiDrawList ui;
 
     auto drawableSize = [&] {
         int dw = 0, dh = 0;
@@ -206,7 +209,8 @@ int main(int argc, char** argv) {
 
         const auto [dw, dh] = drawableSize();
         game.frame();
-        renderer.render(engine, &game.events(), dw, dh);
+        engine::buildUiDrawList(game.events(), ui);
+        renderer.render(engine, &ui, dw, dh);
         if (o.screenshot && engine.clock().realtimeSeconds() >= shotAt) {
             if (!engine::gl::writeFramebufferPng(*o.screenshot, dw, dh, error)) {
                 std::cerr << "grisk: " << error << '\n';
