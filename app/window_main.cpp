@@ -19,6 +19,7 @@
 #include "engine/render/gl/gl_renderer.hpp"
 #include "engine/render/gl/gl_screenshot.hpp"
 #include "engine/ui/event_system.hpp"
+#include "engine/ui/ui_draw_list_builder.hpp"
 #include "scenes/game.hpp"
 
 namespace {
@@ -221,6 +222,7 @@ int saveScreenshot(const std::filesystem::path& file, int width, int height, con
 int runLoop(SDL_Window* window, app::WindowGame& game, engine::gl::GlRenderer& renderer, const app::ProgramOptions& o) {
     engine::Engine& engine = game.engine();
     WindowInput input(window, game, !o.screenshot);
+    engine::UiDrawList ui;
     const double shotAt = engine.clock().realtimeSeconds() + o.after;
     // The frame in which the window is closed is still played and drawn.
     for (bool running = true; running;) {
@@ -228,7 +230,8 @@ int runLoop(SDL_Window* window, app::WindowGame& game, engine::gl::GlRenderer& r
         input.updateMoveKeys();
         const auto [dw, dh] = syncDrawableSize(window);
         game.frame();
-        renderer.render(engine, &game.events(), dw, dh);
+        engine::buildUiDrawList(game.events(), ui);
+        renderer.render(engine, &ui, dw, dh);
         if (o.screenshot && engine.clock().realtimeSeconds() >= shotAt)
             return saveScreenshot(*o.screenshot, dw, dh, renderer);
         SDL_GL_SwapWindow(window);
@@ -253,9 +256,9 @@ int main(int argc, char** argv) {
     if (auto why = openWindow(o.fullscreen, w)) return noDisplay(*why);
 
     engine::gl::GlRenderer renderer;
-    std::string error, warning;
-    if (!renderer.init(engine::gl::GlRenderer::kDefaultFont, error, warning)) return noDisplay(error);
-    if (!warning.empty()) std::cerr << "grisk: " << warning << '\n';
+    const engine::gl::GlResult ready = renderer.init(engine::gl::GlRenderer::kDefaultFont);
+    if (!ready.ok()) return noDisplay(ready.error);
+    if (!ready.warning.empty()) std::cerr << "grisk: " << ready.warning << '\n';
     syncDrawableSize(w.window);
 
     app::WindowGame game(scenes::gameDefinition(), o.dataDir);

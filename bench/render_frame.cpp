@@ -14,6 +14,7 @@
 #include "engine/core/screen.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
 #include "engine/ui/event_system.hpp"
+#include "engine/ui/ui_draw_list_builder.hpp"
 #include "game/shooter/grisk_spawner.hpp"
 #include "game/shooter/shooter_player.hpp"
 
@@ -51,9 +52,9 @@ void BM_RenderShooterFrame(benchmark::State& state) {
         return;
     }
     engine::gl::GlRenderer renderer;
-    std::string error, warning;
-    if (!renderer.init(engine::gl::GlRenderer::kDefaultFont, error, warning)) {
-        state.SkipWithError(error.c_str());
+    const engine::gl::GlResult ready = renderer.init(engine::gl::GlRenderer::kDefaultFont);
+    if (!ready.ok()) {
+        state.SkipWithError(ready.error.c_str());
         return;
     }
     const int wave = static_cast<int>(state.range(0));
@@ -70,8 +71,10 @@ void BM_RenderShooterFrame(benchmark::State& state) {
         std::istringstream spawn("wait 6.1\n");
         sim.run(spawn, err);
         auto* events = sim.engine().findSystem<engine::EventSystem>();
+        engine::UiDrawList ui;
         for (auto _ : state) {
-            renderer.render(sim.engine(), events, kWidth, kHeight);
+            if (events) engine::buildUiDrawList(*events, ui);
+            renderer.render(sim.engine(), &ui, kWidth, kHeight);
             state.PauseTiming();
             // Waiting for the GPU here keeps its work out of the CPU figure.
             glFinish();

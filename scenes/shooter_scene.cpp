@@ -248,9 +248,10 @@ void buildRetryScreen(GameObject& ui) {
 }  // namespace
 
 void buildShooter(engine::Scene& s) {
-    engine::RenderSettings::fogEnabled = true;
-    engine::RenderSettings::fogColor = {0.05f, 0.04f, 0.05f, 1};
-    engine::RenderSettings::fogEndDistance = 60;
+    engine::RenderSettings& look = engine::renderSettings(s);
+    look.fogEnabled = true;
+    look.fogColor = {0.05f, 0.04f, 0.05f, 1};
+    look.fogEndDistance = 60;
 
     // An 80 × 80 yard with a wall around it; pillars and crates give cover.
     const auto ground = material("mud", {0.22f, 0.2f, 0.17f, 1});

@@ -22,9 +22,10 @@ namespace scenes {
 using engine::Vec3;
 
 void buildTestLevel(engine::Scene& s) {
-    engine::RenderSettings::fogEnabled = true;
-    engine::RenderSettings::fogColor = {0.02f, 0.02f, 0.03f, 1};
-    engine::RenderSettings::fogEndDistance = 25;
+    engine::RenderSettings& look = engine::renderSettings(s);
+    look.fogEnabled = true;
+    look.fogColor = {0.02f, 0.02f, 0.03f, 1};
+    look.fogEndDistance = 25;
 
     const auto concrete = material("concrete", {0.35f, 0.34f, 0.33f, 1});
     const auto wallpaper = material("wallpaper", {0.30f, 0.22f, 0.18f, 1});

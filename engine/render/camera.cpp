@@ -10,18 +10,17 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/render/screen_effect.hpp"
+#include "engine/core/scene.hpp"
 #include "engine/core/screen.hpp"
+#include "engine/render/render_registry.hpp"
 
 namespace engine {
 
 namespace {
 
 std::vector<Camera*> liveCameras() {
-    std::vector<Camera*> out;
-    if (!Engine::hasCurrent()) return out;
-    for (Camera* c : Engine::current().scene().findObjectsOfType<Camera>())
-        if (c->isActiveAndEnabled()) out.push_back(c);
-    return out;
+    RenderRegistry* r = RenderRegistry::find();
+    return r ? r->cameras().items() : std::vector<Camera*>{};
 }
 
 bool validScreen(float w, float h, const char* what) {
@@ -33,11 +32,31 @@ bool validScreen(float w, float h, const char* what) {
 
 }  // namespace
 
+Camera::Camera() { listSlot_.serial = RenderRegistry::nextSerial(); }
+
+Camera::~Camera() {
+    // The engine disables a component before freeing it; this only guards
+    // against a camera freed some other way.
+    if (listSlot_.listed())
+        if (RenderRegistry* r = RenderRegistry::find()) r->cameras().remove(listSlot_);
+}
+
+void Camera::onEnable() { RenderRegistry::install(gameObject().scene().engine()).cameras().add(*this, listSlot_); }
+
+void Camera::onDisable() {
+    if (auto* r = gameObject().scene().engine().findSystem<RenderRegistry>()) r->cameras().remove(listSlot_);
+}
+
 Camera* Camera::main() {
-    const std::vector<Camera*> cams = liveCameras();
-    for (Camera* c : cams)
-        if (c->gameObject().compareTag("MainCamera")) return c;
-    return cams.empty() ? nullptr : cams.front();
+    RenderRegistry* r = RenderRegistry::find();
+    if (!r) return nullptr;
+    Camera* first = nullptr;
+    Camera* tagged = nullptr;
+    r->cameras().forEach([&](Camera& c) {
+        if (!first) first = &c;
+        if (!tagged && c.gameObject().compareTag("MainCamera")) tagged = &c;
+    });
+    return tagged ? tagged : first;
 }
 
 std::vector<Camera*> Camera::allCameras() {

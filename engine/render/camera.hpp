@@ -19,6 +19,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/math.hpp"
+#include "engine/render/component_list.hpp"
 #include "engine/render/frustum.hpp"
 
 namespace engine {
@@ -41,9 +42,13 @@ public:
     float depth = 0;
     Vec4 backgroundColor{0, 0, 0, 1};
 
+    Camera();
+    ~Camera() override;
+
     // The first enabled camera on an active object tagged "MainCamera", else
     // the first enabled camera on an active object, in creation order; null
-    // when there is none (or no engine).
+    // when there is none (or no engine). Both walk the engine's camera list,
+    // not the scene.
     static Camera* main();
     // Enabled cameras on active objects, by depth (creation order among equals).
     static std::vector<Camera*> allCameras();
@@ -85,6 +90,10 @@ public:
     // (the order they were added).
     std::vector<ScreenEffect*> screenEffects() const;
 
+    // List it with its engine's RenderRegistry while it is enabled.
+    void onEnable() final;
+    void onDisable() final;
+
 private:
     float effectiveFar() const;
     float aspectFor(float screenWidth, float screenHeight) const;
@@ -94,6 +103,7 @@ private:
     float far_ = kDefaultFarClipPlane;
     float aspect_ = 0;  // 0: follow the screen
     mutable bool reportedClipPlanes_ = false;
+    ListSlot listSlot_;
 };
 
 }  // namespace engine

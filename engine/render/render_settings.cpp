@@ -7,23 +7,18 @@
 
 namespace engine {
 
-void RenderSettings::reset() {
-    fogEnabled = false;
-    fogColor = {0.5f, 0.5f, 0.5f, 1.0f};
-    fogStartDistance = 0;
-    fogEndDistance = 300;
-    ambientColor = {0.212f, 0.227f, 0.259f, 1.0f};
-    lastReport_.clear();
-}
-
-void RenderSettings::reportOnce(const std::string& line) {
+void RenderSettings::reportOnce(const std::string& line) const {
     // Asked for every pixel's worth of fog: say it once, not every frame.
     if (line == lastReport_) return;
     lastReport_ = line;
     Debug::log(line);
 }
 
-float RenderSettings::fogAmount(float distance) {
+bool RenderSettings::fogDrawable() const {
+    return fogEnabled && std::isfinite(fogStartDistance) && std::isfinite(fogEndDistance);
+}
+
+float RenderSettings::fogAmount(float distance) const {
     if (!fogEnabled) return 0;
     if (!std::isfinite(fogStartDistance) || !std::isfinite(fogEndDistance)) {
         reportOnce("fog distances " + std::to_string(fogStartDistance) + ".." + std::to_string(fogEndDistance) +

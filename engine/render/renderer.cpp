@@ -5,8 +5,25 @@
 
 #include "engine/core/debug.hpp"
 #include "engine/core/game_object.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/render/render_registry.hpp"
 
 namespace engine {
+
+Renderer::Renderer() { listSlot_.serial = RenderRegistry::nextSerial(); }
+
+Renderer::~Renderer() {
+    // The engine disables a component before freeing it; this only guards
+    // against a renderer freed some other way.
+    if (listSlot_.listed())
+        if (RenderRegistry* r = RenderRegistry::find()) r->renderers().remove(listSlot_);
+}
+
+void Renderer::onEnable() { RenderRegistry::install(gameObject().scene().engine()).renderers().add(*this, listSlot_); }
+
+void Renderer::onDisable() {
+    if (auto* r = gameObject().scene().engine().findSystem<RenderRegistry>()) r->renderers().remove(listSlot_);
+}
 
 Material* Renderer::material(size_t slot) {
     if (slot >= materials.size() || !materials[slot]) {

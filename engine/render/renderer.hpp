@@ -1,7 +1,8 @@
 // Base of the components that draw something in the 3D world. A renderer is
 // drawn, and can be seen by cameras, while it is enabled, its object is
 // active and it has something to draw. VisibilitySystem keeps isVisible() and
-// sends onBecameVisible / onBecameInvisible to its object.
+// sends onBecameVisible / onBecameInvisible to its object. While enabled on an
+// active object it is listed in its engine's RenderRegistry.
 #pragma once
 
 #include <cstdint>
@@ -10,12 +11,16 @@
 
 #include "engine/core/component.hpp"
 #include "engine/render/aabb.hpp"
+#include "engine/render/component_list.hpp"
 #include "engine/render/material.hpp"
 
 namespace engine {
 
 class Renderer : public Component {
 public:
+    Renderer();
+    ~Renderer() override;
+
     // Material slots; a slot may be shared with other renderers.
     std::vector<std::shared_ptr<Material>> materials;
 
@@ -36,9 +41,14 @@ public:
     // Whether a camera saw it at the last render stage.
     bool isVisible() const { return visible_; }
 
+    // List it with its engine's RenderRegistry while it is enabled.
+    void onEnable() final;
+    void onDisable() final;
+
 private:
     friend class VisibilitySystem;
 
+    ListSlot listSlot_;
     std::vector<const Material*> ownCopies_;  // copies material() made, so they are not copied again
     bool visible_ = false;
     uint64_t seenStamp_ = 0;

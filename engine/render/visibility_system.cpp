@@ -4,7 +4,7 @@
 
 #include "engine/core/game_object.hpp"
 #include "engine/render/camera.hpp"
-#include "engine/render/render_settings.hpp"
+#include "engine/render/render_registry.hpp"
 #include "engine/render/renderer.hpp"
 
 namespace engine {
@@ -31,7 +31,9 @@ void deliver(const Handle<GameObject>& target, Report report) {
 
 }  // namespace
 
-VisibilitySystem::VisibilitySystem(Engine& engine) : engine_(&engine) { engine.addSystem(*this); }
+VisibilitySystem::VisibilitySystem(Engine& engine) : engine_(&engine), registry_(&RenderRegistry::install(engine)) {
+    engine.addSystem(*this);
+}
 
 VisibilitySystem::~VisibilitySystem() {
     // Only while that engine is alive and still lists this system: the engine
@@ -50,25 +52,28 @@ VisibilitySystem* VisibilitySystem::find() {
 }
 
 void VisibilitySystem::onRenderStage() {
-    std::vector<Frustum> frustums;
-    for (Camera* c : Camera::allCameras())
-        if (!c->gameObject().isDestroying()) frustums.push_back(c->frustum());
+    frustums_.clear();
+    registry_->cameras().forEach([&](Camera& c) {
+        if (!c.gameObject().isDestroying()) frustums_.push_back(c.frustum());
+    });
 
     // Stamp what is seen now; whatever was seen before and lacks the stamp is gone.
     const uint64_t stamp = ++stamp_;
-    std::vector<Renderer*> now;
-    for (Renderer* r : engine_->scene().findObjectsOfType<Renderer>()) {
-        if (!r->enabled() || r->gameObject().isDestroying() || !r->hasGeometry()) continue;
-        const Aabb b = r->bounds();
-        for (const Frustum& f : frustums)
+    std::vector<Renderer*>& now = now_;
+    now.clear();
+    registry_->renderers().forEach([&](Renderer& r) {
+        if (r.gameObject().isDestroying() || !r.hasGeometry()) return;
+        const Aabb b = r.bounds();
+        for (const Frustum& f : frustums_)
             if (f.intersects(b)) {
-                r->seenStamp_ = stamp;
-                now.push_back(r);
-                break;
+                r.seenStamp_ = stamp;
+                now.push_back(&r);
+                return;
             }
-    }
+    });
 
     // Every state first, then the reports, so a report sees a consistent picture.
+    // Empty on most frames, so these cost nothing then.
     std::vector<Handle<GameObject>> lost, found;
     for (Seen& s : seen_) {
         Renderer* r = s.renderer.get();
@@ -76,16 +81,14 @@ void VisibilitySystem::onRenderStage() {
         if (r) r->visible_ = false;
         lost.push_back(s.object);
     }
-    std::vector<Seen> next;
-    next.reserve(now.size());
+    seen_.clear();
     for (Renderer* r : now) {
         if (!r->visible_) {
             r->visible_ = true;
             found.emplace_back(&r->gameObject());
         }
-        next.push_back({Handle<Renderer>(r), Handle<GameObject>(&r->gameObject())});
+        seen_.push_back({Handle<Renderer>(r), Handle<GameObject>(&r->gameObject())});
     }
-    seen_ = std::move(next);
 
     for (auto& o : lost) deliver(o, Report::Invisible);
     for (auto& o : found) deliver(o, Report::Visible);
@@ -95,7 +98,6 @@ void VisibilitySystem::onSceneUnload() {
     for (Seen& s : seen_)
         if (Renderer* r = s.renderer.get()) r->visible_ = false;
     seen_.clear();
-    RenderSettings::reset();
 }
 
 std::vector<Renderer*> VisibilitySystem::visibleRenderers() const {

@@ -14,7 +14,8 @@
 // and it reports onBecameVisible() again when it is next seen. Reports go only
 // to enabled components of active objects; a component that changes things in
 // a report (disables a renderer, moves a camera) is seen at the next stage.
-// A scene unload drops every state without reports and resets RenderSettings.
+// A scene unload drops every state without reports. Cameras and renderers come
+// from the engine's RenderRegistry, so a frame never searches the scene.
 //
 // Setting up: the app calls VisibilitySystem::install(engine) once after
 // making the engine (tests do the same); the engine owns it and destroys it
@@ -26,10 +27,12 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/handle.hpp"
+#include "engine/render/frustum.hpp"
 
 namespace engine {
 
 class Renderer;
+class RenderRegistry;
 
 class VisibilitySystem final : public System {
 public:
@@ -57,7 +60,11 @@ private:
     };
 
     Engine* engine_;
+    RenderRegistry* registry_;  // the same engine's, which outlives every frame
     std::vector<Seen> seen_;
+    // Kept between frames so a steady frame allocates nothing.
+    std::vector<Frustum> frustums_;
+    std::vector<Renderer*> now_;
     uint64_t stamp_ = 0;
 };
 

@@ -44,7 +44,8 @@ void PlayerCamController::fixedUpdate() {
         return;
     }
     const engine::Vec4 red{1, 0, 0, 1};
-    engine::RenderSettings::fogColor += (red - engine::RenderSettings::fogColor) * 0.05f;
+    engine::Vec4& fog = engine::renderSettings(gameObject().scene()).fogColor;
+    fog += (red - fog) * 0.05f;
 }
 
 }  // namespace game

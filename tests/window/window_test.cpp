@@ -255,15 +255,14 @@ protected:
     void SetUp() override {
         const std::string& why = context();
         if (!why.empty()) GTEST_SKIP() << why;
-        std::string error, warning;
-        ASSERT_TRUE(renderer_.init(engine::gl::GlRenderer::kDefaultFont, error, warning)) << error;
+        const engine::gl::GlResult ready = renderer_.init(engine::gl::GlRenderer::kDefaultFont);
+        ASSERT_TRUE(ready.ok()) << ready.error;
         engine::Screen::setSize(kW, kH);
         engine_ = std::make_unique<engine::Engine>(std::make_unique<engine::ManualClock>());
         engine::VisibilitySystem::install(*engine_);
     }
     void TearDown() override {
         engine_.reset();
-        engine::RenderSettings::reset();
         engine::Screen::setSize(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight);
     }
 
@@ -339,10 +338,11 @@ TEST_F(Drawing, ABoxAheadIsDrawnInItsColourLitByTheLightOverTheBackground) {
 
 TEST_F(Drawing, FogTurnsAFarBoxIntoTheFogColour) {
     const Picture p = draw([](engine::Scene& s) {
-        engine::RenderSettings::fogEnabled = true;
-        engine::RenderSettings::fogColor = {0, 1, 0, 1};
-        engine::RenderSettings::fogStartDistance = 0;
-        engine::RenderSettings::fogEndDistance = 10;
+        engine::RenderSettings& look = engine::renderSettings(s);
+        look.fogEnabled = true;
+        look.fogColor = {0, 1, 0, 1};
+        look.fogStartDistance = 0;
+        look.fogEndDistance = 10;
         box(s, {0, 0, 30}, {1, 0, 0, 1}).transform().setLocalScale({10, 10, 1});
     });
     const unsigned char* middle = pixel(p, kW / 2, kH / 2);
@@ -378,8 +378,8 @@ TEST(FontLayout, ALongLabelWrapsInsideItsRectangleAndStaysCentred) {
     engine::gl::FontAtlas font;
     std::string error;
     ASSERT_TRUE(font.load(engine::gl::GlRenderer::kDefaultFont, error)) << error;
-    const engine::Rect r{100, 50, 200, 300};
-    const auto quads = font.layout("the house is still being built", 32, r, engine::Text::Alignment::MiddleCenter);
+    const engine::UiDrawList::Rect r{100, 50, 200, 300};
+    const auto quads = font.layout("the house is still being built", 32, r, engine::UiDrawList::Alignment::MiddleCenter);
     ASSERT_FALSE(quads.empty());
     float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
     for (const auto& q : quads) {
@@ -399,7 +399,7 @@ TEST(FontLayout, AMissingFontIsReportedAndDrawsNothing) {
     std::string error;
     EXPECT_FALSE(font.load("/nonexistent/font.ttf", error));
     EXPECT_NE(error.find("/nonexistent/font.ttf"), std::string::npos);
-    EXPECT_TRUE(font.layout("STORY", 20, {0, 0, 100, 40}, engine::Text::Alignment::MiddleCenter).empty());
+    EXPECT_TRUE(font.layout("STORY", 20, {0, 0, 100, 40}, engine::UiDrawList::Alignment::MiddleCenter).empty());
 }
 
 }  // namespace

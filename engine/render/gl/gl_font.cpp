@@ -70,8 +70,8 @@ float FontAtlas::width(const std::u32string& s, float scale) const {
     return w;
 }
 
-std::vector<GlyphQuad> FontAtlas::layout(const std::string& text, float pixelSize, const Rect& rect,
-                                         Text::Alignment alignment) const {
+std::vector<GlyphQuad> FontAtlas::layout(const std::string& text, float pixelSize, const UiDrawList::Rect& rect,
+                                         UiDrawList::Alignment alignment) const {
     std::vector<GlyphQuad> quads;
     if (!loaded() || pixelSize <= 0 || text.empty()) return quads;
     const float scale = pixelSize / kBakePixels;

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ui/rect.hpp"
-#include "engine/ui/text.hpp"
+#include "engine/ui/ui_draw_list.hpp"
 
 namespace engine::gl {
 
@@ -22,14 +21,14 @@ public:
     static constexpr float kBakePixels = 48.0f;
 
     // False with `error` set when the file is missing or not a font.
-    bool load(const std::filesystem::path& ttf, std::string& error);
+    [[nodiscard]] bool load(const std::filesystem::path& ttf, std::string& error);
     bool loaded() const { return !bitmap_.empty(); }
     const std::vector<unsigned char>& bitmap() const { return bitmap_; }
 
     // The glyph quads of `text` at `pixelSize`, wrapped to the rectangle's
     // width and aligned inside it.
-    std::vector<GlyphQuad> layout(const std::string& text, float pixelSize, const Rect& rect,
-                                  Text::Alignment alignment) const;
+    std::vector<GlyphQuad> layout(const std::string& text, float pixelSize, const UiDrawList::Rect& rect,
+                                  UiDrawList::Alignment alignment) const;
 
 private:
     struct Glyph {

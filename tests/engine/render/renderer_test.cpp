@@ -143,34 +143,33 @@ TEST_F(RendererTest, SpriteBoundsAreFlatAndSized) {
 
 // ---- fog ---------------------------------------------------------------------------------
 
-class FogTest : public RenderFixture {
-protected:
-    FogTest() { load([](Scene& s) { s.createObject("floor"); }); }
-};
-
-TEST_F(FogTest, LinearBetweenStartAndEnd) {
-    engine::RenderSettings::fogEnabled = true;
-    engine::RenderSettings::fogStartDistance = 10;
-    engine::RenderSettings::fogEndDistance = 30;
+TEST(FogTest, LinearBetweenStartAndEnd) {
+    testing_support::LogCapture log;
+    engine::RenderSettings fog;
+    fog.fogEnabled = true;
+    fog.fogStartDistance = 10;
+    fog.fogEndDistance = 30;
     const std::pair<float, float> cases[] = {{0, 0}, {10, 0}, {15, 0.25f}, {20, 0.5f}, {30, 1}, {500, 1}, {NAN, 0}};
-    for (auto [d, amount] : cases) EXPECT_FLOAT_EQ(engine::RenderSettings::fogAmount(d), amount) << d;
-    engine::RenderSettings::fogEnabled = false;
-    EXPECT_EQ(engine::RenderSettings::fogAmount(500), 0);
-    EXPECT_TRUE(debugLines.empty());
+    for (auto [d, amount] : cases) EXPECT_FLOAT_EQ(fog.fogAmount(d), amount) << d;
+    fog.fogEnabled = false;
+    EXPECT_EQ(fog.fogAmount(500), 0);
+    EXPECT_TRUE(log.lines.empty());
 }
 
-TEST_F(FogTest, BadDistancesAreSafeAndReportedOnce) {
-    engine::RenderSettings::fogEnabled = true;
-    engine::RenderSettings::fogStartDistance = 40;
-    engine::RenderSettings::fogEndDistance = 20;
+TEST(FogTest, BadDistancesAreSafeAndReportedOnce) {
+    testing_support::LogCapture log;
+    engine::RenderSettings fog;
+    fog.fogEnabled = true;
+    fog.fogStartDistance = 40;
+    fog.fogEndDistance = 20;
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(engine::RenderSettings::fogAmount(19), 0);
-        EXPECT_EQ(engine::RenderSettings::fogAmount(21), 1);
+        EXPECT_EQ(fog.fogAmount(19), 0);
+        EXPECT_EQ(fog.fogAmount(21), 1);
     }
-    EXPECT_EQ(debugLines.size(), 1u);
-    engine::RenderSettings::fogEndDistance = NAN;
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(engine::RenderSettings::fogAmount(100), 0);
-    EXPECT_EQ(debugLines.size(), 2u);
+    EXPECT_EQ(log.lines.size(), 1u);
+    fog.fogEndDistance = NAN;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(fog.fogAmount(100), 0);
+    EXPECT_EQ(log.lines.size(), 2u);
 }
 
 }  // namespace

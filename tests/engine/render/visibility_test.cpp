@@ -246,8 +246,8 @@ TEST_F(VisibilityTest, SmallThingInsideTheNearPlaneIsNotSeen) {
 
 TEST_F(VisibilityTest, SceneReloadDropsStateWithoutReportsAndResetsFog) {
     load([this](Scene& s) {
-        engine::RenderSettings::fogEnabled = true;
-        engine::RenderSettings::fogEndDistance = 20;
+        engine::renderSettings(s).fogEnabled = true;
+        engine::renderSettings(s).fogEndDistance = 20;
         eye = &addCamera(s, "eye", {0, 0, 0});
         box = &addBox(s, "box", {0, 0, 10});
     });
@@ -256,8 +256,8 @@ TEST_F(VisibilityTest, SceneReloadDropsStateWithoutReportsAndResetsFog) {
     runtime.registerScene(1, [](Scene& s) { s.createObject("empty"); });
     runtime.loadScene(1);
     runFrames(1);
-    EXPECT_FALSE(engine::RenderSettings::fogEnabled);
-    EXPECT_EQ(engine::RenderSettings::fogEndDistance, 300);
+    EXPECT_FALSE(engine::renderSettings(runtime.scene()).fogEnabled);
+    EXPECT_EQ(engine::renderSettings(runtime.scene()).fogEndDistance, 300);
     EXPECT_TRUE(visibility->visibleRenderers().empty());
     runFrames(2);  // the old scene's renderers are gone: nothing may touch them (ASan watches)
 }

@@ -1,0 +1,63 @@
+// The renderer's three GL programs (meshes, the full-screen post pass, the UI),
+// built from their sources once, with every uniform location looked up at
+// build time so a frame never asks GL for a name.
+#pragma once
+
+#include <GLES3/gl3.h>
+
+#include "engine/render/gl/gl_result.hpp"
+#include "engine/render/light.hpp"
+
+namespace engine::gl {
+
+// The mesh shader's light count per draw; the uniform arrays have this size.
+inline constexpr int kShaderMaxLights = 8;
+
+// How the mesh shader tells light kinds apart; its source is built from these values.
+enum class ShaderLightType : GLint { Directional = 0, Point = 1, Spot = 2 };
+ShaderLightType shaderLightType(Light::Type type);
+
+// How the UI shader colours a triangle.
+enum class UiShade : GLint { Flat = 0, Picture = 1, Glyphs = 2 };
+
+struct MeshProgram {
+    GLuint id = 0;
+    GLint viewProj = -1, eye = -1, ambient = -1, color = -1;
+    GLint lightCount = -1, lightType = -1, lightPos = -1, lightDir = -1, lightColor = -1, lightRange = -1,
+          lightCosHalf = -1;
+    GLint fog = -1, fogColor = -1, fogStart = -1, fogEnd = -1;
+};
+
+struct PostProgram {
+    GLuint id = 0;
+    GLint scene = -1, size = -1, frame = -1, jitter = -1, shake = -1, grain = -1, grainSize = -1, luminance = -1,
+          grainColored = -1, tint = -1;
+};
+
+struct UiProgram {
+    GLuint id = 0;
+    GLint screen = -1, tex = -1, mode = -1, color = -1;
+};
+
+// Owns the programs; needs a current GL context from build() to destruction.
+class Shaders {
+public:
+    Shaders() = default;
+    ~Shaders();
+    Shaders(const Shaders&) = delete;
+    Shaders& operator=(const Shaders&) = delete;
+
+    // Compiles and links all three; the error says which shader failed and why.
+    GlResult build();
+
+    const MeshProgram& mesh() const { return mesh_; }
+    const PostProgram& post() const { return post_; }
+    const UiProgram& ui() const { return ui_; }
+
+private:
+    MeshProgram mesh_;
+    PostProgram post_;
+    UiProgram ui_;
+};
+
+}  // namespace engine::gl

@@ -1,0 +1,82 @@
+// What the renderer draws of a frame, gathered without a GPU: the main
+// camera's view; the visible mesh renderers grouped by geometry and material,
+// opaque groups before see-through ones, their world matrices in one run; the
+// lights (at most kMaxLights, in creation order); and the scene's fog and
+// ambient light. Walks the engine's render lists, never the scene.
+#pragma once
+
+#include <compare>
+#include <cstddef>
+#include <vector>
+
+#include "engine/core/math.hpp"
+#include "engine/render/light.hpp"
+#include "engine/render/mesh.hpp"
+
+namespace engine {
+
+class Engine;
+class Transform;
+struct Material;
+
+// Which vertex data a mesh needs: the built-in shapes share theirs by kind,
+// a custom mesh has its own.
+struct GeometryKey {
+    Mesh::Kind kind = Mesh::Kind::Box;
+    const Mesh* custom = nullptr;  // set for Kind::Custom only
+
+    static GeometryKey of(const Mesh& mesh) {
+        return {mesh.kind, mesh.kind == Mesh::Kind::Custom ? &mesh : nullptr};
+    }
+    auto operator<=>(const GeometryKey&) const = default;
+};
+
+struct RenderBatch {
+    GeometryKey geometry;
+    const Mesh* mesh = nullptr;
+    const Material* material = nullptr;
+    bool transparent = false;
+    size_t firstInstance = 0, instanceCount = 0;  // into RenderList::instances
+};
+
+struct LightData {
+    Light::Type type = Light::Type::Point;
+    Vec3 position{0};
+    Vec3 direction{0, 0, 1};
+    Vec3 color{0};  // times the intensity
+    float range = 0;
+    float cosHalfAngle = 1;  // spot lights: the cosine of half the cone
+};
+
+struct RenderList {
+    static constexpr size_t kMaxLights = 8;
+
+    bool hasCamera = false;
+    Vec4 background{0, 0, 0, 1};
+    Mat4 viewProjection{1.0f};
+    Vec3 eye{0};
+
+    std::vector<RenderBatch> batches;
+    std::vector<Mat4> instances;
+    std::vector<LightData> lights;
+
+    Vec3 ambient{0};
+    bool fog = false;  // only when its distances are numbers
+    Vec3 fogColor{0};
+    float fogStart = 0, fogEnd = 0;
+
+    // Working space of collectRenderList, kept so a steady frame allocates nothing.
+    struct Drawn {
+        bool transparent;
+        GeometryKey geometry;
+        const Material* material;
+        const Mesh* mesh;
+        const Transform* transform;
+    };
+    std::vector<Drawn> drawn;
+};
+
+// Refills `out` (keeping its storage) from the engine's loaded scene.
+void collectRenderList(Engine& engine, RenderList& out);
+
+}  // namespace engine

@@ -1,0 +1,57 @@
+// What the render stage works on, kept by the engine: the enabled cameras,
+// renderers and lights on active objects in creation order (each component
+// lists itself in onEnable and leaves in onDisable), and the loaded scene's
+// render settings, which go back to their defaults when the scene unloads.
+//
+// Cameras, renderers and lights install it on their engine when they first
+// enable; the engine owns it and destroys it with itself.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/engine.hpp"
+#include "engine/render/component_list.hpp"
+#include "engine/render/render_settings.hpp"
+
+namespace engine {
+
+class Camera;
+class Light;
+class Renderer;
+
+class RenderRegistry final : public System {
+public:
+    // The engine's registry, made and registered if it has none.
+    static RenderRegistry& install(Engine& engine);
+    // The current engine's registry, or null.
+    static RenderRegistry* find();
+    // The next creation number for a camera, renderer or light being made in
+    // the current engine; it orders the lists as the scene orders components.
+    static uint64_t nextSerial();
+
+    ~RenderRegistry() override;
+    RenderRegistry(const RenderRegistry&) = delete;
+    RenderRegistry& operator=(const RenderRegistry&) = delete;
+
+    ComponentList<Camera>& cameras() { return cameras_; }
+    ComponentList<Renderer>& renderers() { return renderers_; }
+    ComponentList<Light>& lights() { return lights_; }
+
+    // The settings of the loaded scene; a scene asking for the first time gets the defaults.
+    RenderSettings& settings(const Scene& scene);
+
+    void onSceneUnload() override;
+
+private:
+    explicit RenderRegistry(Engine& engine);
+
+    Engine* engine_;
+    ComponentList<Camera> cameras_;
+    ComponentList<Renderer> renderers_;
+    ComponentList<Light> lights_;
+    RenderSettings settings_;
+    const Scene* settingsScene_ = nullptr;
+    uint64_t serial_ = 0;
+};
+
+}  // namespace engine
