@@ -253,8 +253,8 @@ TEST_F(VisibilityTest, SceneReloadDropsStateWithoutReportsAndResetsFog) {
     });
     runFrames(2);
     ASSERT_EQ(probe(*box).visible, 1);
-    runtime.registerScene(1, [](Scene& s) { s.createObject("empty"); });
-    runtime.loadScene(1);
+    scene(1, [](Scene& s) { s.createObject("empty"); }, false);
+    engine->loadScene(1);
     runFrames(1);
     EXPECT_FALSE(engine::RenderSettings::fogEnabled);
     EXPECT_EQ(engine::RenderSettings::fogEndDistance, 300);
@@ -263,7 +263,7 @@ TEST_F(VisibilityTest, SceneReloadDropsStateWithoutReportsAndResetsFog) {
 }
 
 TEST_F(VisibilityTest, InstallingTwiceKeepsOneSystem) {
-    EXPECT_EQ(&engine::VisibilitySystem::install(runtime), visibility);
+    EXPECT_EQ(&engine::VisibilitySystem::install(*engine), visibility);
     EXPECT_EQ(engine::VisibilitySystem::find(), visibility);
     loadCameraAndBoxBehind();
     face(*eye, 180);
