@@ -27,6 +27,7 @@ void writeToStandardError(Level level, const std::string& line);
 class ScopedSink {
 public:
     explicit ScopedSink(Sink sink) : previous_(setSink(std::move(sink))) {}
+    // What comes back is this object's own sink, done with.
     ~ScopedSink() { (void)setSink(std::move(previous_)); }
     ScopedSink(const ScopedSink&) = delete;
     ScopedSink& operator=(const ScopedSink&) = delete;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/log.hpp"
@@ -13,14 +14,17 @@ namespace testing_support {
 
 class LogCapture {
 public:
-    LogCapture()
-        : sink_([this](base::Level level, const std::string& line) {
-              lines.push_back(line);
-              levels.push_back(level);
-          }) {}
+    LogCapture() {
+        previous_ = base::setSink([this](base::Level level, const std::string& line) {
+            lines.push_back(line);
+            if (level == base::Level::Error) errors.push_back(line);
+        });
+    }
+    // What comes back is this capture's own sink, done with.
+    ~LogCapture() { (void)base::setSink(std::move(previous_)); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
 
-    // How many lines were logged at `level`.
-    size_t count(base::Level level) const { return static_cast<size_t>(std::count(levels.begin(), levels.end(), level)); }
     bool contains(const std::string& text) const {
         return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
     }
@@ -34,10 +38,11 @@ public:
     // Written under the sink's lock, so lines from worker threads are safe to
     // read once the test has waited for the work that logged them.
     std::vector<std::string> lines;
-    std::vector<base::Level> levels;
+    // The lines logged as errors, also in `lines`.
+    std::vector<std::string> errors;
 
 private:
-    base::ScopedSink sink_;
+    base::Sink previous_;
 };
 
 }  // namespace testing_support
