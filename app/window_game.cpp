@@ -101,7 +101,9 @@ static engine::OpenAlBackend* openAl() {
 }
 
 void WindowGame::pauseForBackground() {
-    if (engine_->scene().find("PauseButton") && !engine_->scene().find("PausePanel")) tap("PauseButton");
+    // A hidden pause button means the game is not running (a menu, a death
+    // screen): there is nothing to pause, so a refused tap is fine.
+    if (engine_->scene().find("PauseButton") && !engine_->scene().find("PausePanel")) (void)tap("PauseButton");
     if (auto* al = openAl()) al->pauseAll();
 }
 

@@ -188,8 +188,10 @@ int main(int argc, char** argv) {
                     break;
                 case SDL_KEYDOWN:
                     if (e.key.repeat) break;
-                    if (e.key.keysym.sym == SDLK_ESCAPE) game.tap("PauseButton");
-                    if (e.key.keysym.sym == SDLK_r) game.tap("ReloadButton");
+                    // Shortcuts for buttons: where the button is not on screen
+                    // the key does nothing, as a finger would find nothing.
+                    if (e.key.keysym.sym == SDLK_ESCAPE) (void)game.tap("PauseButton");
+                    if (e.key.keysym.sym == SDLK_r) (void)game.tap("ReloadButton");
                     if (e.key.keysym.sym == SDLK_q) engine.input().queueKeyTap(engine::Key::Q);
                     break;
                 default: break;
