@@ -43,9 +43,9 @@ public:
 
     // Presses the centre of the active UI element `name` now and lifts it
     // after the next frame, as a finger would; false when there is none.
-    bool tap(const std::string& name);
+    [[nodiscard]] bool tap(const std::string& name);
     // Where the active element's centre is on screen; false when there is none.
-    bool centreOf(const std::string& name, engine::Vec2& out) const;
+    [[nodiscard]] bool centreOf(const std::string& name, engine::Vec2& out) const;
 
     // Mouse buttons: left presses the UI, or holds the fire button when the
     // press lands on the 3D view; right drags the look area.

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/log.hpp"
 #include "engine/core/clock.hpp"
-#include "engine/core/debug.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/nav/nav_mesh.hpp"
@@ -27,9 +27,7 @@ constexpr int kAgents = 200;
 
 // Build lines would flood the figures.
 struct QuietLog {
-    QuietLog() : previous(engine::Debug::setSink([](engine::Debug::Level, const std::string&) {})) {}
-    ~QuietLog() { engine::Debug::setSink(std::move(previous)); }
-    engine::Debug::Sink previous;
+    base::ScopedSink quiet{[](base::Level, const std::string&) {}};
 };
 
 struct Crate {

@@ -43,9 +43,9 @@ std::string quotedForMessage(std::string_view text);
 inline constexpr size_t kMaxIdBytes = 1500;
 inline constexpr size_t kMaxTextBytes = 1 << 20;
 inline constexpr int kMaxQueryLimit = 1000;
-std::optional<std::string> checkDocument(std::string_view collection, std::string_view id, const Fields& fields);
-std::optional<std::string> checkUpdate(std::string_view collection, std::string_view id, const Fields& fields);
-std::optional<std::string> checkQuery(std::string_view collection, std::string_view orderByField, int limit);
+[[nodiscard]] std::optional<std::string> checkDocument(std::string_view collection, std::string_view id, const Fields& fields);
+[[nodiscard]] std::optional<std::string> checkUpdate(std::string_view collection, std::string_view id, const Fields& fields);
+[[nodiscard]] std::optional<std::string> checkQuery(std::string_view collection, std::string_view orderByField, int limit);
 
 // Requests return at once; each callback runs later on the client's own
 // worker thread, never on the thread that made the request, so whoever needs

@@ -11,6 +11,6 @@ namespace platform {
 // dataDir/device_id, creating dataDir and the id on first use. A file that
 // does not hold such an id is replaced, with an error line. If the id cannot
 // be saved, the new one is still returned, with an error line.
-std::string loadOrCreateDeviceId(const std::filesystem::path& dataDir);
+[[nodiscard]] std::string loadOrCreateDeviceId(const std::filesystem::path& dataDir);
 
 }  // namespace platform

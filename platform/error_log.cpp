@@ -1,7 +1,8 @@
 #include "platform/error_log.hpp"
 
-#include <iostream>
 #include <string>
+
+#include "base/log.hpp"
 
 namespace platform {
 
@@ -11,15 +12,14 @@ constexpr size_t kMaxMessageBytes = 2000;
 }  // namespace
 
 void logError(std::string_view message) {
-    std::string line = "error: ";
+    std::string line;
     const bool cut = message.size() > kMaxMessageBytes;
     for (char c : message.substr(0, kMaxMessageBytes)) {
         const auto u = static_cast<unsigned char>(c);
         line += (u < 0x20 || u == 0x7f) ? ' ' : c;
     }
     if (cut) line += "...";
-    line += '\n';
-    std::cerr << line << std::flush;
+    base::log(base::Level::Error, line);
 }
 
 }  // namespace platform

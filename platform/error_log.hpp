@@ -1,6 +1,6 @@
 #pragma once
-// The one way platform code reports a problem: a single "error: ..." line on
-// std::cerr, whatever the message holds.
+// The one way platform code reports a problem: a single error line through
+// the shared log sink (standard error unless the host or a test swaps it).
 
 #include <string_view>
 

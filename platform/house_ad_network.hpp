@@ -42,7 +42,7 @@ public:
     explicit HouseAdNetwork(std::vector<Creative> creatives);
 
     // A missing or malformed file gives one error line and an empty list.
-    static std::vector<Creative> loadCreatives(const std::filesystem::path& file);
+    [[nodiscard]] static std::vector<Creative> loadCreatives(const std::filesystem::path& file);
     // What is shown when no creatives file has been loaded.
     static std::vector<Creative> builtInCreatives();
 

@@ -27,9 +27,9 @@ public:
     // Never returns null and never blocks on the file: the store is opened on
     // the worker, which first makes sure the document kDeviceCollection/deviceId
     // exists (with no fields when it is new), so the game's updates find it.
-    // A file that cannot be used as a store is left as it is, one "error: ..."
-    // line goes to std::cerr and every request fails.
-    static std::unique_ptr<SqliteCloudDocuments> open(const std::filesystem::path& file, const std::string& deviceId);
+    // A file that cannot be used as a store is left as it is, one error line
+    // goes to the log and every request fails.
+    [[nodiscard]] static std::unique_ptr<SqliteCloudDocuments> open(const std::filesystem::path& file, const std::string& deviceId);
 
     // Runs every request already made (callbacks included), then closes the
     // store: no callback of this store runs after the destructor has returned.

@@ -20,8 +20,8 @@ public:
     // Never returns null. A file that is not a readable store is moved aside to
     // "<file>.corrupt-<unix-millis>" (with its -wal/-shm) and a fresh store is
     // started; if no file can be used at all, values are kept in memory for this
-    // run. Either way exactly one "error: ..." line goes to std::cerr.
-    static std::unique_ptr<SqlitePreferences> open(const std::filesystem::path& file);
+    // run. Either way exactly one error line goes to the log.
+    [[nodiscard]] static std::unique_ptr<SqlitePreferences> open(const std::filesystem::path& file);
 
     ~SqlitePreferences() override;
     SqlitePreferences(const SqlitePreferences&) = delete;

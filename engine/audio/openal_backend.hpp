@@ -20,10 +20,10 @@ class OpenAlBackend final : public AudioBackend {
 public:
     // On the default device; when there is none, one warning line on standard
     // error and a NullAudioBackend.
-    static std::unique_ptr<AudioBackend> create();
+    [[nodiscard]] static std::unique_ptr<AudioBackend> create();
     // Renders into memory instead of a device, as much as render() asks for:
     // for tests and offline tools. Null if OpenAL cannot make one.
-    static std::unique_ptr<OpenAlBackend> createOffline(int sampleRate);
+    [[nodiscard]] static std::unique_ptr<OpenAlBackend> createOffline(int sampleRate);
 
     ~OpenAlBackend() override;
     OpenAlBackend(const OpenAlBackend&) = delete;

@@ -12,7 +12,7 @@ namespace engine {
 enum class Key { Q, R, W, A, S, D, Up, Down, Left, Right, Escape, Space, Return };
 
 // Parses a key name as the driver writes it ("q", "escape", "space", ...).
-bool parseKey(const std::string& name, Key& out);
+[[nodiscard]] bool parseKey(const std::string& name, Key& out);
 
 class Input {
 public:

@@ -26,10 +26,10 @@ public:
     // regions, contours, polygons, height detail, then the Detour tile. Null,
     // with a debug line, when the settings are unusable, nothing is walkable,
     // or the level is too large for one tile.
-    static std::unique_ptr<NavMesh> build(const NavMeshGeometry& geometry, const NavMeshBuildSettings& settings);
+    [[nodiscard]] static std::unique_ptr<NavMesh> build(const NavMeshGeometry& geometry, const NavMeshBuildSettings& settings);
     // A mesh from the tile data of an earlier build; null (with a debug line)
     // when the data is not a tile.
-    static std::unique_ptr<NavMesh> fromTileData(TileData data);
+    [[nodiscard]] static std::unique_ptr<NavMesh> fromTileData(TileData data);
 
     ~NavMesh();
     NavMesh(const NavMesh&) = delete;

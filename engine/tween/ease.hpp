@@ -35,7 +35,7 @@ inline constexpr Ease kDefaultEase = Ease::OutQuad;
 float evaluateEase(Ease ease, float t);
 
 // "linear", "inQuad", "outQuad", "inOutSine", ... compared without regard to case.
-std::optional<Ease> parseEase(std::string_view name);
+[[nodiscard]] std::optional<Ease> parseEase(std::string_view name);
 // For authored data: an unknown name logs one debug line and gives `fallback`.
 Ease easeFromName(std::string_view name, Ease fallback = kDefaultEase);
 // The lowerCamel name parseEase reads back, e.g. "inOutSine".

@@ -18,10 +18,10 @@ struct Sprite {
 
 // One PNG file; its size comes from the PNG header, nothing is decoded.
 // Null, with a debug line, when the file cannot be read or is not a PNG.
-std::shared_ptr<const Sprite> loadSprite(const std::filesystem::path& file);
+[[nodiscard]] std::shared_ptr<const Sprite> loadSprite(const std::filesystem::path& file);
 
 // Every *.png directly in `folder`, sorted by file name. Files that cannot be
 // read are left out with a debug line each; a missing folder gives none.
-std::vector<std::shared_ptr<const Sprite>> loadSpritesFromFolder(const std::filesystem::path& folder);
+[[nodiscard]] std::vector<std::shared_ptr<const Sprite>> loadSpritesFromFolder(const std::filesystem::path& folder);
 
 }  // namespace engine

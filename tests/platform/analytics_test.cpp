@@ -13,13 +13,14 @@
 #include "platform/capturing_analytics.hpp"
 #include "platform/json_lines_analytics.hpp"
 #include "test_support.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using platform::CapturingAnalytics;
 using platform::JsonLinesAnalytics;
-using platform::testing_support::CerrCapture;
+using testing_support::LogCapture;
 using platform::testing_support::ScratchDir;
 using platform::testing_support::writeBytes;
 using namespace std::string_literals;
@@ -57,7 +58,7 @@ TEST(JsonLinesAnalytics, WritesOneParseableLinePerEventWithNamesEscaped) {
     const auto file = dir / "events.jsonl";
     const std::string session = "session \"7\"";
     JsonLinesAnalytics analytics(file, session, countingClock(1'700'000'000'000));
-    CerrCapture err;
+    LogCapture log;
     for (const auto& c : cases) analytics.logEvent(c.name);
 
     const auto lines = fileLines(file);
@@ -72,7 +73,7 @@ TEST(JsonLinesAnalytics, WritesOneParseableLinePerEventWithNamesEscaped) {
         EXPECT_EQ(doc.value("session", ""), session);
         EXPECT_EQ(doc.value("name", "?"), cases[i].parsedAs);
     }
-    EXPECT_EQ(err.text(), "");
+    EXPECT_TRUE(log.lines.empty()) << log.text();
 }
 
 TEST(JsonLinesAnalytics, EachLineIsOnDiskBeforeLogEventReturns) {
@@ -105,11 +106,11 @@ TEST(JsonLinesAnalytics, AnUnwritableFileGivesOneErrorAndDropsEvents) {
     };
     for (const auto& target : targets) {
         SCOPED_TRACE(target.string());
-        CerrCapture err;
+        LogCapture log;
         JsonLinesAnalytics analytics(target, "s", countingClock(0));
         for (int i = 0; i < 3; ++i) analytics.logEvent("event");
-        ASSERT_EQ(err.lines().size(), 1u) << err.text();
-        EXPECT_EQ(err.lines()[0].rfind("error: ", 0), 0u);
+        ASSERT_EQ(log.errors.size(), 1u) << log.text();
+        EXPECT_EQ(log.lines, log.errors);
     }
     EXPECT_EQ(platform::testing_support::readBytes(dir / "plain-file"), "x");
 }

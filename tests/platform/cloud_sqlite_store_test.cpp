@@ -11,6 +11,7 @@
 
 #include "platform/sqlite_cloud_documents.hpp"
 #include "tests/platform/test_support.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace {
 
@@ -18,7 +19,7 @@ using platform::CloudDocuments;
 using platform::Document;
 using platform::Fields;
 using platform::SqliteCloudDocuments;
-using platform::testing_support::CerrCapture;
+using testing_support::LogCapture;
 using platform::testing_support::ScratchDir;
 
 constexpr const char* kDevice = "0f8b2c1e-5d4a-4c3b-9a7e-1b2c3d4e5f60";
@@ -214,7 +215,7 @@ TEST_F(CloudSqliteStore, AFileThatIsNotAStoreIsLeftAloneAndEveryRequestFails) {
     const auto other = dir / "other.db";
     const std::string garbage = platform::testing_support::randomBytes(8192, 11);
     platform::testing_support::writeBytes(other, garbage);
-    CerrCapture cerr;
+    LogCapture log;
     auto broken = SqliteCloudDocuments::open(other, kDevice);
     const auto u = await<CloudDocuments::Result>([&](auto done) {
         broken->update("users", kDevice, {{"score", int64_t{1}}}, done);
@@ -225,20 +226,20 @@ TEST_F(CloudSqliteStore, AFileThatIsNotAStoreIsLeftAloneAndEveryRequestFails) {
     EXPECT_FALSE(u.result.ok);
     EXPECT_FALSE(q.result.ok);
     EXPECT_NE(u.result.error.find("cannot be used"), std::string::npos) << u.result.error;
-    ASSERT_EQ(cerr.lines().size(), 1u) << cerr.text();
-    EXPECT_EQ(cerr.lines()[0].rfind("error: ", 0), 0u);
-    EXPECT_NE(cerr.lines()[0].find(other.string()), std::string::npos);
+    ASSERT_EQ(log.errors.size(), 1u) << log.text();
+    EXPECT_EQ(log.lines, log.errors);
+    EXPECT_NE(log.errors[0].find(other.string()), std::string::npos);
     EXPECT_EQ(platform::testing_support::readBytes(other), garbage);
 }
 
 TEST_F(CloudSqliteStore, ACallbackThatThrowsDoesNotStopTheStore) {
-    CerrCapture cerr;
+    LogCapture log;
     store->update("users", kDevice, {{"score", int64_t{1}}},
                   [](CloudDocuments::Result) { throw std::runtime_error("listener broke"); });
     const auto r = query("score");
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(idsOf(r), std::vector<std::string>{kDevice});
-    EXPECT_NE(cerr.text().find("listener broke"), std::string::npos) << cerr.text();
+    EXPECT_TRUE(log.contains("listener broke")) << log.text();
 }
 
 }  // namespace

@@ -9,11 +9,12 @@
 #include <string>
 
 #include "test_support.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace {
 
 using platform::loadOrCreateDeviceId;
-using platform::testing_support::CerrCapture;
+using testing_support::LogCapture;
 using platform::testing_support::readBytes;
 using platform::testing_support::ScratchDir;
 using platform::testing_support::writeBytes;
@@ -27,12 +28,12 @@ bool looksLikeV4(const std::string& id) {
 TEST(DeviceId, IsCreatedOnceAndKept) {
     ScratchDir dir;
     const auto dataDir = dir / "not" / "yet" / "there";
-    CerrCapture err;
+    LogCapture log;
     const std::string id = loadOrCreateDeviceId(dataDir);
     EXPECT_TRUE(looksLikeV4(id)) << id;
     EXPECT_EQ(loadOrCreateDeviceId(dataDir), id);
     EXPECT_EQ(readBytes(dataDir / "device_id"), id + "\n");
-    EXPECT_EQ(err.text(), "");
+    EXPECT_TRUE(log.lines.empty()) << log.text();
 }
 
 TEST(DeviceId, DiffersBetweenInstalls) {
@@ -45,9 +46,9 @@ TEST(DeviceId, AcceptsAnIdWrittenByHand) {
     const std::string id = "0f8fad5b-d9cb-469f-a165-70867728950e";
     for (const std::string& contents : {id, id + "\n", id + "\r\n"}) {
         writeBytes(dir / "device_id", contents);
-        CerrCapture err;
+        LogCapture log;
         EXPECT_EQ(loadOrCreateDeviceId(dir.path()), id);
-        EXPECT_EQ(err.text(), "");
+        EXPECT_TRUE(log.lines.empty()) << log.text();
     }
 }
 
@@ -68,23 +69,23 @@ TEST(DeviceId, AGarbledFileIsReplacedWithOneError) {
         SCOPED_TRACE(::testing::PrintToString(contents.substr(0, 40)));
         ScratchDir dir;
         writeBytes(dir / "device_id", contents);
-        CerrCapture err;
+        LogCapture log;
         const std::string id = loadOrCreateDeviceId(dir.path());
         EXPECT_TRUE(looksLikeV4(id)) << id;
-        ASSERT_EQ(err.lines().size(), 1u) << err.text();
-        EXPECT_EQ(err.lines()[0].rfind("error: ", 0), 0u);
+        ASSERT_EQ(log.errors.size(), 1u) << log.text();
+        EXPECT_EQ(log.lines, log.errors);
         EXPECT_EQ(loadOrCreateDeviceId(dir.path()), id);
-        EXPECT_EQ(err.lines().size(), 1u) << "the replacement is kept";
+        EXPECT_EQ(log.lines.size(), 1u) << "the replacement is kept";
     }
 }
 
 TEST(DeviceId, AnUnusableFolderStillGivesAnIdWithOneError) {
     ScratchDir dir;
     writeBytes(dir / "file", "x");
-    CerrCapture err;
+    LogCapture log;
     EXPECT_TRUE(looksLikeV4(loadOrCreateDeviceId(dir / "file" / "grisk")));
-    ASSERT_EQ(err.lines().size(), 1u) << err.text();
-    EXPECT_EQ(err.lines()[0].rfind("error: ", 0), 0u);
+    ASSERT_EQ(log.errors.size(), 1u) << log.text();
+    EXPECT_EQ(log.lines, log.errors);
 }
 
 }  // namespace

@@ -1,20 +1,31 @@
 // Error output is read line by line (by players' bug reports and by tests),
-// so one report must always be exactly one line.
+// so one report must always be exactly one line; it goes through the same
+// sink as the engine's debug lines.
 
 #include "platform/error_log.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
-#include "test_support.hpp"
+#include "engine/core/debug.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace {
 
 using platform::logError;
-using platform::testing_support::CerrCapture;
+using testing_support::LogCapture;
 
-TEST(LogError, AlwaysWritesExactlyOnePrefixedLine) {
+bool hasControlCharacter(const std::string& line) {
+    return std::any_of(line.begin(), line.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7f;
+    });
+}
+
+TEST(LogError, AlwaysGivesExactlyOneErrorLine) {
     const std::string cases[] = {
         "plain",
         "integrity check: *** in database main ***\nPage 7: btreeInitPage() returns error code 11",
@@ -24,16 +35,25 @@ TEST(LogError, AlwaysWritesExactlyOnePrefixedLine) {
     };
     for (const auto& message : cases) {
         SCOPED_TRACE(message.substr(0, 60));
-        CerrCapture err;
+        LogCapture log;
         logError(message);
-        ASSERT_EQ(err.lines().size(), 1u);
-        EXPECT_EQ(err.lines()[0].rfind("error: ", 0), 0u);
-        EXPECT_LT(err.text().size(), 4000u);
-        EXPECT_EQ(err.text().back(), '\n');
+        ASSERT_EQ(log.errors.size(), 1u);
+        EXPECT_EQ(log.lines, log.errors);
+        EXPECT_FALSE(hasControlCharacter(log.errors[0]));
+        EXPECT_LT(log.errors[0].size(), 4000u);
     }
-    CerrCapture err;
+    LogCapture log;
     logError("keeps \xc3\xa9 and text after a\nbreak");
-    EXPECT_EQ(err.text(), "error: keeps \xc3\xa9 and text after a break\n");
+    EXPECT_EQ(log.errors, std::vector<std::string>{"keeps \xc3\xa9 and text after a break"});
+}
+
+TEST(LogError, SharesOneSinkWithTheEngineInOrder) {
+    LogCapture log;
+    engine::Debug::log("scene 1 loaded");
+    logError("preferences moved aside");
+    engine::Debug::logError("missing sprite");
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"scene 1 loaded", "preferences moved aside", "missing sprite"}));
+    EXPECT_EQ(log.errors, (std::vector<std::string>{"preferences moved aside", "missing sprite"}));
 }
 
 }  // namespace

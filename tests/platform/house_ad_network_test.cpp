@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "test_support.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace {
 
 using platform::AdListener;
 using platform::HouseAdNetwork;
 using platform::ShowResult;
-using platform::testing_support::CerrCapture;
+using testing_support::LogCapture;
 using platform::testing_support::ScratchDir;
 using platform::testing_support::writeBytes;
 using Creative = HouseAdNetwork::Creative;
@@ -102,9 +103,9 @@ TEST_F(HouseAds, DurationIsRealTimeAndSettable) {
 TEST_F(HouseAds, RefusesDurationsThatAreNotPositiveNumbers) {
     for (double bad : {0.0, -1.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
         SCOPED_TRACE(bad);
-        CerrCapture err;
+        LogCapture log;
         network.setDurationSeconds(bad);
-        EXPECT_EQ(err.lines().size(), 1u);
+        EXPECT_EQ(log.lines.size(), 1u);
         EXPECT_EQ(network.durationSeconds(), 3.0);
     }
 }
@@ -184,9 +185,9 @@ TEST_F(HouseAds, ANonFiniteClockIsIgnoredWithOneError) {
     network.show();
     network.tick(0.0);
     listener.take();
-    CerrCapture err;
+    LogCapture log;
     for (int i = 0; i < 3; ++i) network.tick(std::nan(""));
-    EXPECT_EQ(err.lines().size(), 1u);
+    EXPECT_EQ(log.lines.size(), 1u);
     ASSERT_NE(network.current(), nullptr);
     network.tick(3.0);
     EXPECT_EQ(listener.take(), Events{"finished video Finished"});
@@ -207,12 +208,12 @@ TEST(HouseAdCreatives, LoadFromAFile) {
     writeBytes(file, R"({"creatives": [
       {"title": "Shop", "text": "New lanterns"},
       {"title": "Caf\u00e9", "text": "", "extra": 1}]})");
-    CerrCapture err;
+    LogCapture log;
     EXPECT_EQ(HouseAdNetwork::loadCreatives(file),
               (std::vector<Creative>{{"Shop", "New lanterns"}, {"Caf\xc3\xa9", ""}}));
     writeBytes(file, R"({"creatives": []})");
     EXPECT_TRUE(HouseAdNetwork::loadCreatives(file).empty());
-    EXPECT_EQ(err.text(), "");
+    EXPECT_TRUE(log.lines.empty()) << log.text();
 }
 
 TEST(HouseAdCreatives, ABadFileGivesOneErrorAndNoCreatives) {
@@ -237,10 +238,10 @@ TEST(HouseAdCreatives, ABadFileGivesOneErrorAndNoCreatives) {
         ScratchDir dir;
         const auto file = dir / "creatives.json";
         if (c.contents) writeBytes(file, c.contents);
-        CerrCapture err;
+        LogCapture log;
         EXPECT_TRUE(HouseAdNetwork::loadCreatives(file).empty());
-        ASSERT_EQ(err.lines().size(), 1u) << err.text();
-        EXPECT_EQ(err.lines()[0].rfind("error: ", 0), 0u);
+        ASSERT_EQ(log.errors.size(), 1u) << log.text();
+        EXPECT_EQ(log.lines, log.errors);
     }
 }
 

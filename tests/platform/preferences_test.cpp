@@ -16,6 +16,7 @@
 #include "platform/memory_preferences.hpp"
 #include "platform/sqlite_preferences.hpp"
 #include "test_support.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace {
 
@@ -23,7 +24,7 @@ using platform::MemoryPreferences;
 using platform::Preferences;
 using platform::PreferenceType;
 using platform::SqlitePreferences;
-using platform::testing_support::CerrCapture;
+using testing_support::LogCapture;
 using platform::testing_support::ScratchDir;
 using namespace std::string_literals;
 
@@ -158,7 +159,7 @@ TEST_F(SqlitePreferencesFile, ReopenSeesEveryValueWithItsType) {
         for (size_t i = 0; i < kStrings.size(); ++i) p->setString("str" + std::to_string(i), kStrings[i]);
         for (const auto& key : kAwkwardKeys) p->setString(key, "v:" + key);
     }
-    CerrCapture err;
+    LogCapture log;
     auto p = SqlitePreferences::open(file);
     EXPECT_TRUE(p->persistent());
     for (size_t i = 0; i < kInts.size(); ++i) {
@@ -170,7 +171,7 @@ TEST_F(SqlitePreferencesFile, ReopenSeesEveryValueWithItsType) {
         EXPECT_EQ(p->getInt("str" + std::to_string(i), -99), -99) << i;
     }
     for (const auto& key : kAwkwardKeys) EXPECT_EQ(p->getString(key, ""), "v:" + key);
-    EXPECT_EQ(err.text(), "");
+    EXPECT_TRUE(log.lines.empty()) << log.text();
 }
 
 TEST_F(SqlitePreferencesFile, EachWriteIsVisibleToAnotherConnectionAtOnce) {
@@ -233,16 +234,16 @@ TEST_F(SqlitePreferencesFile, ValuesTheGameNeverWritesAreOfAnotherType) {
 
 TEST_F(SqlitePreferencesFile, AFolderInTheWayFallsBackToMemoryWithOneError) {
     std::filesystem::create_directories(file / "inside");
-    CerrCapture err;
+    LogCapture log;
     auto p = SqlitePreferences::open(file);
-    ASSERT_EQ(err.lines().size(), 1u) << err.text();
-    EXPECT_EQ(err.lines()[0].rfind("error: ", 0), 0u);
+    ASSERT_EQ(log.errors.size(), 1u) << log.text();
+    EXPECT_EQ(log.lines, log.errors);
     EXPECT_FALSE(p->persistent());
     p->setInt("x", 9);
     EXPECT_EQ(p->getInt("x", 0), 9);
     // The folder is not anyone's store to move aside.
     EXPECT_TRUE(std::filesystem::is_directory(file / "inside"));
-    EXPECT_EQ(err.lines().size(), 1u);
+    EXPECT_EQ(log.lines.size(), 1u);
 }
 
 }  // namespace

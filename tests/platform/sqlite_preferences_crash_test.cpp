@@ -23,12 +23,13 @@
 
 #include "platform/sqlite_preferences.hpp"
 #include "test_support.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using platform::SqlitePreferences;
-using platform::testing_support::CerrCapture;
+using testing_support::LogCapture;
 using platform::testing_support::ScratchDir;
 
 constexpr int kKeys = 8;
@@ -131,9 +132,9 @@ TEST(SqlitePreferencesCrash, KilledWriterLosesNoAcknowledgedValue) {
         const int32_t inFlight = acks.back() + 1;
 
         ASSERT_EQ(integrityCheck(file), "ok");
-        CerrCapture err;
+        LogCapture log;
         auto prefs = SqlitePreferences::open(file);
-        EXPECT_EQ(err.text(), "");
+        EXPECT_TRUE(log.lines.empty()) << log.text();
         for (int32_t k = 0; k < kKeys; ++k) {
             const int32_t got = prefs->getInt(keyFor(k), 0);
             const int32_t want = acknowledged.count(k) ? acknowledged[k] : 0;

@@ -17,12 +17,13 @@
 
 #include "platform/sqlite_preferences.hpp"
 #include "test_support.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using platform::SqlitePreferences;
-using platform::testing_support::CerrCapture;
+using testing_support::LogCapture;
 using platform::testing_support::randomBytes;
 using platform::testing_support::readBytes;
 using platform::testing_support::ScratchDir;
@@ -108,12 +109,12 @@ TEST_P(DamagedStore, IsMovedAsideIntactAndAFreshStoreTakesOver) {
 
     const int64_t before = nowMillis();
     {
-        CerrCapture err;
+        LogCapture log;
         auto p = SqlitePreferences::open(file);
         const int64_t after = nowMillis();
 
-        ASSERT_EQ(err.lines().size(), 1u) << err.text();
-        EXPECT_EQ(err.lines()[0].rfind("error: ", 0), 0u) << err.text();
+        ASSERT_EQ(log.errors.size(), 1u) << log.text();
+        EXPECT_EQ(log.lines, log.errors);
 
         const auto aside = movedAside(file);
         ASSERT_EQ(aside.size(), 1u);
@@ -121,17 +122,17 @@ TEST_P(DamagedStore, IsMovedAsideIntactAndAFreshStoreTakesOver) {
         const int64_t stamp = std::stoll(aside[0].filename().string().substr(sizeof("prefs.db.corrupt-") - 1));
         EXPECT_GE(stamp, before);
         EXPECT_LE(stamp, after);
-        EXPECT_NE(err.text().find(aside[0].string()), std::string::npos) << "names where it went";
+        EXPECT_TRUE(log.contains(aside[0].string())) << "names where it went";
 
         EXPECT_TRUE(p->persistent());
         EXPECT_FALSE(p->hasKey("key1"));
         EXPECT_EQ(p->getInt("volume", 7), 7);
         p->setInt("volume", 3);
     }
-    CerrCapture err;
+    LogCapture log;
     auto p = SqlitePreferences::open(file);
     EXPECT_EQ(p->getInt("volume", 7), 3);
-    EXPECT_EQ(err.text(), "");
+    EXPECT_TRUE(log.lines.empty()) << log.text();
     EXPECT_EQ(movedAside(file).size(), 1u);
 }
 
@@ -147,9 +148,9 @@ TEST(DamagedStoreSideFiles, TravelWithTheStoreAndAnEarlierCopyIsNeverOverwritten
         writeBytes(file, randomBytes(8192, 10 + round));
         writeBytes(fs::path(file.string() + "-wal"), walBytes);
         writeBytes(fs::path(file.string() + "-shm"), randomBytes(32768, 4));
-        CerrCapture err;
+        LogCapture log;
         auto p = SqlitePreferences::open(file);
-        EXPECT_EQ(err.lines().size(), 1u) << err.text();
+        EXPECT_EQ(log.lines.size(), 1u) << log.text();
         p->setInt("round", static_cast<int32_t>(round));
     }
     // Each damaged store gets its own copy, even two within one millisecond.
@@ -170,10 +171,10 @@ TEST(HealthyStore, IsNeverMovedAside) {
     // An empty file is what an interrupted first run leaves; it holds nothing to keep.
     writeBytes(file, "");
     for (int i = 0; i < 3; ++i) {
-        CerrCapture err;
+        LogCapture log;
         auto p = SqlitePreferences::open(file);
         p->setInt("opens", p->getInt("opens", 0) + 1);
-        EXPECT_EQ(err.text(), "");
+        EXPECT_TRUE(log.lines.empty()) << log.text();
     }
     EXPECT_EQ(SqlitePreferences::open(file)->getInt("opens", 0), 3);
     EXPECT_TRUE(movedAside(file).empty());
@@ -212,12 +213,12 @@ TEST(FailingWrite, PrintsOneErrorKeepsStoredValuesAndTheStoreKeepsWorking) {
     const std::string secret = "token-" + std::string(4 << 20, 's');
     {
         FileSizeLimit limit(1 << 20);
-        CerrCapture err;
+        LogCapture log;
         p->setString("name", secret);
-        ASSERT_EQ(err.lines().size(), 1u) << err.text().substr(0, 500);
-        EXPECT_EQ(err.lines()[0].rfind("error: ", 0), 0u);
-        EXPECT_NE(err.text().find("name"), std::string::npos) << "says which setting was lost";
-        EXPECT_EQ(err.text().find("token-"), std::string::npos) << "values are never logged";
+        ASSERT_EQ(log.errors.size(), 1u) << log.text().substr(0, 500);
+        EXPECT_EQ(log.lines, log.errors);
+        EXPECT_TRUE(log.contains("name")) << "says which setting was lost";
+        EXPECT_FALSE(log.contains("token-")) << "values are never logged";
         EXPECT_EQ(p->getString("name", ""), "before");
     }
     p->setInt("volume", 6);

@@ -1,18 +1,15 @@
 #pragma once
-// Helpers shared by the platform tests: a private folder per test and a way
-// to read what the code under test printed to std::cerr.
+// Helpers shared by the platform tests: a private folder per test and files
+// of given bytes. What the code under test logs is read with LogCapture.
 
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 #include <random>
-#include <sstream>
 #include <string>
 #include <system_error>
-#include <vector>
 
 namespace platform::testing_support {
 
@@ -38,27 +35,6 @@ public:
 
 private:
     std::filesystem::path path_;
-};
-
-// Swaps std::cerr's buffer for the lifetime of the object.
-class CerrCapture {
-public:
-    CerrCapture() : old_(std::cerr.rdbuf(buffer_.rdbuf())) {}
-    ~CerrCapture() { std::cerr.rdbuf(old_); }
-    CerrCapture(const CerrCapture&) = delete;
-    CerrCapture& operator=(const CerrCapture&) = delete;
-
-    std::string text() const { return buffer_.str(); }
-    std::vector<std::string> lines() const {
-        std::vector<std::string> out;
-        std::istringstream in(buffer_.str());
-        for (std::string line; std::getline(in, line);) out.push_back(line);
-        return out;
-    }
-
-private:
-    std::ostringstream buffer_;
-    std::streambuf* old_;
 };
 
 inline std::string readBytes(const std::filesystem::path& file) {

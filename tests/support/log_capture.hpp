@@ -1,28 +1,48 @@
-// Collects the engine's debug lines while alive, so a test can see what was
-// reported; the previous sink comes back when it goes.
+// Collects every log line while alive, the engine's debug lines and the
+// platform's error lines alike, so a test can see what was reported; the
+// previous sink comes back when it goes.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "engine/core/debug.hpp"
+#include "base/log.hpp"
 
 namespace testing_support {
 
 class LogCapture {
 public:
     LogCapture() {
-        previous_ = engine::Debug::setSink([this](engine::Debug::Level, const std::string& l) { lines.push_back(l); });
+        previous_ = base::setSink([this](base::Level level, const std::string& line) {
+            lines.push_back(line);
+            if (level == base::Level::Error) errors.push_back(line);
+        });
     }
-    ~LogCapture() { engine::Debug::setSink(std::move(previous_)); }
+    // What comes back is this capture's own sink, done with.
+    ~LogCapture() { (void)base::setSink(std::move(previous_)); }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
+    bool contains(const std::string& text) const {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    }
+    // Every line, one per row, for a failure message.
+    std::string text() const {
+        std::string out;
+        for (const auto& l : lines) out += l + '\n';
+        return out;
+    }
+
+    // Written under the sink's lock, so lines from worker threads are safe to
+    // read once the test has waited for the work that logged them.
     std::vector<std::string> lines;
+    // The lines logged as errors, also in `lines`.
+    std::vector<std::string> errors;
 
 private:
-    engine::Debug::Sink previous_;
+    base::Sink previous_;
 };
 
 }  // namespace testing_support

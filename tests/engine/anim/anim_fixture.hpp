@@ -1,6 +1,6 @@
-// A running engine for the animation tests: a manual clock, the animation
-// system installed, the debug log captured, frames of 1/60 s, and an animator
-// whose event handlers record the game time they ran at.
+// A running engine for the animation tests: the engine fixture with the
+// animation system installed and the log captured, and an animator whose event
+// handlers record the game time they ran at.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,41 +13,28 @@
 
 #include "engine/anim/animation_system.hpp"
 #include "engine/anim/animator.hpp"
-#include "engine/core/clock.hpp"
-#include "engine/core/debug.hpp"
-#include "tests/support/log_capture.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/time.hpp"
+#include "tests/support/engine_fixture.hpp"
 
 namespace anim_test {
 
-inline constexpr double kFrame = 1.0 / 60.0;
+inline constexpr double kFrame = testing_support::EngineFixture::kFrame;
 
-// The capture is a base: it outlives the engine, so lines logged while the
-// engine goes are still caught.
-class AnimFixture : public ::testing::Test, protected testing_support::LogCapture {
+class AnimFixture : public ::testing::Test, protected testing_support::EngineFixture {
 protected:
-    AnimFixture() : runtime(std::unique_ptr<engine::Clock>(clock)) {
-        engine::AnimationSystem::install(runtime);
-    }
+    AnimFixture() : EngineFixture(Log::Captured) { install<engine::AnimationSystem>(); }
 
     // Loads a scene with one animator on "monster"; `build` adds its states.
     void load(const std::function<void(engine::Scene&, engine::Animator&)>& build) {
-        runtime.registerScene(0, [this, build](engine::Scene& s) {
+        EngineFixture::load([this, build](engine::Scene& s) {
             animator = &s.createObject("monster").addComponent<engine::Animator>();
             build(s, *animator);
         });
-        runtime.loadSceneNow(0);
     }
 
-    void runFrames(int count, double dt = kFrame) {
-        for (int i = 0; i < count; ++i) {
-            clock->advance(dt);
-            runtime.frame();
-        }
-    }
-    void seconds(double s) { runFrames(static_cast<int>(s / kFrame + 0.5)); }
+    void runFrames(int count, double dt = kFrame) { frames(count, dt); }
 
     // Records (event, game time) each time the event fires.
     void record(const std::string& event) {
@@ -59,12 +46,9 @@ protected:
         return out;
     }
 
-    engine::ManualClock* clock = new engine::ManualClock();
-    engine::Engine runtime;
     engine::Animator* animator = nullptr;
     std::vector<std::pair<std::string, double>> fired;
-    std::vector<std::string>& debugLines = lines;
-
+    std::vector<std::string>& debugLines = log().lines;
 };
 
 }  // namespace anim_test

@@ -244,18 +244,10 @@ TEST_F(AnimatorStatesTest, UnknownNamesChangeNothingAndSaySo) {
 }
 
 TEST(AnimatorWithoutSystemTest, StartSaysItWillNotRun) {
-    std::vector<std::string> lines;
-    auto previous = engine::Debug::setSink([&](engine::Debug::Level, const std::string& l) { lines.push_back(l); });
-    {
-        auto* clock = new engine::ManualClock();
-        engine::Engine runtime{std::unique_ptr<engine::Clock>(clock)};
-        runtime.registerScene(0, [](Scene& s) { s.createObject("statue").addComponent<Animator>(); });
-        runtime.loadSceneNow(0);
-        clock->advance(kFrame);
-        runtime.frame();
-        EXPECT_EQ(lines.size(), 1u);
-    }
-    engine::Debug::setSink(std::move(previous));
+    testing_support::EngineFixture e(testing_support::EngineFixture::Log::Captured);
+    e.load([](Scene& s) { s.createObject("statue").addComponent<Animator>(); });
+    e.frame();
+    EXPECT_EQ(e.log().lines.size(), 1u);
 }
 
 }  // namespace

@@ -7,12 +7,10 @@
 #include "engine/audio/audio_source.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/audio/null_audio_backend.hpp"
-#include "engine/core/clock.hpp"
-#include "engine/core/debug.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/time.hpp"
-#include "tests/support/log_capture.hpp"
+#include "tests/support/engine_fixture.hpp"
 
 namespace {
 
@@ -22,42 +20,32 @@ using engine::GameObject;
 using engine::NullAudioBackend;
 using engine::Scene;
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFrame = testing_support::EngineFixture::kFrame;
 
-// An engine with the audio system on a null backend, one scene with a
-// source whose clip is one second long, and the debug log captured.
-class AudioTest : public ::testing::Test, protected testing_support::LogCapture {
+// The engine fixture with the audio system on a null backend and the log
+// captured, and one scene with a source whose clip is one second long.
+class AudioTest : public ::testing::Test, protected testing_support::EngineFixture {
 protected:
-    AudioTest() : runtime(std::unique_ptr<engine::Clock>(clock)) {
+    AudioTest() : EngineFixture(Log::Captured) {
         auto b = std::make_unique<NullAudioBackend>();
         backend = b.get();
-        engine::AudioSystem::install(runtime, std::move(b));
+        install<engine::AudioSystem>(std::move(b));
     }
 
     // A source on "speaker" with `clip`, not playing when enabled unless asked.
     void load(bool playWhenEnabled = false, std::shared_ptr<const AudioClip> clip = AudioClip::create("growl", 1.0)) {
-        runtime.registerScene(0, [this, playWhenEnabled, clip](Scene& s) {
+        EngineFixture::load([this, playWhenEnabled, clip](Scene& s) {
             source = &s.createObject("speaker").addComponent<AudioSource>();
             source->playWhenEnabled = playWhenEnabled;
             source->setClip(clip);
         });
-        runtime.loadSceneNow(0);
-    }
-
-    void seconds(double s) {
-        for (int i = 0, n = static_cast<int>(s / kFrame + 0.5); i < n; ++i) {
-            clock->advance(kFrame);
-            runtime.frame();
-        }
     }
 
     std::optional<NullAudioBackend::Voice> voice() const { return backend->voice(source->voiceId()); }
 
-    engine::ManualClock* clock = new engine::ManualClock();
-    engine::Engine runtime;
     NullAudioBackend* backend = nullptr;
     AudioSource* source = nullptr;
-    std::vector<std::string>& debugLines = lines;
+    std::vector<std::string>& debugLines = log().lines;
 };
 
 // ---- playing and ending -----------------------------------------------------------------
@@ -207,8 +195,8 @@ TEST_F(AudioTest, DestroyedSourceAndUnloadedSceneStopTheirSounds) {
     load();
     source->setLoop(true);
     source->play();
-    runtime.registerScene(1, [](Scene& s) { s.createObject("silence"); });
-    runtime.loadScene(1);
+    scene(1, [](Scene& s) { s.createObject("silence"); }, false);
+    engine->loadScene(1);
     seconds(kFrame);
     EXPECT_TRUE(backend->playing().empty());
 }
@@ -219,8 +207,8 @@ TEST_F(AudioTest, TimeScaleZeroHoldsGameSoundsButNotRealTimeOnes) {
     AudioSource* menuClick = nullptr;
     load();
     {
-        engine::Engine::BuildScope scope(runtime);
-        menuClick = &runtime.scene().createObject("click").addComponent<AudioSource>();
+        engine::Engine::BuildScope scope(*engine);
+        menuClick = &current().createObject("click").addComponent<AudioSource>();
         menuClick->playWhenEnabled = false;
         menuClick->setClip(AudioClip::create("click", 0.3));
         menuClick->setIgnoreTimeScale(true);
@@ -290,22 +278,16 @@ TEST_F(AudioTest, BadClipsAreMadeSafe) {
 }
 
 TEST(AudioWithoutSystemTest, PlayingWithoutAnAudioSystemSaysSo) {
-    std::vector<std::string> lines;
-    auto previous = engine::Debug::setSink([&](engine::Debug::Level, const std::string& l) { lines.push_back(l); });
-    {
-        engine::Engine runtime(std::make_unique<engine::ManualClock>());
-        AudioSource* s = nullptr;
-        runtime.registerScene(0, [&](Scene& scene) {
-            s = &scene.createObject("speaker").addComponent<AudioSource>();
-            s->playWhenEnabled = false;
-            s->setClip(AudioClip::create("growl", 1));
-        });
-        runtime.loadSceneNow(0);
-        s->play();
-        EXPECT_FALSE(s->isPlaying());
-        EXPECT_EQ(lines.size(), 1u);
-    }
-    engine::Debug::setSink(std::move(previous));
+    testing_support::EngineFixture e(testing_support::EngineFixture::Log::Captured);
+    AudioSource* s = nullptr;
+    e.load([&](Scene& scene) {
+        s = &scene.createObject("speaker").addComponent<AudioSource>();
+        s->playWhenEnabled = false;
+        s->setClip(AudioClip::create("growl", 1));
+    });
+    s->play();
+    EXPECT_FALSE(s->isPlaying());
+    EXPECT_EQ(e.log().lines.size(), 1u);
 }
 
 }  // namespace

@@ -17,9 +17,9 @@
 #include "engine/audio/audio_system.hpp"
 #include "engine/audio/null_audio_backend.hpp"
 #include "engine/audio/sound_synth.hpp"
-#include "engine/core/clock.hpp"
 #include "engine/core/engine.hpp"
 #include "tests/engine/audio/signal_measures.hpp"
+#include "tests/support/engine_fixture.hpp"
 
 namespace {
 
@@ -143,22 +143,15 @@ TEST_F(OpenAlOffline, AClipKnownByLengthOnlyPlaysItsSynthesizedSound) {
 // move on the frame's game time.
 class OpenAlGameClock : public ::testing::Test {
 protected:
-    OpenAlGameClock() : runtime(std::unique_ptr<engine::Clock>(clock)) {
+    OpenAlGameClock() {
         auto b = OpenAlBackend::createOffline(kRate);
         backend = b.get();
-        engine::AudioSystem::install(runtime, std::move(b));
-        runtime.registerScene(0, [](engine::Scene&) {});
-        runtime.loadSceneNow(0);
+        game.install<engine::AudioSystem>(std::move(b));
+        game.load([](engine::Scene&) {});
     }
-    void seconds(double s) {
-        for (int i = 0, n = static_cast<int>(s * 60 + 0.5); i < n; ++i) {
-            clock->advance(1.0 / 60);
-            runtime.frame();
-        }
-    }
+    void seconds(double s) { game.seconds(s); }
 
-    engine::ManualClock* clock = new engine::ManualClock();
-    engine::Engine runtime;
+    testing_support::EngineFixture game;
     OpenAlBackend* backend = nullptr;
 };
 
@@ -176,7 +169,7 @@ TEST_F(OpenAlGameClock, AOneShotEndsOnTheGameClockAsWithoutADevice) {
 
 TEST_F(OpenAlGameClock, GameSoundsHoldWhileTimeStandsStillMenuSoundsDoNot) {
     ASSERT_TRUE(backend);
-    runtime.timeState().timeScale = 0;
+    game.engine->timeState().timeScale = 0;
     backend->play(1, playback(tone(1.0)));
     EXPECT_LT(rms(backend->render(frames(0.2))), 1e-3);
     AudioPlayback menu = playback(tone(1.0));
@@ -185,10 +178,10 @@ TEST_F(OpenAlGameClock, GameSoundsHoldWhileTimeStandsStillMenuSoundsDoNot) {
     EXPECT_GT(rms(backend->render(frames(0.2)), frames(0.02)), 0.2);
     backend->stop(2);
 
-    runtime.timeState().timeScale = 1;
+    game.engine->timeState().timeScale = 1;
     backend->advance();
     EXPECT_GT(rms(backend->render(frames(0.2)), frames(0.02)), 0.2) << "the game sound goes on";
-    runtime.timeState().timeScale = 0.5;
+    game.engine->timeState().timeScale = 0.5;
     backend->advance();
     const int slow = crossings(backend->render(frames(0.4)));
     EXPECT_NEAR(slow, 441 * 0.4, 441 * 0.4 * 0.06) << "slow motion plays slower";
@@ -198,11 +191,11 @@ TEST_F(OpenAlGameClock, ASoundTheDeviceFinishedIsNotStartedAgainByAPause) {
     ASSERT_TRUE(backend);
     backend->play(1, playback(tone(0.2)));
     backend->render(frames(0.3));  // done on the device; no frame has moved game time yet
-    runtime.timeState().timeScale = 0;
+    game.engine->timeState().timeScale = 0;
     backend->advance();
     backend->pauseAll();
     backend->resumeAll();
-    runtime.timeState().timeScale = 1;
+    game.engine->timeState().timeScale = 1;
     backend->advance();
     EXPECT_EQ(rms(backend->render(frames(0.3))), 0);
 }

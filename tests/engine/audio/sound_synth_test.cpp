@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/debug.hpp"
 #include "tests/engine/audio/signal_measures.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace {
 
@@ -146,19 +146,17 @@ TEST(SoundSynth, ByNameIsMadeOnceAndShared) {
 }
 
 TEST(SoundSynth, UnknownNameGivesAShortSilenceAndSaysSo) {
-    std::vector<std::string> lines;
-    auto previous = engine::Debug::setSink([&](engine::Debug::Level, const std::string& l) { lines.push_back(l); });
+    testing_support::LogCapture log;
     // A name of its own each run: the answer is cached after the first time.
     static int run = 0;
     const std::string name = "no_such_sound_" + std::to_string(run++);
     auto clip = SoundSynth::byName(name);
-    engine::Debug::setSink(std::move(previous));
     ASSERT_TRUE(clip);
     EXPECT_GT(clip->length(), 0);
     EXPECT_LE(clip->length(), 0.5);
     EXPECT_EQ(rms(clip->samples()), 0);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find(name), std::string::npos);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find(name), std::string::npos);
     EXPECT_FALSE(SoundSynth::generate("no_such_sound", 1));
 }
 

@@ -1,6 +1,6 @@
-// A running engine for the navigation tests: a manual clock, the navigation
-// system installed, the debug log captured, frames of 1/60 s, and levels made
-// of a flat floor with box obstacles.
+// A running engine for the navigation tests: the engine fixture with the
+// navigation system installed and the log captured, and levels made of a flat
+// floor with box obstacles.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,19 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/clock.hpp"
-#include "engine/core/debug.hpp"
-#include "tests/support/log_capture.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/nav/nav_mesh.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
 #include "engine/nav/nav_mesh_source.hpp"
 #include "engine/nav/navigation_system.hpp"
+#include "tests/support/engine_fixture.hpp"
 
 namespace nav_test {
 
-inline constexpr double kFrame = 1.0 / 60.0;
+inline constexpr double kFrame = testing_support::EngineFixture::kFrame;
 
 struct Box {
     engine::Vec3 center;
@@ -80,35 +78,14 @@ inline float flatDistance(const engine::Vec3& a, const engine::Vec3& b) {
     return glm::length(engine::Vec2(a.x - b.x, a.z - b.z));
 }
 
-// The capture is a base: it outlives the engine, so lines logged while the
-// engine goes are still caught.
-class NavFixture : public ::testing::Test, protected testing_support::LogCapture {
+class NavFixture : public ::testing::Test, protected testing_support::EngineFixture {
 protected:
-    NavFixture() : runtime(std::unique_ptr<engine::Clock>(clock)) {
-        nav = &engine::NavigationSystem::install(runtime);
-    }
+    NavFixture() : EngineFixture(Log::Captured) { nav = &install<engine::NavigationSystem>(); }
 
-    void load(engine::SceneBuilder builder, int buildIndex = 0) {
-        runtime.registerScene(buildIndex, std::move(builder));
-        runtime.loadSceneNow(buildIndex);
-    }
-
-    // Advances the clock before each frame, as the window's loop does.
-    void runFrames(int count) {
-        for (int i = 0; i < count; ++i) {
-            clock->advance(kFrame);
-            runtime.frame();
-        }
-    }
-
+    void load(engine::SceneBuilder builder, int buildIndex = 0) { EngineFixture::load(std::move(builder), buildIndex); }
+    void runFrames(int count) { frames(count); }
     // Frames until `done` holds after one, at most `limit`; the number run, or -1.
-    int runUntil(const std::function<bool()>& done, int limit) {
-        for (int i = 1; i <= limit; ++i) {
-            runFrames(1);
-            if (done()) return i;
-        }
-        return -1;
-    }
+    int runUntil(const std::function<bool()>& done, int limit) { return framesUntil(done, limit); }
 
     size_t linesContaining(const std::string& text) const {
         size_t n = 0;
@@ -117,13 +94,10 @@ protected:
         return n;
     }
 
-    engine::Scene& scene() { return runtime.scene(); }
+    engine::Scene& scene() { return current(); }
 
-    engine::ManualClock* clock = new engine::ManualClock();
-    engine::Engine runtime;
     engine::NavigationSystem* nav = nullptr;
-    std::vector<std::string>& debugLines = lines;
-
+    std::vector<std::string>& debugLines = log().lines;
 };
 
 }  // namespace nav_test

@@ -311,42 +311,28 @@ TEST_F(NavigationTest, WithoutANavmeshAgentsRefuseDestinationsAndNothingBreaks) 
 }
 
 TEST(NavigationWithoutSystemTest, AgentsRefuseDestinationsWithALine) {
-    std::vector<std::string> lines;
-    auto previous = engine::Debug::setSink([&](engine::Debug::Level, const std::string& l) { lines.push_back(l); });
-    {
-        engine::Engine runtime(std::make_unique<engine::ManualClock>());
-        runtime.registerScene(0, nav_test::level(10, {}, [](engine::Scene& s) { nav_test::addAgent(s, {0, 0, 0}); }));
-        runtime.loadSceneNow(0);
-        runtime.frame();
-        NavMeshAgent& agent = *runtime.scene().findObjectOfType<NavMeshAgent>();
-        lines.clear();
-        EXPECT_FALSE(agent.setDestination({1, 0, 1}));
-        ASSERT_EQ(lines.size(), 1u);
-        EXPECT_NE(lines[0].find("no NavigationSystem"), std::string::npos);
-    }
-    engine::Debug::setSink(std::move(previous));
+    testing_support::EngineFixture e(testing_support::EngineFixture::Log::Captured);
+    e.load(nav_test::level(10, {}, [](engine::Scene& s) { nav_test::addAgent(s, {0, 0, 0}); }));
+    e.frame();
+    NavMeshAgent& agent = *e.current().findObjectOfType<NavMeshAgent>();
+    auto& lines = e.log().lines;
+    lines.clear();
+    EXPECT_FALSE(agent.setDestination({1, 0, 1}));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("no NavigationSystem"), std::string::npos);
 }
 
 // Installed after the scene loaded, with the destination set before the first frame.
 TEST(NavigationLateInstallTest, AgentsOfALoadedSceneJoinAndKeepAnEarlyDestination) {
-    auto previous = engine::Debug::setSink([](engine::Debug::Level, const std::string&) {});
-    {
-        auto* clock = new engine::ManualClock();
-        engine::Engine runtime{std::unique_ptr<engine::Clock>(clock)};
-        runtime.registerScene(3, nav_test::level(15, {kWall}, [](engine::Scene& s) { nav_test::addAgent(s, kStart); }));
-        runtime.loadSceneNow(3);
-        engine::NavigationSystem& nav = engine::NavigationSystem::install(runtime);
-        NavMeshAgent& agent = *runtime.scene().findObjectOfType<NavMeshAgent>();
-        EXPECT_TRUE(agent.setDestination(kGoal));
-        EXPECT_TRUE(agent.pathPending());
-        for (int i = 0; i < 15 * 60 && (agent.pathPending() || agent.hasPath()); ++i) {
-            clock->advance(nav_test::kFrame);
-            runtime.frame();
-        }
-        EXPECT_EQ(nav.activeAgentCount(), 1);
-        EXPECT_LT(flatDistance(agent.gameObject().transform().position(), kGoal), 0.1f);
-    }
-    engine::Debug::setSink(std::move(previous));
+    testing_support::EngineFixture e(testing_support::EngineFixture::Log::Captured);
+    e.load(nav_test::level(15, {kWall}, [](engine::Scene& s) { nav_test::addAgent(s, kStart); }), 3);
+    engine::NavigationSystem& nav = e.install<engine::NavigationSystem>();
+    NavMeshAgent& agent = *e.current().findObjectOfType<NavMeshAgent>();
+    EXPECT_TRUE(agent.setDestination(kGoal));
+    EXPECT_TRUE(agent.pathPending());
+    for (int i = 0; i < 15 * 60 && (agent.pathPending() || agent.hasPath()); ++i) e.frame();
+    EXPECT_EQ(nav.activeAgentCount(), 1);
+    EXPECT_LT(flatDistance(agent.gameObject().transform().position(), kGoal), 0.1f);
 }
 
 TEST_F(NavigationTest, WarpingOrMovingTheObjectTeleportsTheAgentOntoTheMesh) {
@@ -421,7 +407,7 @@ TEST_F(NavigationTest, ReloadingASceneLoadsItsNavmeshFromTheCacheUnlessItsGeomet
     EXPECT_FALSE(nav->lastBuild().fromCache);
     const int polygons = nav->lastBuild().polygons;
 
-    runtime.loadSceneNow(0);
+    engine->loadSceneNow(0);
     EXPECT_EQ(nav->navMesh(), nullptr);  // dropped with the old scene
     EXPECT_EQ(nav->activeAgentCount(), 0);
     runFrames(1);
@@ -436,7 +422,7 @@ TEST_F(NavigationTest, ReloadingASceneLoadsItsNavmeshFromTheCacheUnlessItsGeomet
     EXPECT_LT(flatDistance(agent.gameObject().transform().position(), kGoal), 0.1f);
 
     wallX = 3;
-    runtime.loadSceneNow(0);
+    engine->loadSceneNow(0);
     runFrames(1);
     ASSERT_TRUE(nav->lastBuild().succeeded);
     EXPECT_FALSE(nav->lastBuild().fromCache);

@@ -1,6 +1,6 @@
-// A tiny physics world for the tests: an engine on a manual clock, one scene
-// the test builds, the physics world installed, the debug log captured, and
-// frames of 1/60 s (or single fixed steps) to run it.
+// A tiny physics world for the tests: the engine fixture with the physics
+// world installed and the log captured, single fixed steps, and builders for
+// floors, boxes, balls and a walking player.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,9 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/clock.hpp"
-#include "engine/core/debug.hpp"
-#include "tests/support/log_capture.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene.hpp"
@@ -27,12 +24,13 @@
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/physics/sphere_collider.hpp"
+#include "tests/support/engine_fixture.hpp"
 
 namespace physics_test {
 
 using engine::Vec3;
 
-inline constexpr double kFrame = 1.0 / 60.0;
+inline constexpr double kFrame = testing_support::EngineFixture::kFrame;
 inline constexpr double kStep = engine::TimeState::kFixedDeltaTime;
 
 // Writes every trigger and collision report it hears as "enter:Name",
@@ -66,34 +64,15 @@ public:
     }
 };
 
-// The capture is a base: it outlives the engine, so lines logged while the
-// engine goes are still caught.
-class PhysicsTest : public ::testing::Test, protected testing_support::LogCapture {
+class PhysicsTest : public ::testing::Test, protected testing_support::EngineFixture {
 protected:
-    PhysicsTest() : engine_(std::unique_ptr<engine::Clock>(clock_)) {
-        world = &engine::PhysicsWorld::install(engine_);
-    }
+    PhysicsTest() : EngineFixture(Log::Captured) { world = &install<engine::PhysicsWorld>(); }
 
-    void build(std::function<void(engine::Scene&)> builder) {
-        engine_.registerScene(0, std::move(builder));
-        engine_.loadSceneNow(0);
-    }
-
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            clock_->advance(kFrame);
-            engine_.frame();
-        }
-    }
-    void seconds(double s) { frames(static_cast<int>(s / kFrame + 0.5)); }
+    void build(engine::SceneBuilder builder) { load(std::move(builder)); }
     // Exactly one fixed step (in one frame).
-    void step() {
-        clock_->advance(kStep);
-        engine_.frame();
-    }
+    void step() { frame(kStep); }
 
-    engine::Scene& scene() { return engine_.scene(); }
-    engine::Engine& engine() { return engine_; }
+    engine::Scene& scene() { return current(); }
 
     engine::GameObject& object(engine::Scene& s, const std::string& name, Vec3 position = Vec3(0),
                                engine::Transform* parent = nullptr) {
@@ -133,11 +112,8 @@ protected:
         return cc;
     }
 
-    engine::ManualClock* clock_ = new engine::ManualClock();
-    engine::Engine engine_;
     engine::PhysicsWorld* world = nullptr;
-    std::vector<std::string>& debugLines = lines;
-
+    std::vector<std::string>& debugLines = log().lines;
 };
 
 }  // namespace physics_test

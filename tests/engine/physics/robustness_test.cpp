@@ -109,36 +109,29 @@ TEST_F(PhysicsRobustnessTest, ASceneLoadLeavesNothingOfTheOldScene) {
     });
     seconds(1);
     engine::Rigidbody* fresh = nullptr;
-    engine().registerScene(1, [&](engine::Scene& s) { fresh = &ball(s, "New", Vec3(0, 20, 0)); });
-    engine().loadSceneNow(1);
+    load([&](engine::Scene& s) { fresh = &ball(s, "New", Vec3(0, 20, 0)); }, 1);
     EXPECT_TRUE(Physics::overlapSphere(Vec3(0, 0, 0), 2).empty());
     seconds(1);
     EXPECT_LT(fresh->position().y, 20 - 4);  // falls freely: the old floor is gone
     EXPECT_EQ(engine::PhysicsWorld::find(), world);
 }
 
-// Without a fixture: each engine gets its own world, made by the first
-// collider or body enabled when nobody installed one.
+// Without the physics fixture: each engine gets its own world, made by the
+// first collider or body enabled when nobody installed one.
 TEST(PhysicsWorldLifetime, EachEngineGetsAFreshWorldFromItsFirstCollider) {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        auto owned = std::make_unique<engine::ManualClock>();
-        engine::ManualClock* clock = owned.get();
-        engine::Engine e(std::move(owned));
+        testing_support::EngineFixture e;
         EXPECT_EQ(engine::PhysicsWorld::find(), nullptr);
         engine::Rigidbody* rb = nullptr;
-        e.registerScene(0, [&](engine::Scene& s) {
+        e.load([&](engine::Scene& s) {
             auto& o = s.createObject("Ball");
             o.transform().setPosition(Vec3(0, 10, 0));
             o.addComponent<engine::SphereCollider>();
             rb = &o.addComponent<engine::Rigidbody>();
         });
-        e.loadSceneNow(0);
         ASSERT_NE(engine::PhysicsWorld::find(), nullptr);
-        for (int i = 0; i < 30; ++i) {
-            clock->advance(kFrame);
-            e.frame();
-        }
+        e.frames(30);
         EXPECT_LT(rb->position().y, 9.0f);
         EXPECT_TRUE(Physics::raycast(rb->position() - Vec3(0, 0, 3), Vec3(0, 0, 1)));
     }

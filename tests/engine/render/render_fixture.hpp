@@ -1,6 +1,6 @@
-// A running engine for the render tests: a manual clock, the visibility
-// system installed, the debug log captured, frames of 1/60 s, and builders
-// for cameras and boxes. Scenes are built by the test and loaded at once.
+// A running engine for the render tests: the engine fixture with the
+// visibility system installed and the log captured, and builders for cameras
+// and boxes. Scenes are built by the test and loaded at once.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,17 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/clock.hpp"
-#include "engine/core/debug.hpp"
-#include "tests/support/log_capture.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/visibility_system.hpp"
+#include "tests/support/engine_fixture.hpp"
 
 namespace render_test {
 
-inline constexpr double kFrame = 1.0 / 60.0;
+inline constexpr double kFrame = testing_support::EngineFixture::kFrame;
 
 // Counts the visibility reports its object receives, and remembers their order.
 class VisibilityProbe : public engine::Component {
@@ -45,26 +43,11 @@ public:
 inline VisibilityProbe& probe(engine::GameObject& o) { return *o.getComponent<VisibilityProbe>(); }
 inline engine::MeshRenderer& renderer(engine::GameObject& o) { return *o.getComponent<engine::MeshRenderer>(); }
 
-// The capture is a base: it outlives the engine, so lines logged while the
-// engine goes are still caught.
-class RenderFixture : public ::testing::Test, protected testing_support::LogCapture {
+class RenderFixture : public ::testing::Test, protected testing_support::EngineFixture {
 protected:
-    RenderFixture() : runtime(std::unique_ptr<engine::Clock>(clock)) {
-        visibility = &engine::VisibilitySystem::install(runtime);
-    }
+    RenderFixture() : EngineFixture(Log::Captured) { visibility = &install<engine::VisibilitySystem>(); }
 
-    // Registers the builder as scene 0 and loads it now.
-    void load(std::function<void(engine::Scene&)> build) {
-        runtime.registerScene(0, std::move(build));
-        runtime.loadSceneNow(0);
-    }
-
-    void runFrames(int count) {
-        for (int i = 0; i < count; ++i) {
-            clock->advance(kFrame);
-            runtime.frame();
-        }
-    }
+    void runFrames(int count) { frames(count); }
 
     // A camera at `position` turned by Euler angles `euler` (degrees).
     static engine::Camera& addCamera(engine::Scene& s, const std::string& name, engine::Vec3 position,
@@ -84,11 +67,8 @@ protected:
         return o;
     }
 
-    engine::ManualClock* clock = new engine::ManualClock();
-    engine::Engine runtime;
     engine::VisibilitySystem* visibility = nullptr;
-    std::vector<std::string>& debugLines = lines;
-
+    std::vector<std::string>& debugLines = log().lines;
 };
 
 }  // namespace render_test

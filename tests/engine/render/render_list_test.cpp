@@ -31,7 +31,7 @@ protected:
     RenderList collect() {
         runFrames(1);  // the visibility stage decides what is seen
         RenderList list;
-        engine::collectRenderList(runtime, list);
+        engine::collectRenderList(*engine, list);
         return list;
     }
 };

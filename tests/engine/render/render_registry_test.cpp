@@ -37,7 +37,7 @@ TEST_F(RenderRegistryTest, ListsFollowEnablingActivityAndDestroyInCreationOrder)
         b = &addBox(s, "b", {0, 0, 5});
         c = &addBox(s, "c", {0, 0, 5});
     });
-    engine::RenderRegistry& registry = engine::RenderRegistry::install(runtime);
+    engine::RenderRegistry& registry = engine::RenderRegistry::install(*engine);
     EXPECT_EQ(names(registry.renderers().items()), (std::vector<std::string>{"a", "b", "c"}));
 
     renderer(*a).setEnabled(false);
@@ -73,10 +73,10 @@ TEST_F(RenderRegistryTest, AnUnloadedSceneLeavesNothingListed) {
         addBox(s, "box", {0, 0, 5});
         s.createObject("lamp").addComponent<engine::Light>();
     });
-    engine::RenderRegistry& registry = engine::RenderRegistry::install(runtime);
+    engine::RenderRegistry& registry = engine::RenderRegistry::install(*engine);
     EXPECT_EQ(registry.lights().size(), 1u);
-    runtime.registerScene(1, [](Scene& s) { s.createObject("empty"); });
-    runtime.loadScene(1);
+    engine->registerScene(1, [](Scene& s) { s.createObject("empty"); });
+    engine->loadScene(1);
     runFrames(1);
     EXPECT_EQ(registry.cameras().size(), 0u);
     EXPECT_EQ(registry.renderers().size(), 0u);

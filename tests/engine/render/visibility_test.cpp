@@ -253,17 +253,17 @@ TEST_F(VisibilityTest, SceneReloadDropsStateWithoutReportsAndResetsFog) {
     });
     runFrames(2);
     ASSERT_EQ(probe(*box).visible, 1);
-    runtime.registerScene(1, [](Scene& s) { s.createObject("empty"); });
-    runtime.loadScene(1);
+    scene(1, [](Scene& s) { s.createObject("empty"); }, false);
+    engine->loadScene(1);
     runFrames(1);
-    EXPECT_FALSE(engine::renderSettings(runtime.scene()).fogEnabled);
-    EXPECT_EQ(engine::renderSettings(runtime.scene()).fogEndDistance, 300);
+    EXPECT_FALSE(engine::renderSettings(engine->scene()).fogEnabled);
+    EXPECT_EQ(engine::renderSettings(engine->scene()).fogEndDistance, 300);
     EXPECT_TRUE(visibility->visibleRenderers().empty());
     runFrames(2);  // the old scene's renderers are gone: nothing may touch them (ASan watches)
 }
 
 TEST_F(VisibilityTest, InstallingTwiceKeepsOneSystem) {
-    EXPECT_EQ(&engine::VisibilitySystem::install(runtime), visibility);
+    EXPECT_EQ(&engine::VisibilitySystem::install(*engine), visibility);
     EXPECT_EQ(engine::VisibilitySystem::find(), visibility);
     loadCameraAndBoxBehind();
     face(*eye, 180);

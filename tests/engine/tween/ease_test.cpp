@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/debug.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace {
 
@@ -97,15 +97,13 @@ TEST(EaseNames, EveryEaseReadsBackFromItsName) {
 }
 
 TEST(EaseNames, AnUnknownAuthoredNameFallsBackWithOneDebugLine) {
-    std::vector<std::string> lines;
-    auto previous = engine::Debug::setSink([&](engine::Debug::Level, const std::string& l) { lines.push_back(l); });
+    testing_support::LogCapture log;
     const Ease e = engine::easeFromName("sproing", Ease::InSine);
     const Ease known = engine::easeFromName("outCubic");
-    engine::Debug::setSink(std::move(previous));
     EXPECT_EQ(e, Ease::InSine);
     EXPECT_EQ(known, Ease::OutCubic);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("sproing"), std::string::npos);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("sproing"), std::string::npos);
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ TEST_F(SequenceTimeline, OneLongFrameRunsEveryCallbackOnceInTimelineOrder) {
     EXPECT_EQ(log, expected);
     runFrames(10);
     EXPECT_EQ(log, expected);
-    EXPECT_FLOAT_EQ(x(*runtime.scene().find("s3")), 1.0f);
+    EXPECT_FLOAT_EQ(x(*current().find("s3")), 1.0f);
 }
 
 TEST_F(SequenceTimeline, ItsEaseWarpsTheWholeTimeline) {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/clock.hpp"
-#include "engine/core/debug.hpp"
 #include "engine/tween/tween.hpp"
 #include "tests/engine/tween/tween_fixture.hpp"
+#include "tests/support/engine_fixture.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace {
 
@@ -25,7 +25,7 @@ TEST_F(TweenLifetime, UnloadingTheSceneKillsEveryTween) {
     TweenHandle t = engine::tweenMove(o.transform(), {10, 0, 0}, 1.0f).onComplete([&] { ++completed; });
     engine::Sequence s = engine::Sequence::create().appendInterval(1.0f).onComplete([&] { ++completed; });
     runFrames(10);
-    runtime.loadSceneNow(0);
+    engine->loadSceneNow(0);
     EXPECT_FALSE(t.isActive());
     EXPECT_FALSE(s.isActive());
     EXPECT_EQ(tweens->activeCount(), 0u);
@@ -34,29 +34,22 @@ TEST_F(TweenLifetime, UnloadingTheSceneKillsEveryTween) {
 }
 
 TEST_F(TweenLifetime, InstallingTwiceGivesTheSameManager) {
-    EXPECT_EQ(&engine::TweenManager::install(runtime), tweens);
+    EXPECT_EQ(&engine::TweenManager::install(*engine), tweens);
     EXPECT_EQ(&engine::TweenManager::current(), tweens);
-    EXPECT_EQ(runtime.findSystem<engine::TweenManager>(), tweens);
+    EXPECT_EQ(engine->findSystem<engine::TweenManager>(), tweens);
 }
 
-// Without the fixture: an engine nobody installed a manager on.
-void runFrames(engine::ManualClock& clock, engine::Engine& e, int count) {
-    for (int i = 0; i < count; ++i) {
-        clock.advance(1.0 / 60.0);
-        e.frame();
-    }
-}
+// Without the tween fixture: an engine nobody installed a manager on.
+using Bare = testing_support::EngineFixture;
 
 TEST(TweenInstall, TheFirstTweenInstallsAManagerOnTheCurrentEngine) {
-    auto* clock = new engine::ManualClock();
-    engine::Engine e{std::unique_ptr<engine::Clock>(clock)};
-    e.registerScene(0, [](engine::Scene&) {});
-    e.loadSceneNow(0);
+    Bare e;
+    e.load([](engine::Scene&) {});
     EXPECT_EQ(engine::TweenManager::find(), nullptr);
-    auto& o = e.scene().createObject("o");
+    auto& o = e.current().createObject("o");
     engine::tweenMove(o.transform(), {1, 0, 0}, 0.1f);
     EXPECT_NE(engine::TweenManager::find(), nullptr);
-    runFrames(*clock, e, 6);
+    e.frames(6);
     EXPECT_EQ(o.transform().position(), Vec3(1, 0, 0));
 }
 
@@ -64,30 +57,26 @@ TEST(TweenInstall, HandlesAndTheManagerOutliveTheirEngineSafely) {
     TweenHandle leftover;
     int completed = 0;
     {
-        auto* clock = new engine::ManualClock();
-        engine::Engine e{std::unique_ptr<engine::Clock>(clock)};
-        e.registerScene(0, [](engine::Scene&) {});
-        e.loadSceneNow(0);
-        engine::TweenManager::install(e);
-        auto& o = e.scene().createObject("o");
+        Bare e;
+        e.load([](engine::Scene&) {});
+        e.install<engine::TweenManager>();
+        auto& o = e.current().createObject("o");
         leftover = engine::tweenMove(o.transform(), {1, 0, 0}, 1.0f).onComplete([&] { ++completed; });
-        runFrames(*clock, e, 3);
+        e.frames(3);
     }
-    std::vector<std::string> lines;
-    auto previous = engine::Debug::setSink([&](engine::Debug::Level, const std::string& l) { lines.push_back(l); });
-    leftover.kill(true);
-    leftover.restart();
-    EXPECT_FALSE(leftover.isActive());
-    EXPECT_EQ(engine::killTweensOf({}), 0);
-    EXPECT_FALSE(engine::Sequence::create().isActive());
-    engine::Debug::setSink(std::move(previous));
-    EXPECT_EQ(lines.size(), 1u);  // only for the sequence nobody could make
+    {
+        testing_support::LogCapture log;
+        leftover.kill(true);
+        leftover.restart();
+        EXPECT_FALSE(leftover.isActive());
+        EXPECT_EQ(engine::killTweensOf({}), 0);
+        EXPECT_FALSE(engine::Sequence::create().isActive());
+        EXPECT_EQ(log.lines.size(), 1u);  // only for the sequence nobody could make
+    }
     // A new engine gets a fresh manager; the old handle names nothing in it.
-    auto* clock = new engine::ManualClock();
-    engine::Engine e{std::unique_ptr<engine::Clock>(clock)};
-    e.registerScene(0, [](engine::Scene&) {});
-    e.loadSceneNow(0);
-    auto& fresh = engine::TweenManager::install(e);
+    Bare e;
+    e.load([](engine::Scene&) {});
+    auto& fresh = e.install<engine::TweenManager>();
     EXPECT_EQ(fresh.activeCount(), 0u);
     EXPECT_FALSE(leftover.isActive());
     EXPECT_EQ(completed, 0);

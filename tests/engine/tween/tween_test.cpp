@@ -504,8 +504,8 @@ TEST_F(TweenShortcuts, RotateTurnsTheShortWayRound) {
 TEST_F(TweenShortcuts, WorldAndLocalVariantsUseTheirOwnSpace) {
     auto& parent = makeObject("parent", {10, 0, 0});
     parent.transform().setLocalScale(Vec3(2));
-    auto& a = runtime.scene().createObject("a", &parent.transform());
-    auto& b = runtime.scene().createObject("b", &parent.transform());
+    auto& a = current().createObject("a", &parent.transform());
+    auto& b = current().createObject("b", &parent.transform());
     engine::tweenMove(a.transform(), {20, 0, 0}, 0.1f);
     engine::tweenLocalMove(b.transform(), {1, 0, 0}, 0.1f);
     engine::tweenLocalRotate(b.transform(), Vec3(0, 90, 0), 0.1f);

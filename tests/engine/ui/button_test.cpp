@@ -108,7 +108,7 @@ TEST_F(ButtonTest, ALockedButtonIgnoresTheTouchButKeepsItFromWhatIsBehind) {
         build();
         int clicksUnder = 0;
         GameObject& canvas = buttonA->transform().parent()->gameObject();
-        GameObject& under = makeImageBox(engine.scene(), canvas, "Under", {100, 100, 200, 100});
+        GameObject& under = makeImageBox(engine->scene(), canvas, "Under", {100, 100, 200, 100});
         under.addComponent<Button>().onClick.addListener([&] { ++clicksUnder; });
         buttonA->transform().setAsLastSibling();
         c.lock(*buttonA);
@@ -154,7 +154,7 @@ TEST_F(ButtonTest, APressOutlivingItsButtonEndsQuietly) {
     events.pointerUp(0, inA);
     runFrames();
     EXPECT_EQ(clicksA, 0);
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log().lines.empty());
 }
 
 TEST_F(ButtonTest, EachFingerClicksWhatItPressed) {
@@ -191,7 +191,7 @@ TEST_F(ButtonTest, EachFingerClicksWhatItPressed) {
 TEST_F(ButtonTest, UnpairedPointerInputIsReportedAndSurvived) {
     events.pointerUp(7, inA);
     runFrames();
-    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log().lines.size(), 1u);
     EXPECT_EQ(clicksA, 0);
 
     // A second down without an up abandons the first press: no click for it.
@@ -199,7 +199,7 @@ TEST_F(ButtonTest, UnpairedPointerInputIsReportedAndSurvived) {
     events.pointerDown(0, inB);
     events.pointerUp(0, inB);
     runFrames();
-    EXPECT_EQ(log.lines.size(), 2u);
+    EXPECT_EQ(log().lines.size(), 2u);
     EXPECT_EQ(clicksA, 0);
     EXPECT_FALSE(button(buttonA).isPressed());
     EXPECT_EQ(clicksB, 1);
@@ -214,7 +214,7 @@ TEST_F(ButtonTest, ACancelledTouchClicksNothing) {
     events.pointerUp(0, inA);  // the platform may still send the up
     runFrames();
     EXPECT_EQ(clicksA, 0);
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log().lines.empty());
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ TEST_F(DragTest, DraggingOffAButtonCancelsItsClick) {
 TEST_F(DragTest, TwoFingersDragIndependently) {
     Handle<DragRecorder> other;
     GameObject& canvas = recorder->transform().parent()->gameObject();
-    GameObject& right = makeImageBox(engine.scene(), canvas, "Right", {1100, 0, 800, 600});
+    GameObject& right = makeImageBox(engine->scene(), canvas, "Right", {1100, 0, 800, 600});
     other = right.addComponent<DragRecorder>();
 
     events.pointerDown(1, {50, 50});

@@ -71,7 +71,7 @@ TEST_F(DropdownTest, SetValueFiresOnlyOnChangeAndTheCaptionFollows) {
     dropdown->setValueWithoutNotify(0);
     EXPECT_EQ(caption(), "France");
     EXPECT_EQ(changes, (std::vector<int>{1, 2}));
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log().lines.empty());
 }
 
 TEST_F(DropdownTest, OutOfRangeIndexesAreClampedWithADebugLine) {
@@ -84,12 +84,12 @@ TEST_F(DropdownTest, OutOfRangeIndexesAreClampedWithADebugLine) {
         SCOPED_TRACE(std::to_string(c.set));
         dropdown->setValueWithoutNotify(c.from);
         changes.clear();
-        log.lines.clear();
+        log().lines.clear();
         dropdown->setValue(c.set);
         EXPECT_EQ(dropdown->value(), c.expected);
         EXPECT_EQ(changes.size(), c.fires ? 1u : 0u);
         EXPECT_EQ(caption(), dropdown->options()[static_cast<size_t>(c.expected)].text);
-        EXPECT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log().lines.size(), 1u);
     }
 }
 
@@ -104,7 +104,7 @@ TEST_F(DropdownTest, ClearingAndAddingOptions) {
 
     dropdown->setValue(3);  // nothing to choose: stays unchosen and says so
     EXPECT_EQ(dropdown->value(), Dropdown::kNothingChosen);
-    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log().lines.size(), 1u);
 
     dropdown->addOptions(std::vector<std::string>{"Easy", "Hard"});
     EXPECT_EQ(caption(), "");
@@ -149,14 +149,14 @@ TEST_F(DropdownTest, BadPicksAreIgnoredWithADebugLine) {
     EXPECT_EQ(dropdown->value(), Dropdown::kNothingChosen);
     EXPECT_FALSE(dropdown->expanded());
     EXPECT_TRUE(changes.empty());
-    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log().lines.size(), 1u);
 
     dropdown->interactable = false;
     tap(dropdown->gameObject());
     EXPECT_FALSE(dropdown->expanded());
     dropdown->select(1);
     EXPECT_EQ(dropdown->value(), Dropdown::kNothingChosen);
-    EXPECT_EQ(log.lines.size(), 2u);
+    EXPECT_EQ(log().lines.size(), 2u);
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ protected:
 };
 
 TEST_F(EventSystemTest, InstallingAgainGivesTheSameSystem) {
-    EXPECT_EQ(&engine::EventSystem::install(engine), &events);
-    EXPECT_EQ(engine.findSystem<engine::EventSystem>(), &events);
+    EXPECT_EQ(&engine::EventSystem::install(*engine), &events);
+    EXPECT_EQ(engine->findSystem<engine::EventSystem>(), &events);
 }
 
 TEST_F(EventSystemTest, InputWaitsForTheNextFrame) {
@@ -41,13 +41,13 @@ TEST_F(EventSystemTest, AFingerHeldAcrossASceneLoadClicksNothing) {
     events.pointerDown(0, {100, 100});
     runFrames();
     EXPECT_TRUE(events.isPointerDown(0));
-    engine.loadScene(0);
+    engine->loadScene(0);
     runFrames();
     events.pointerUp(0, {100, 100});
     runFrames();
     EXPECT_EQ(clicks, 0);
     EXPECT_FALSE(events.isPointerDown(0));
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log().lines.empty());
     tap({100, 100});
     EXPECT_EQ(clicks, 1);  // the new scene's button works
 }

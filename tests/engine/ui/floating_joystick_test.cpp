@@ -85,10 +85,10 @@ TEST_F(JoystickTest, TouchesOutsideTheAreaDoNotMoveIt) {
 }
 
 TEST_F(JoystickTest, AxesHeldByTheDriverWinUntilReleased) {
-    engine.input().setHeldAxes(-0.5f, 1.0f);
+    engine->input().setHeldAxes(-0.5f, 1.0f);
     EXPECT_EQ(joystick->horizontal(), -0.5f);
     EXPECT_EQ(joystick->vertical(), 1.0f);
-    engine.input().setHeldAxes(0, 0);
+    engine->input().setHeldAxes(0, 0);
     EXPECT_EQ(joystick->horizontal(), 0.0f);
 }
 

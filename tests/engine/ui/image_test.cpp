@@ -26,10 +26,10 @@ TEST_F(ImageTest, FillAmountStaysBetweenEmptyAndFull) {
         ring->setFillAmount(c.set);
         EXPECT_FLOAT_EQ(ring->fillAmount(), c.expected) << c.set;
     }
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log().lines.empty());
     ring->setFillAmount(std::numeric_limits<float>::quiet_NaN());
     EXPECT_FLOAT_EQ(ring->fillAmount(), 1);
-    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log().lines.size(), 1u);
 }
 
 }  // namespace

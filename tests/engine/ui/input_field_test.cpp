@@ -120,7 +120,7 @@ TEST_F(InputFieldTest, TypingIntoAFieldNotBeingEditedIsDropped) {
     field->appendText("x");
     field->setTextAsTyped("y");
     EXPECT_EQ(field->text(), "");
-    EXPECT_EQ(log.lines.size(), 2u);
+    EXPECT_EQ(log().lines.size(), 2u);
     field->endEdit();
     EXPECT_TRUE(ends.empty());
 
@@ -129,7 +129,7 @@ TEST_F(InputFieldTest, TypingIntoAFieldNotBeingEditedIsDropped) {
     EXPECT_FALSE(field->isFocused());
     field->activateInput();
     EXPECT_FALSE(field->isFocused());
-    EXPECT_EQ(log.lines.size(), 3u);
+    EXPECT_EQ(log().lines.size(), 3u);
 }
 
 }  // namespace

@@ -162,11 +162,11 @@ TEST_F(RectLayoutTest, ScaleShrinksAboutThePivotAndCarriesToChildren) {
 
 TEST_F(RectLayoutTest, ScreenKeepsItsSizeWhenGivenANonPositiveOne) {
     Screen::setSize(1280, 720);
-    log.lines.clear();
+    log().lines.clear();
     Screen::setSize(0, 720);
     EXPECT_EQ(Screen::width(), 1280);
     EXPECT_EQ(Screen::height(), 720);
-    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log().lines.size(), 1u);
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST_F(SliderTest, NaNIsRefusedWithADebugLine) {
     slider->setValue(0.3f);
     slider->setValue(std::numeric_limits<float>::quiet_NaN());
     EXPECT_FLOAT_EQ(slider->value(), 0.3f);
-    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log().lines.size(), 1u);
 }
 
 TEST_F(SliderTest, PressingAndDraggingFollowTheFinger) {

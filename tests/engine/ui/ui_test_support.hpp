@@ -1,8 +1,6 @@
-// A running engine with a UI scene and its event system, and small builders
-// for canvases and elements, for the UI tests.
+// The engine fixture with a UI scene, its event system and the log captured,
+// and small builders for canvases and elements, for the UI tests.
 #pragma once
-
-#include "tests/support/log_capture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +16,8 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/core/screen.hpp"
+#include "tests/support/engine_fixture.hpp"
+#include "tests/support/log_capture.hpp"
 
 namespace uitest {
 
@@ -28,12 +28,6 @@ using engine::Scene;
 using engine::Vec2;
 
 using testing_support::LogCapture;
-
-inline std::unique_ptr<engine::Clock> manualClock(engine::ManualClock*& out) {
-    auto c = std::make_unique<engine::ManualClock>();
-    out = c.get();
-    return c;
-}
 
 // A canvas at sort order `sortOrder`, as a root object.
 inline GameObject& makeCanvas(Scene& s, const std::string& name = "Canvas", int sortOrder = 0) {
@@ -64,30 +58,16 @@ inline Vec2 centerOf(GameObject& o) { return o.getComponent<engine::RectTransfor
 
 inline std::string nameOf(const GameObject* o) { return o ? o->name : std::string("(nothing)"); }
 
-class UiTest : public ::testing::Test {
+class UiTest : public ::testing::Test, protected testing_support::EngineFixture {
 protected:
-    UiTest() { engine::Screen::setSize(1920, 1080); }
+    UiTest() : EngineFixture(Log::Captured) { engine::Screen::setSize(1920, 1080); }
     ~UiTest() override { engine::Screen::setSize(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight); }
 
     // The UI scene's teardown hooks (an input field ending its edit) run now,
     // while the test's own members they may report to still exist.
-    void TearDown() override {
-        engine.registerScene(kEmptyScene, [](Scene&) {});
-        engine.loadSceneNow(kEmptyScene);
-    }
+    void TearDown() override { scene(kEmptyScene, [](Scene&) {}); }
 
-    // Builds scene 0 with `build` and loads it.
-    void load(std::function<void(Scene&)> build) {
-        engine.registerScene(0, std::move(build));
-        engine.loadSceneNow(0);
-    }
-
-    void runFrames(int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            clock->advance(1.0 / 60.0);
-            engine.frame();
-        }
-    }
+    void runFrames(int n = 1) { frames(n); }
 
     // Down in one frame, up in the next, at the same point.
     void tap(Vec2 at, int pointer = 0) {
@@ -112,10 +92,7 @@ protected:
 
     static constexpr int kEmptyScene = 99;
 
-    LogCapture log;
-    engine::ManualClock* clock = nullptr;
-    engine::Engine engine{manualClock(clock)};
-    engine::EventSystem& events = engine::EventSystem::install(engine);
+    engine::EventSystem& events = install<engine::EventSystem>();
 };
 
 }  // namespace uitest
