@@ -88,7 +88,7 @@ public:
     Fields& operator=(const Fields&) = delete;
     ~Fields() {
         for (const auto& [key, value] : j_.items())
-            if (!seen_.count(key)) report(source_, where_ + " has an unknown field \"" + key + "\"; it is ignored");
+            if (!seen_.count(key)) report(source_, where_ + field(key) + "is unknown; it is ignored");
     }
 
     std::string text(const char* key, const std::string& fallback, bool required = false) {
