@@ -393,10 +393,10 @@ const LevelMarker* Level::marker(const std::string& name) const {
     return nullptr;
 }
 
-std::vector<const LevelMarker*> Level::markersIn(const std::string& group) const {
-    std::vector<const LevelMarker*> out;
+std::vector<LevelMarker> Level::markersIn(const std::string& group) const {
+    std::vector<LevelMarker> out;
     for (const LevelMarker& m : markers)
-        if (m.group == group) out.push_back(&m);
+        if (m.group == group) out.push_back(m);
     return out;
 }
 

@@ -90,10 +90,11 @@ struct Level {
     std::optional<engine::Vec4> ambient;    // absent: the scene's ambient is left alone
     LevelSettings settings;
 
-    // Null when there is no piece or marker of that name.
+    // Null when there is no piece or marker of that name; valid while the level lives.
     const LevelPiece* piece(const std::string& name) const;
     const LevelMarker* marker(const std::string& name) const;
-    std::vector<const LevelMarker*> markersIn(const std::string& group) const;
+    // The group's markers, in file order (copies, so a temporary level will do).
+    std::vector<LevelMarker> markersIn(const std::string& group) const;
 };
 
 // Reads a level from JSON text; `source` names it in debug lines.

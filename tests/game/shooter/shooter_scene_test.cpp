@@ -69,11 +69,10 @@ TEST_F(Shooter, TheFirstWaveComesAfterSixSecondsFarFromThePlayerAtGroundLevel) {
     ASSERT_EQ(wave.size(), 10u);
     const engine::Vec3 player = ShooterPlayer::get()->gameObject().transform().position();
     // Inside the level's spawn area: the rectangle between its two corner markers.
-    const scenes::Level level = scenes::GameContent::level("shooter");
-    const auto corners = level.markersIn("GriskSpawnArea");
+    const auto corners = scenes::GameContent::level("shooter").markersIn("GriskSpawnArea");
     ASSERT_EQ(corners.size(), 2u);
-    const engine::Vec3 low = glm::min(corners[0]->position, corners[1]->position);
-    const engine::Vec3 high = glm::max(corners[0]->position, corners[1]->position);
+    const engine::Vec3 low = glm::min(corners[0].position, corners[1].position);
+    const engine::Vec3 high = glm::max(corners[0].position, corners[1].position);
     for (auto* g : wave) {
         EXPECT_EQ(g->healthCount, 100);
         const engine::Vec3 at = g->gameObject().transform().position();
@@ -263,7 +262,7 @@ TEST_F(ShooterScreens, BoxesLandOnlyOnTheFirstPlacesOfTheList) {
     const auto places = scenes::GameContent::level("shooter").markersIn("PowerUpPlace");
     ASSERT_GE(places.size(), 2u);
     ASSERT_EQ(boxes->powerupsPlaces.size(), places.size());
-    const engine::Vec3 last = places.back()->position;
+    const engine::Vec3 last = places.back().position;
     EXPECT_EQ(boxes->powerupsPlaces.back()->transform().position(), last);
     for (int wave = 2; wave <= 40; wave += 2) boxes->HandleCurrentWave(wave);
     run("frames 1\n");
