@@ -19,6 +19,8 @@ const GameContent& GameContent::get() {
     return content;
 }
 
+Level GameContent::level(const std::string& name) { return loadLevel(directory() / "levels" / (name + ".json")); }
+
 std::vector<game::WeaponRecord> GameContent::shopWeapons() const {
     return {weapons.get("pistol"), weapons.get("uzi"), weapons.get("xm"), weapons.get("ak"),
             weapons.get("machine_gun")};

@@ -1,4 +1,5 @@
-// The game's content, loaded once at start: weapon records and flag pictures.
+// The game's content: weapon records and flag pictures, loaded once at start,
+// and the level files, read each time a scene is built from one.
 #pragma once
 
 #include <filesystem>
@@ -7,6 +8,7 @@
 
 #include "engine/ui/sprite.hpp"
 #include "game/shop/weapon_catalog.hpp"
+#include "scenes/level_file.hpp"
 
 namespace scenes {
 
@@ -20,6 +22,8 @@ struct GameContent {
     // From $GRISK_CONTENT_DIR, else the content folder next to the build.
     static std::filesystem::path directory();
     static const GameContent& get();
+    // levels/<name>.json; read afresh, so a level edited between loads is picked up.
+    static Level level(const std::string& name);
 };
 
 }  // namespace scenes

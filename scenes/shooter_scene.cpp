@@ -9,10 +9,8 @@
 #include "engine/physics/box_collider.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/physics/sphere_collider.hpp"
-#include "engine/render/light.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/render/mesh_renderer.hpp"
-#include "engine/render/render_settings.hpp"
 #include "engine/ui/canvas_group.hpp"
 #include "engine/ui/slider.hpp"
 #include "game/shooter/aim_increase_animator.hpp"
@@ -29,6 +27,7 @@
 #include "game/shooter/weapon.hpp"
 #include "game/shell/ads_manager.hpp"
 #include "scenes/game_content.hpp"
+#include "scenes/level_builder.hpp"
 #include "scenes/player_rig.hpp"
 #include "scenes/props.hpp"
 #include "scenes/scene_table.hpp"
@@ -68,7 +67,19 @@ GameObject& bulletBody(engine::Scene& s, const char* name, engine::Transform* pa
     return b;
 }
 
-GameObject& buildGrisk(engine::Scene& s) {
+// How the Grisk walks the navmesh; the level's settings give it, the
+// fallbacks are a plain walker's.
+struct GriskWalk {
+    float speed, acceleration, angularSpeed, stoppingDistance, radius;
+
+    static GriskWalk from(const LevelSettings& settings) {
+        return {settings.number("griskSpeed", 2.5f, 0), settings.number("griskAcceleration", 8, 0),
+                settings.number("griskAngularSpeed", 360, 0), settings.number("griskStoppingDistance", 1, 0),
+                settings.number("griskRadius", 0.4f, 0.05f)};
+    }
+};
+
+GameObject& buildGrisk(engine::Scene& s, const GriskWalk& walking) {
     static const auto skin = material("grisk", {0.16f, 0.14f, 0.13f, 1});
     static const auto eyes = material("grisk_eyes", {0.9f, 0.1f, 0.05f, 1});
     static const Clip death = sound("grisk_death");
@@ -92,11 +103,11 @@ GameObject& buildGrisk(engine::Scene& s) {
     box.setSize({0.8f, 1.9f, 0.6f});
     box.setCenter({0, 0.95f, 0});
     auto& agent = g.addComponent<engine::NavMeshAgent>();
-    agent.speed = 2.6f;
-    agent.acceleration = 8;
-    agent.angularSpeed = 360;
-    agent.stoppingDistance = 1.2f;
-    agent.radius = 0.45f;
+    agent.speed = walking.speed;
+    agent.acceleration = walking.acceleration;
+    agent.angularSpeed = walking.angularSpeed;
+    agent.stoppingDistance = walking.stoppingDistance;
+    agent.radius = walking.radius;
     auto& animator = g.addComponent<engine::Animator>();
     animator.addState("walk", walk);
     auto& voice = g.addComponent<engine::AudioSource>();
@@ -118,22 +129,23 @@ GameObject& buildBox(engine::Scene& s, game::PowerUpType type) {
     return b;
 }
 
-// The weapons under the camera, in shop order, all inactive until the player picks one.
-void buildWeapons(engine::Scene& s, GameObject& camera, game::ShooterPlayer& player) {
+// The weapons under the camera, in shop order, all inactive until the player
+// picks one; their models' sizes are the level's.
+void buildWeapons(engine::Scene& s, GameObject& camera, game::ShooterPlayer& player, const LevelSettings& settings) {
     const auto records = GameContent::get().shopWeapons();
     const char* names[] = {"Pistol", "Uzi", "Xm", "Ak", "MachineGun"};
-    const Vec3 sizes[] = {{0.06f, 0.12f, 0.25f}, {0.07f, 0.14f, 0.35f}, {0.08f, 0.1f, 0.8f},
-                          {0.07f, 0.14f, 0.75f}, {0.12f, 0.16f, 0.9f}};
+    const Vec3 hold = settings.vector("weaponHoldPosition", {0.3f, -0.25f, 0.45f});
     const auto metal = material("gunmetal", {0.12f, 0.12f, 0.13f, 1});
     const Clip shot = sound("shot");
     for (size_t i = 0; i < 5; ++i) {
+        const Vec3 size = settings.vector(std::string("weaponModelSize.") + names[i], {0.08f, 0.12f, 0.5f}, 0.001f);
         GameObject& w = s.createObject(names[i], &camera.transform());
-        w.transform().setLocalPosition({0.28f, -0.25f, 0.45f});
+        w.transform().setLocalPosition(hold);
         GameObject& model = s.createObject("Model", &w.transform());
-        model.transform().setLocalScale(sizes[i]);
+        model.transform().setLocalScale(size);
         look(model, engine::Mesh::box(), metal);
         GameObject& muzzle = s.createObject("Muzzle", &w.transform());
-        muzzle.transform().setLocalPosition({0, 0.02f, sizes[i].z * 0.5f + 0.1f});
+        muzzle.transform().setLocalPosition({0, 0.02f, size.z * 0.5f + 0.1f});
         auto& voice = w.addComponent<engine::AudioSource>();
         voice.playWhenEnabled = false;
         voice.setClip(shot);
@@ -248,48 +260,24 @@ void buildRetryScreen(GameObject& ui) {
 }  // namespace
 
 void buildShooter(engine::Scene& s) {
-    engine::RenderSettings& look = engine::renderSettings(s);
-    look.fogEnabled = true;
-    look.fogColor = {0.05f, 0.04f, 0.05f, 1};
-    look.fogEndDistance = 60;
+    const Level level = GameContent::level("shooter");
+    const BuiltLevel built = buildLevel(s, level);
 
-    // An 80 × 80 yard with a wall around it; pillars and crates give cover.
-    const auto ground = material("mud", {0.22f, 0.2f, 0.17f, 1});
-    const auto brick = material("brick", {0.33f, 0.18f, 0.14f, 1});
-    const auto crate = material("crate", {0.42f, 0.3f, 0.17f, 1});
-    staticBox(s, "Ground", {0, -0.5f, 0}, {80, 1, 80}, ground, true);
-    staticBox(s, "WallNorth", {0, 2, 40}, {80, 4, 1}, brick);
-    staticBox(s, "WallSouth", {0, 2, -40}, {80, 4, 1}, brick);
-    staticBox(s, "WallEast", {40, 2, 0}, {1, 4, 80}, brick);
-    staticBox(s, "WallWest", {-40, 2, 0}, {1, 4, 80}, brick);
-    const Vec3 pillars[] = {{-14, 0, -14}, {14, 0, -14}, {-14, 0, 14}, {14, 0, 14}, {0, 0, 24}, {0, 0, -24},
-                            {24, 0, 0},   {-24, 0, 0}};
-    for (size_t i = 0; i < std::size(pillars); ++i)
-        staticBox(s, "Pillar" + std::to_string(i), pillars[i] + Vec3(0, 2, 0), {2, 4, 2}, brick);
-    const Vec3 crates[] = {{-8, 0, 20}, {9, 0, -19}, {22, 0, 12}, {-21, 0, -9}, {30, 0, -28}, {-30, 0, 28}};
-    for (size_t i = 0; i < std::size(crates); ++i)
-        staticBox(s, "Crate" + std::to_string(i), crates[i] + Vec3(0, 0.75f, 0), {1.5f, 1.5f, 1.5f}, crate);
-    auto& moon = s.createObject("Moonlight");
-    moon.transform().setEulerAngles({50, -30, 0});
-    auto& light = moon.addComponent<engine::Light>();
-    light.type = engine::Light::Type::Directional;
-    light.intensity = 0.35f;
-
-    PlayerRig rig = buildPlayerRig(s, {0, 1, 0}, 4.5f);
+    const GameObject* start = built.find("PlayerStart");
+    PlayerRig rig = buildPlayerRig(s, start ? start->transform().position() : Vec3(0, 1, 0),
+                                   level.settings.number("playerSpeed", 4, 0));
     auto& player = rig.body->addComponent<game::ShooterPlayer>();
     auto& deathVoice = rig.body->addComponent<engine::AudioSource>();
     deathVoice.playWhenEnabled = false;
     deathVoice.setClip(sound("player_death"));
-    buildWeapons(s, *rig.camera, player);
+    buildWeapons(s, *rig.camera, player, level.settings);
 
     auto& spawner = s.createObject("GriskSpawner").addComponent<game::GriskSpawner>();
-    auto& corner1 = s.createObject("SideLimit1");
-    corner1.transform().setPosition({-36, 0, -36});
-    auto& corner2 = s.createObject("SideLimit2");
-    corner2.transform().setPosition({36, 0, 36});
-    spawner.sideLimit1 = corner1;
-    spawner.sideLimit2 = corner2;
-    spawner.griskTemplate = buildGrisk;
+    if (GameObject* corner = built.find("SideLimit1")) spawner.sideLimit1 = *corner;
+    if (GameObject* corner = built.find("SideLimit2")) spawner.sideLimit2 = *corner;
+    spawner.griskTemplate = [walking = GriskWalk::from(level.settings)](engine::Scene& sc) -> GameObject& {
+        return buildGrisk(sc, walking);
+    };
 
     auto& powerUps = s.createObject("ShooterPowerUps").addComponent<game::ShooterPowerUps>();
     powerUps.militaryBoxTemplate = [](engine::Scene& sc) -> GameObject& {
@@ -298,12 +286,7 @@ void buildShooter(engine::Scene& s) {
     powerUps.healthBoxTemplate = [](engine::Scene& sc) -> GameObject& {
         return buildBox(sc, game::PowerUpType::Health);
     };
-    const Vec3 places[] = {{-6, 0, 6}, {6, 0, -6}, {10, 0, 10}};
-    for (size_t i = 0; i < std::size(places); ++i) {
-        auto& p = s.createObject("PowerUpPlace" + std::to_string(i));
-        p.transform().setPosition(places[i]);
-        powerUps.powerupsPlaces.emplace_back(p);
-    }
+    for (GameObject* place : built.group("PowerUpPlace")) powerUps.powerupsPlaces.emplace_back(*place);
 
     GameObject& ui = *rig.canvas;
     buildHud(s, ui, player, spawner);

@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "engine/core/engine.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "game/fpkit/player_cam_controller.hpp"
+#include "game/shooter/grisk_spawner.hpp"
 #include "game/shooter/power_up.hpp"
 #include "game/shooter/shooter_grisk.hpp"
 #include "game/shooter/shooter_player.hpp"
@@ -18,8 +20,32 @@ namespace {
 
 constexpr float kKeepAway = 9.0f;      // backs off from a Grisk closer than this
 constexpr float kSafeForBoxes = 16.0f; // walks to a box only with no Grisk this close
-constexpr float kArenaHalf = 33.0f;    // stays inside this square, clear of the walls
+// Stays this far inside the level's spawn area, which runs close to the walls,
+// so it never grinds along one.
+constexpr float kInsideSpawnArea = 3.0f;
 constexpr float kAimTolerance = 3.0f;  // degrees
+
+struct Area {
+    engine::Vec2 min, max;
+    bool contains(const engine::Vec3& p) const { return p.x >= min.x && p.x <= max.x && p.z >= min.y && p.z <= max.y; }
+    engine::Vec3 centre() const { return {(min.x + max.x) * 0.5f, 0, (min.y + max.y) * 0.5f}; }
+};
+
+// Where the bot may roam: the spawner's rectangle, shrunk; none without a
+// spawner and both of its corners (then it roams anywhere).
+std::optional<Area> roamingArea() {
+    const GriskSpawner* spawner = GriskSpawner::get();
+    const engine::GameObject* a = spawner ? spawner->sideLimit1.get() : nullptr;
+    const engine::GameObject* b = spawner ? spawner->sideLimit2.get() : nullptr;
+    if (!a || !b) return std::nullopt;
+    const engine::Vec3 p = a->transform().position(), q = b->transform().position();
+    Area area{{std::min(p.x, q.x) + kInsideSpawnArea, std::min(p.z, q.z) + kInsideSpawnArea},
+              {std::max(p.x, q.x) - kInsideSpawnArea, std::max(p.z, q.z) - kInsideSpawnArea}};
+    // A spawn area narrower than the margin leaves its middle line.
+    for (int i = 0; i < 2; ++i)
+        if (area.min[i] > area.max[i]) area.min[i] = area.max[i] = (area.min[i] + area.max[i]) * 0.5f;
+    return area;
+}
 
 float wrap180(float degrees) {
     float d = std::fmod(degrees + 180.0f, 360.0f);
@@ -108,7 +134,7 @@ void ShooterBot::beforeFrame(engine::Engine& engine, engine::EventSystem& events
         }
     }
     walk.y = 0;
-    if (std::abs(me.x) > kArenaHalf || std::abs(me.z) > kArenaHalf) walk += -me * 0.5f;
+    if (const auto area = roamingArea(); area && !area->contains(me)) walk += (area->centre() - me) * 0.5f;
     walk.y = 0;
     if (glm::length(walk) < 0.5f) {
         engine.input().setHeldAxes(0, 0);

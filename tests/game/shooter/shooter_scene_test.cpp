@@ -14,6 +14,7 @@
 #include "platform/cloud_documents.hpp"
 #include "platform/scripted_ad_network.hpp"
 #include "game/shell/services.hpp"
+#include "scenes/game_content.hpp"
 #include "tests/support/sim_run.hpp"
 
 namespace {
@@ -67,12 +68,20 @@ TEST_F(Shooter, TheFirstWaveComesAfterSixSecondsFarFromThePlayerAtGroundLevel) {
     const auto wave = alive();
     ASSERT_EQ(wave.size(), 10u);
     const engine::Vec3 player = ShooterPlayer::get()->gameObject().transform().position();
+    // Inside the level's spawn area: the rectangle between its two corner markers.
+    const auto corners = scenes::GameContent::level("shooter").markersIn("GriskSpawnArea");
+    ASSERT_EQ(corners.size(), 2u);
+    const engine::Vec3 low = glm::min(corners[0].position, corners[1].position);
+    const engine::Vec3 high = glm::max(corners[0].position, corners[1].position);
     for (auto* g : wave) {
         EXPECT_EQ(g->healthCount, 100);
         const engine::Vec3 at = g->gameObject().transform().position();
-        EXPECT_LE(std::abs(at.x), 36.0f);
-        EXPECT_LE(std::abs(at.z), 36.0f);
-        EXPECT_GE(glm::distance(engine::Vec3(at.x, 0, at.z), engine::Vec3(player.x, 0, player.z)), 29.0f);
+        EXPECT_GE(at.x, low.x);
+        EXPECT_LE(at.x, high.x);
+        EXPECT_GE(at.z, low.z);
+        EXPECT_LE(at.z, high.z);
+        EXPECT_GE(glm::distance(engine::Vec3(at.x, 0, at.z), engine::Vec3(player.x, 0, player.z)),
+                  GriskSpawner::kMinSpawnDistance - 1);
     }
     EXPECT_EQ(text("RemainingText"), "10");
     EXPECT_EQ(text("WaveText"), "WAVE 1");
@@ -250,8 +259,11 @@ TEST_F(ShooterScreens, TheRetryScreensButtonsLeadToTheShooterTheMenuAndTheShop) 
 TEST_F(ShooterScreens, BoxesLandOnlyOnTheFirstPlacesOfTheList) {
     start();
     auto* boxes = game::ShooterPowerUps::get();
-    ASSERT_EQ(boxes->powerupsPlaces.size(), 3u);
-    const engine::Vec3 last = boxes->powerupsPlaces[2]->transform().position();
+    const auto places = scenes::GameContent::level("shooter").markersIn("PowerUpPlace");
+    ASSERT_GE(places.size(), 2u);
+    ASSERT_EQ(boxes->powerupsPlaces.size(), places.size());
+    const engine::Vec3 last = places.back().position;
+    EXPECT_EQ(boxes->powerupsPlaces.back()->transform().position(), last);
     for (int wave = 2; wave <= 40; wave += 2) boxes->HandleCurrentWave(wave);
     run("frames 1\n");
     ASSERT_EQ(boxes->spawnedPowerups.size(), 20u);
