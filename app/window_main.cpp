@@ -14,7 +14,6 @@
 
 #include "app/window_game.hpp"
 #include "engine/core/input.hpp"
-#include "engine/core/screen.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
 #include "engine/render/gl/gl_screenshot.hpp"
@@ -116,16 +115,15 @@ int main(int argc, char** argv) {
     if (!renderer.init(engine::gl::GlRenderer::kDefaultFont, error, warning)) return noDisplay(error);
     if (!warning.empty()) std::cerr << "grisk: " << warning << '\n';
 
+    app::WindowGame game(o.dataDir);
+    engine::Engine& engine = game.engine();
     auto drawableSize = [&] {
         int dw = 0, dh = 0;
         SDL_GL_GetDrawableSize(w.window, &dw, &dh);
-        engine::Screen::setSize(dw, dh);
+        engine.screen().setSize(dw, dh);
         return std::pair{dw, dh};
     };
     drawableSize();
-
-    app::WindowGame game(o.dataDir);
-    engine::Engine& engine = game.engine();
     if (!engine.hasScene(o.scene)) return usage("there is no scene " + std::to_string(o.scene));
     engine.loadSceneNow(o.scene);
 
@@ -133,8 +131,8 @@ int main(int argc, char** argv) {
     auto toScreen = [&](int x, int y) {
         int ww = 1, wh = 1;
         SDL_GetWindowSize(w.window, &ww, &wh);
-        return engine::Vec2(static_cast<float>(x) * static_cast<float>(engine::Screen::width()) / static_cast<float>(std::max(ww, 1)),
-                            static_cast<float>(y) * static_cast<float>(engine::Screen::height()) / static_cast<float>(std::max(wh, 1)));
+        return engine::Vec2(static_cast<float>(x) * static_cast<float>(engine.screen().width()) / static_cast<float>(std::max(ww, 1)),
+                            static_cast<float>(y) * static_cast<float>(engine.screen().height()) / static_cast<float>(std::max(wh, 1)));
     };
     std::map<SDL_FingerID, int> fingers;
     auto fingerPointer = [&](SDL_FingerID id) {
@@ -148,8 +146,8 @@ int main(int argc, char** argv) {
         }
         return fingers[id] = next;
     };
-    auto fingerAt = [](const SDL_TouchFingerEvent& f) {
-        return engine::Vec2(f.x * static_cast<float>(engine::Screen::width()), f.y * static_cast<float>(engine::Screen::height()));
+    auto fingerAt = [&](const SDL_TouchFingerEvent& f) {
+        return engine::Vec2(f.x * static_cast<float>(engine.screen().width()), f.y * static_cast<float>(engine.screen().height()));
     };
     bool moveKeys[4] = {false, false, false, false};
     const double shotAt = engine.clock().realtimeSeconds() + o.after;

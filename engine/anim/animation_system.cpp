@@ -8,7 +8,7 @@
 
 namespace engine {
 
-AnimationSystem::AnimationSystem(Engine& engine) : engine_(&engine) { engine.addSystem(*this); }
+AnimationSystem::AnimationSystem(Engine& engine) : System(SystemKind::Animation), engine_(&engine) { engine.addSystem(*this); }
 
 AnimationSystem::~AnimationSystem() {
     // Only while that engine is alive and still lists this system: the engine
@@ -26,7 +26,7 @@ AnimationSystem* AnimationSystem::find() {
     return Engine::hasCurrent() ? Engine::current().findSystem<AnimationSystem>() : nullptr;
 }
 
-void AnimationSystem::onTweenStage(double gameDt) {
+void AnimationSystem::onAfterRoutines(double gameDt) {
     // Handles: an event handler may destroy animators or switch off objects.
     std::vector<Handle<Animator>> animators;
     for (Animator* a : engine_->scene().findObjectsOfType<Animator>()) animators.emplace_back(a);

@@ -1,6 +1,6 @@
-// The engine system that moves every Animator on, at the tween stage of each
-// frame (after update and routines, before lateUpdate) with that frame's game
-// time. Only animators that are enabled, on active objects and started run.
+// The engine system that moves every Animator on, in the AfterRoutines stage
+// of each frame (after update and routines, before lateUpdate) with that
+// frame's game time. Only animators that are enabled, on active objects and started run.
 //
 // Setting up: the app calls AnimationSystem::install(engine) once after making
 // the engine (tests do the same); the engine owns it and destroys it with itself.
@@ -21,7 +21,7 @@ public:
     AnimationSystem(const AnimationSystem&) = delete;
     AnimationSystem& operator=(const AnimationSystem&) = delete;
 
-    void onTweenStage(double gameDt) override;
+    void onAfterRoutines(double gameDt) override;
 
 private:
     explicit AnimationSystem(Engine& engine);

@@ -89,7 +89,8 @@ float Camera::effectiveFar() const {
 
 float Camera::aspect() const {
     if (aspect_ > 0) return aspect_;
-    return static_cast<float>(Screen::width()) / static_cast<float>(Screen::height());
+    const Screen& screen = gameObject().scene().engine().screen();
+    return static_cast<float>(screen.width()) / static_cast<float>(screen.height());
 }
 
 void Camera::setAspect(float widthOverHeight) {

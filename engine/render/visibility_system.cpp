@@ -31,7 +31,7 @@ void deliver(const Handle<GameObject>& target, Report report) {
 
 }  // namespace
 
-VisibilitySystem::VisibilitySystem(Engine& engine) : engine_(&engine) { engine.addSystem(*this); }
+VisibilitySystem::VisibilitySystem(Engine& engine) : System(SystemKind::Visibility), engine_(&engine) { engine.addSystem(*this); }
 
 VisibilitySystem::~VisibilitySystem() {
     // Only while that engine is alive and still lists this system: the engine
@@ -49,7 +49,7 @@ VisibilitySystem* VisibilitySystem::find() {
     return Engine::hasCurrent() ? Engine::current().findSystem<VisibilitySystem>() : nullptr;
 }
 
-void VisibilitySystem::onRenderStage() {
+void VisibilitySystem::onAfterLateUpdate() {
     std::vector<Frustum> frustums;
     for (Camera* c : Camera::allCameras())
         if (!c->gameObject().isDestroying()) frustums.push_back(c->frustum());

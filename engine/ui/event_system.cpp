@@ -65,7 +65,7 @@ void collectGraphics(GameObject& o, std::vector<Graphic*>& out) {
 
 }  // namespace
 
-EventSystem::EventSystem(Engine& engine) : engine_(&engine) {
+EventSystem::EventSystem(Engine& engine) : System(SystemKind::UiEvents), engine_(&engine) {
     if (engine.findSystem<EventSystem>()) Debug::log("a second event system added; touches will be routed twice");
     engine.addSystem(*this);
 }

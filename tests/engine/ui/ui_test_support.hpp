@@ -17,7 +17,6 @@
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
-#include "engine/core/screen.hpp"
 
 namespace uitest {
 
@@ -66,9 +65,6 @@ inline std::string nameOf(const GameObject* o) { return o ? o->name : std::strin
 
 class UiTest : public ::testing::Test {
 protected:
-    UiTest() { engine::Screen::setSize(1920, 1080); }
-    ~UiTest() override { engine::Screen::setSize(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight); }
-
     // The UI scene's teardown hooks (an input field ending its edit) run now,
     // while the test's own members they may report to still exist.
     void TearDown() override {
