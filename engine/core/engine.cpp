@@ -82,6 +82,7 @@ void Engine::runStage(FrameStage stage, double dt) {
 // ---- lifecycle ----------------------------------------------------------------
 
 void Engine::componentAttached(Component& c) {
+    c.creationOrder_ = ++componentsMade_;
     if (buildDepth_ > 0) {
         pendingAwake_.push_back(Handle<Component>(c));
         return;

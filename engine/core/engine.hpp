@@ -168,6 +168,7 @@ private:
     std::vector<Handle<Component>> pendingStarts_;
     std::vector<Handle<GameObject>> destroyObjects_;
     std::vector<Handle<Component>> destroyComponents_;
+    uint64_t componentsMade_ = 0;
     int buildDepth_ = 0;
     int pendingLoad_ = -1;
     bool unloading_ = false;

@@ -5,6 +5,7 @@
 #include "engine/core/debug.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
+#include "engine/ui/event_system.hpp"
 
 namespace engine {
 
@@ -12,6 +13,17 @@ Canvas* Canvas::of(const GameObject& o) {
     for (const Transform* t = &o.transform(); t; t = t->parent())
         if (auto* c = t->gameObject().getComponent<Canvas>()) return c;
     return nullptr;
+}
+
+// Every event system, not only the first: a second one (which logs a warning) must still see the canvases.
+void Canvas::onEnable() {
+    for (System* s : gameObject().scene().engine().systems())
+        if (auto* events = dynamic_cast<EventSystem*>(s)) events->canvases_.add(*this);
+}
+
+void Canvas::onDisable() {
+    for (System* s : gameObject().scene().engine().systems())
+        if (auto* events = dynamic_cast<EventSystem*>(s)) events->canvases_.remove(*this);
 }
 
 Canvas& Canvas::rootCanvas() const {
