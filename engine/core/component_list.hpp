@@ -4,8 +4,8 @@
 // onDisable (the engine calls onDisable before any live component is freed).
 //
 // It may change while it is walked (a handler disables, destroys or makes
-// components): one that leaves is skipped from then on, one that joins waits
-// for the next walk.
+// components): one that leaves is skipped from then on, one that joins for
+// the first time waits for the next walk.
 #pragma once
 
 #include <algorithm>
@@ -22,13 +22,15 @@ class ComponentList {
 public:
     // Joining twice is harmless: it is listed once.
     void add(T& c) {
-        if (walking_ > 0) {
-            if (!contains(c)) joining_.push_back({c.creationOrder(), &c});
-            return;
-        }
         auto it = position(c.creationOrder());
+        // Back in its old place (left and joined again during a walk): a walk
+        // that has not passed it yet still visits it.
         if (it != entries_.end() && it->order == c.creationOrder()) {
             it->component = &c;
+            return;
+        }
+        if (walking_ > 0) {
+            if (!contains(c)) joining_.push_back({c.creationOrder(), &c});
             return;
         }
         entries_.insert(it, {c.creationOrder(), &c});
