@@ -1,7 +1,6 @@
 #include "app/game_host.hpp"
 
 #include "engine/anim/animation_system.hpp"
-#include "app/game_entry.hpp"
 #include "app/house_ad_overlay.hpp"
 #include "engine/audio/audio_backend.hpp"
 #include "engine/audio/audio_system.hpp"
@@ -17,7 +16,6 @@
 #include "platform/no_fill_ad_unit_network.hpp"
 #include "platform/recording_vibration.hpp"
 #include "platform/scripted_ad_network.hpp"
-#include "platform/services.hpp"
 #include "platform/sqlite_cloud_documents.hpp"
 #include "platform/sqlite_preferences.hpp"
 
@@ -42,7 +40,7 @@ private:
 
 }  // namespace
 
-GameHost::GameHost(GameHostOptions o) {
+GameHost::GameHost(GameHostOptions o) : game_(std::move(o.game)) {
     std::error_code ec;
     std::filesystem::create_directories(o.dataDir, ec);
     std::unique_ptr<engine::Clock> clock = o.clock ? std::move(o.clock) : std::make_unique<engine::SteadyClock>();
@@ -65,7 +63,7 @@ GameHost::GameHost(GameHostOptions o) {
                                                    : scriptedAds_.get();
     if (o.onAdShow) ads->onShowRequested = [f = o.onAdShow](const std::string&) { f(); };
 
-    auto& s = platform::services();
+    auto& s = services_;
     s.preferences = prefs_.get();
     s.analytics = analytics_.get();
     s.placementAds = ads;
@@ -76,6 +74,7 @@ GameHost::GameHost(GameHostOptions o) {
     s.onDevice = false;
 
     engine_ = std::make_unique<engine::Engine>(std::move(clock), std::move(o.random));
+    engine_->provide(&services_);
     if (o.houseAds) engine_->adoptSystem(std::make_unique<HouseAdOverlay>(*houseAds_));
     engine::TweenManager::install(*engine_);
     engine::AnimationSystem::install(*engine_);
@@ -84,14 +83,13 @@ GameHost::GameHost(GameHostOptions o) {
     engine::PhysicsWorld::install(*engine_);
     engine::NavigationSystem::install(*engine_);
     events_ = &engine::EventSystem::install(*engine_);
-    registerGame(*engine_);
+    if (game_.registerScenes) game_.registerScenes(*engine_);
 }
 
 GameHost::~GameHost() {
     // The engine first: its scene's components still reach the services while they go.
     engine_.reset();
     cloud_.reset();
-    platform::services() = {};
 }
 
 }  // namespace app

@@ -14,6 +14,8 @@
 
 #include "engine/audio/audio_backend.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/host/game_definition.hpp"
+#include "platform/services.hpp"
 
 namespace platform {
 class Preferences;
@@ -33,6 +35,7 @@ class EventSystem;
 namespace app {
 
 struct GameHostOptions {
+    engine::GameDefinition game;
     std::filesystem::path dataDir;
     std::unique_ptr<engine::Clock> clock;         // null: the steady clock
     std::unique_ptr<engine::RandomSource> random; // null: seeded by the device
@@ -52,6 +55,7 @@ public:
     GameHost(const GameHost&) = delete;
     GameHost& operator=(const GameHost&) = delete;
 
+    const engine::GameDefinition& game() const { return game_; }
     engine::Engine& engine() { return *engine_; }
     engine::EventSystem& events() { return *events_; }
     platform::Preferences& preferences() { return *prefs_; }
@@ -59,6 +63,8 @@ public:
     platform::ScriptedAdNetwork& scriptedAds() { return *scriptedAds_; }
 
 private:
+    engine::GameDefinition game_;
+    platform::Services services_;
     std::unique_ptr<platform::Preferences> prefs_;
     std::unique_ptr<platform::Analytics> analytics_;
     std::unique_ptr<platform::SqliteCloudDocuments> cloud_;

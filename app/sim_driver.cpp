@@ -4,12 +4,13 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <iomanip>
 #include <sstream>
 
-#include "app/driver_bot.hpp"
+#include "engine/host/driver_bot.hpp"
 #include "engine/core/debug.hpp"
 #include "engine/render/renderer.hpp"
-
 #include "engine/ui/dropdown.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/input_field.hpp"
@@ -23,7 +24,28 @@ namespace app {
 
 namespace {
 
-// Splits off the first `count` words; the rest of the line (trimmed) is the last element.
+// What a command's argument must be; the line is checked against these before
+// the handler runs, so a handler never sees a malformed argument.
+enum class Kind {
+    Name,          // an object's name or path, or any one word
+    Choice,        // one of the words in the parameter's name, "a|b|c"
+    Seconds,       // a finite number >= 0
+    Count,         // a whole number >= 0
+    Integer,       // a whole number that fits an int
+    Axis,          // a number in [-1, 1]
+    Pixels,        // a finite number
+    KeyName,       // a key the input knows ("q", "escape", ...)
+    Rest,          // the rest of the line, at least one word
+    OptionalRest,  // the rest of the line, possibly empty
+};
+
+struct Param {
+    Kind kind;
+    const char* name;
+    // What the error line calls a bad value; empty: the kind's own word.
+    const char* noun = "";
+};
+
 std::vector<std::string> words(const std::string& line) {
     std::vector<std::string> out;
     std::istringstream in(line);
@@ -32,6 +54,7 @@ std::vector<std::string> words(const std::string& line) {
     return out;
 }
 
+// The line after its first `wordCount` words, trimmed.
 std::string restAfter(const std::string& line, size_t wordCount) {
     size_t pos = 0;
     for (size_t i = 0; i < wordCount; ++i) {
@@ -52,9 +75,50 @@ bool parseDouble(const std::string& s, double& out) {
     return !s.empty() && end == s.c_str() + s.size() && std::isfinite(out);
 }
 
-bool parseInt(const std::string& s, int64_t& out) {
+template <typename Int>
+bool parseInt(const std::string& s, Int& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool isChoice(const std::string& choices, const std::string& word) {
+    std::istringstream in(choices);
+    std::string c;
+    while (std::getline(in, c, '|'))
+        if (c == word) return true;
+    return false;
+}
+
+// "bad <noun> '<word>', expected <what the kind takes>"
+std::string badValue(const Param& p, const std::string& word) {
+    struct Words {
+        const char* noun;
+        std::string expected;
+    };
+    const Words w = [&]() -> Words {
+        switch (p.kind) {
+            case Kind::Choice:
+                return {"choice", "one of " + std::string(p.name)};
+            case Kind::Seconds:
+                return {"number of seconds", "a number >= 0"};
+            case Kind::Count:
+                return {"count", "a whole number >= 0"};
+            case Kind::Integer:
+                return {"whole number", "a whole number"};
+            case Kind::Axis:
+                return {"axis", "a number in [-1, 1]"};
+            case Kind::Pixels:
+                return {"number of pixels", "a number"};
+            case Kind::KeyName:
+                return {"key", "q, r, w, a, s, d, up, down, left, right, escape, space or return"};
+            case Kind::Name:
+            case Kind::Rest:
+            case Kind::OptionalRest:
+                break;
+        }
+        return {"word", "any word"};
+    }();
+    return std::string("bad ") + (*p.noun ? p.noun : w.noun) + " '" + word + "', expected " + w.expected;
 }
 
 std::string quoteText(const std::string& s) {
@@ -78,10 +142,94 @@ std::string formatFloat(float v) {
 
 }  // namespace
 
+// One argument as its parameter's kind reads it.
+struct ArgValue {
+    std::string text;
+    double number = 0;
+    int64_t integer = 0;
+    engine::Key key = engine::Key::Q;
+};
+
+struct SimDriver::Args {
+    std::vector<ArgValue> values;
+    const ArgValue& operator[](size_t i) const { return values[i]; }
+};
+
+struct SimDriver::Command {
+    // One word, or two for the facts of `print`.
+    std::string verb;
+    std::vector<Param> params;
+    std::string what;
+    bool (SimDriver::*handler)(const Args&, std::string&);
+
+    std::string usage() const {
+        std::string u = verb;
+        for (const Param& p : params)
+            u += p.kind == Kind::OptionalRest ? std::string(" [") + p.name + "]" : std::string(" ") + p.name;
+        return u;
+    }
+};
+
+const std::vector<SimDriver::Command>& SimDriver::commands() {
+    using K = Kind;
+    static const std::vector<Command> table = {
+        {"wait", {{K::Seconds, "S"}}, "run S seconds of real time", &SimDriver::wait},
+        {"frames", {{K::Count, "N", "frame count"}}, "run N frames", &SimDriver::frames},
+        {"tap",
+         {{K::Name, "NAME"}},
+         "press and release the pointer on the centre of the active UI element NAME (a name, or a path a/b/c)",
+         &SimDriver::tap},
+        {"down", {{K::Name, "NAME"}}, "press the pointer on NAME", &SimDriver::down},
+        {"up", {{K::Name, "NAME"}}, "release the pointer on NAME", &SimDriver::up},
+        {"drag",
+         {{K::Name, "NAME"}, {K::Pixels, "DX"}, {K::Pixels, "DY"}},
+         "press on NAME, move DX DY pixels over ten frames, release",
+         &SimDriver::drag},
+        {"joystick", {{K::Axis, "H"}, {K::Axis, "V"}}, "hold the move joystick at those axes", &SimDriver::joystick},
+        {"key", {{K::KeyName, "K"}}, "press and release a key (q, r, escape, ...)", &SimDriver::key},
+        {"select", {{K::Name, "NAME"}, {K::Integer, "INDEX", "index"}}, "choose a dropdown option", &SimDriver::select},
+        {"type",
+         {{K::Name, "NAME"}, {K::OptionalRest, "TEXT"}},
+         "type into an input field and end the edit",
+         &SimDriver::type},
+        {"ad",
+         {{K::Choice, "started|finished|error", "report"}, {K::OptionalRest, "TEXT"}},
+         "the scripted ad network reports that now",
+         &SimDriver::ad},
+        {"set-pref",
+         {{K::Name, "KEY"}, {K::Choice, "int|string", "type"}, {K::Rest, "VALUE"}},
+         "write a stored preference",
+         &SimDriver::setPref},
+        {"load", {{K::Count, "N", "build index"}}, "load scene N", &SimDriver::load},
+        {"bot", {{K::Name, "NAME|off"}}, "hand the controls to a bot (shooter), or take them back", &SimDriver::bot},
+        {"print text", {{K::Name, "NAME"}}, "the text of a label or input field", &SimDriver::printText},
+        {"print active", {{K::Name, "NAME"}}, "whether an object is active in the hierarchy", &SimDriver::printActive},
+        {"print pref",
+         {{K::Name, "KEY"}},
+         "a stored preference, by its stored type, or missing",
+         &SimDriver::printPref},
+        {"print visible", {{K::Name, "NAME"}}, "whether a camera sees an object's renderer", &SimDriver::printVisible},
+        {"print position", {{K::Name, "NAME"}}, "an object's world position", &SimDriver::printPosition},
+        {"print timescale", {}, "the time scale", &SimDriver::printTimescale},
+        {"print scene", {}, "the build index of the scene", &SimDriver::printScene},
+        {"print objects", {}, "the path of every active object", &SimDriver::printObjects},
+        {"help", {}, "list the commands", &SimDriver::help},
+    };
+    return table;
+}
+
+void SimDriver::writeHelp(std::ostream& out) {
+    size_t width = 0;
+    for (const Command& c : commands()) width = std::max(width, c.usage().size());
+    for (const Command& c : commands())
+        out << "  " << std::left << std::setw(static_cast<int>(width) + 2) << c.usage() << c.what << '\n';
+}
+
 SimDriver::SimDriver(const SimOptions& options, std::ostream& out) : out_(out) {
     auto clock = std::make_unique<engine::ManualClock>();
     clock_ = clock.get();
     GameHostOptions o;
+    o.game = options.game;
     o.dataDir = options.dataDir;
     o.clock = std::move(clock);
     o.random = std::make_unique<engine::SeededRandomSource>(options.seed);
@@ -129,6 +277,12 @@ engine::GameObject* SimDriver::findActive(const std::string& name) {
     return o;
 }
 
+std::unique_ptr<engine::DriverBot> SimDriver::makeBot(const std::string& name) {
+    const auto& bots = host_->game().bots;
+    auto it = bots.find(name);
+    return it == bots.end() ? nullptr : it->second();
+}
+
 int SimDriver::run(std::istream& script, std::ostream& err) {
     std::string line;
     int lineNo = 0;
@@ -154,249 +308,314 @@ bool SimDriver::command(const std::string& line, std::string& error) {
 }
 
 bool SimDriver::runCommand(const std::string& line, std::string& error) {
-    const auto w = words(line);
+    const std::vector<std::string> w = words(line);
     if (w.empty()) return true;
-    const std::string& verb = w[0];
-    const std::vector<std::string> args(w.begin() + 1, w.end());
-    auto want = [&](size_t n, const char* usage) {
-        if (args.size() != n) error = std::string("usage: ") + usage;
-        return args.size() == n;
-    };
 
-    if (verb == "wait") {
-        double s;
-        if (!want(1, "wait SECONDS")) return false;
-        if (!parseDouble(args[0], s) || s < 0) return error = "wait: bad number of seconds '" + args[0] + "'", false;
-        runFrames(std::llround(s / kFrameSeconds));
-        return true;
+    // The longest verb that starts the line: "print text" before "print".
+    const Command* command = nullptr;
+    size_t verbWords = 0;
+    for (const Command& c : commands()) {
+        const std::vector<std::string> v = words(c.verb);
+        if (v.size() <= verbWords || v.size() > w.size() || !std::equal(v.begin(), v.end(), w.begin())) continue;
+        command = &c;
+        verbWords = v.size();
     }
-    if (verb == "frames") {
-        int64_t n;
-        if (!want(1, "frames COUNT")) return false;
-        if (!parseInt(args[0], n) || n < 0) return error = "frames: bad frame count '" + args[0] + "'", false;
-        runFrames(n);
-        return true;
+    if (!command) {
+        std::string group;
+        for (const Command& c : commands())
+            if (c.verb.rfind(w[0] + " ", 0) == 0) group += (group.empty() ? "" : "|") + c.verb.substr(w[0].size() + 1);
+        if (group.empty()) return error = "unknown command '" + w[0] + "' (help lists the commands)", false;
+        if (w.size() == 1) return error = "usage: " + w[0] + " " + group + " ...", false;
+        return error = w[0] + ": unknown fact '" + w[1] + "' (usage: " + w[0] + " " + group + " ...)", false;
     }
-    if (verb == "tap" || verb == "down" || verb == "up" || verb == "drag") return pointerCommand(verb, args, error);
-    if (verb == "joystick") {
-        double h, v;
-        if (!want(2, "joystick H V")) return false;
-        if (!parseDouble(args[0], h) || !parseDouble(args[1], v) || std::abs(h) > 1 || std::abs(v) > 1)
-            return error = "joystick: axes must be numbers in [-1, 1]", false;
-        engine_->input().setHeldAxes(static_cast<float>(h), static_cast<float>(v));
-        return true;
-    }
-    if (verb == "key") {
-        engine::Key k;
-        if (!want(1, "key K")) return false;
-        if (!engine::parseKey(args[0], k)) return error = "key: unknown key '" + args[0] + "'", false;
-        engine_->input().queueKeyTap(k);
-        runFrames(1);
-        return true;
-    }
-    if (verb == "select") {
-        int64_t index;
-        if (!want(2, "select NAME INDEX")) return false;
-        if (!parseInt(args[1], index)) return error = "select: bad index '" + args[1] + "'", false;
-        if (auto* o = findActive(args[0])) {
-            if (auto* d = o->getComponent<engine::Dropdown>())
-                d->select(static_cast<int>(index));
-            else
-                print("error no dropdown " + args[0]);
+
+    const auto bad = [&](const std::string& problem) {
+        error = command->verb + ": " + problem + " (usage: " + command->usage() + ")";
+        return false;
+    };
+    Args args;
+    size_t next = verbWords;
+    for (const Param& p : command->params) {
+        ArgValue v;
+        if (p.kind == Kind::Rest || p.kind == Kind::OptionalRest) {
+            if (p.kind == Kind::Rest && next >= w.size()) return bad(std::string("missing ") + p.name);
+            v.text = restAfter(line, next);
+            next = w.size();
+            args.values.push_back(std::move(v));
+            continue;
         }
-        runFrames(1);
-        return true;
-    }
-    if (verb == "type") {
-        if (args.empty()) return error = "usage: type NAME TEXT", false;
-        const std::string text = restAfter(line, 2);
-        if (auto* o = findActive(args[0])) {
-            if (auto* f = o->getComponent<engine::InputField>()) {
-                f->activateInput();
-                f->setTextAsTyped(text);
-                f->endEdit();
-            } else {
-                print("error no input field " + args[0]);
+        if (next >= w.size()) return bad(std::string("missing ") + p.name);
+        v.text = w[next++];
+        bool ok = true;
+        switch (p.kind) {
+            case Kind::Name:
+                break;
+            case Kind::Choice:
+                ok = isChoice(p.name, v.text);
+                break;
+            case Kind::Seconds:
+                ok = parseDouble(v.text, v.number) && v.number >= 0;
+                break;
+            case Kind::Count:
+                ok = parseInt(v.text, v.integer) && v.integer >= 0;
+                break;
+            case Kind::Integer: {
+                int n = 0;
+                ok = parseInt(v.text, n);
+                v.integer = n;
+                break;
             }
+            case Kind::Axis:
+                ok = parseDouble(v.text, v.number) && std::abs(v.number) <= 1;
+                break;
+            case Kind::Pixels:
+                ok = parseDouble(v.text, v.number);
+                break;
+            case Kind::KeyName:
+                ok = engine::parseKey(v.text, v.key);
+                break;
+            case Kind::Rest:
+            case Kind::OptionalRest:
+                break;
         }
-        runFrames(1);
-        return true;
+        if (!ok) return bad(badValue(p, v.text));
+        args.values.push_back(std::move(v));
     }
-    if (verb == "ad") {
-        if (args.empty()) return error = "usage: ad started|finished|error [TEXT]", false;
-        const std::string text = restAfter(line, 2);
-        const std::string placement = platform::PlacementAdNetwork::kDefaultPlacement;
-        if (args[0] == "started")
-            host_->scriptedAds().reportStarted(placement);
-        else if (args[0] == "finished")
-            host_->scriptedAds().reportFinished(placement, platform::ShowResult::Finished);
-        else if (args[0] == "error")
-            host_->scriptedAds().reportError(text);
-        else
-            return error = "ad: expected started, finished or error, got '" + args[0] + "'", false;
-        return true;
-    }
-    if (verb == "set-pref") {
-        if (args.size() < 3) return error = "usage: set-pref KEY int|string VALUE", false;
-        if (args[1] == "int") {
-            int64_t v;
-            if (args.size() != 3 || !parseInt(args[2], v) || v < INT32_MIN || v > INT32_MAX)
-                return error = "set-pref: '" + restAfter(line, 3) + "' is not a 32-bit integer", false;
-            host_->preferences().setInt(args[0], static_cast<int32_t>(v));
-        } else if (args[1] == "string") {
-            host_->preferences().setString(args[0], restAfter(line, 3));
-        } else {
-            return error = "set-pref: type must be int or string, got '" + args[1] + "'", false;
-        }
-        return true;
-    }
-    if (verb == "load") {
-        int64_t n;
-        if (!want(1, "load N")) return false;
-        if (!parseInt(args[0], n) || !engine_->hasScene(static_cast<int>(n)))
-            return error = "load: no scene with build index '" + args[0] + "'", false;
-        engine_->loadScene(static_cast<int>(n));
-        runFrames(1);
-        return true;
-    }
-    if (verb == "bot") {
-        if (!want(1, "bot NAME|off")) return false;
-        if (bot_) bot_->release(*engine_, *events_);
-        bot_.reset();
-        if (args[0] == "off") return true;
-        auto it = botRegistry().find(args[0]);
-        if (it == botRegistry().end()) return error = "bot: no bot named '" + args[0] + "'", false;
-        bot_ = it->second();
-        return true;
-    }
-    if (verb == "print") return printCommand(args, error);
-    error = "unknown command '" + verb + "'";
-    return false;
+    if (next < w.size()) return bad("too many arguments, from '" + w[next] + "'");
+    return (this->*command->handler)(args, error);
 }
 
-bool SimDriver::pointerCommand(const std::string& verb, const std::vector<std::string>& args, std::string& error) {
-    constexpr int kPointer = 0;
-    double dx = 0, dy = 0;
-    if (verb == "drag") {
-        if (args.size() != 3 || !parseDouble(args[1], dx) || !parseDouble(args[2], dy))
-            return error = "usage: drag NAME DX DY (pixels)", false;
-    } else if (args.size() != 1) {
-        return error = "usage: " + verb + " NAME", false;
-    }
-    engine::GameObject* o = findActive(args[0]);
-    if (!o) return true;
+bool SimDriver::wait(const Args& a, std::string&) {
+    runFrames(std::llround(a[0].number / kFrameSeconds));
+    return true;
+}
+
+bool SimDriver::frames(const Args& a, std::string&) {
+    runFrames(a[0].integer);
+    return true;
+}
+
+namespace {
+constexpr int kPointer = 0;
+}  // namespace
+
+std::optional<engine::Vec2> SimDriver::uiCentre(const std::string& name) {
+    engine::GameObject* o = findActive(name);
+    if (!o) return std::nullopt;
     auto* rect = o->getComponent<engine::RectTransform>();
     if (!rect) {
-        print("error no ui element " + args[0]);
-        return true;
+        print("error no ui element " + name);
+        return std::nullopt;
     }
-    const engine::Vec2 at = rect->screenRect().center();
-    if (verb == "tap") {
-        events_->pointerDown(kPointer, at);
+    return rect->screenRect().center();
+}
+
+bool SimDriver::tap(const Args& a, std::string&) {
+    if (auto at = uiCentre(a[0].text)) {
+        events_->pointerDown(kPointer, *at);
         runFrames(1);
-        events_->pointerUp(kPointer, at);
-        runFrames(1);
-    } else if (verb == "down") {
-        events_->pointerDown(kPointer, at);
-        runFrames(1);
-    } else if (verb == "up") {
-        events_->pointerUp(kPointer, at);
-        runFrames(1);
-    } else {
-        // A drag of ten frames, so a look area sees a steady movement.
-        constexpr int kSteps = 10;
-        const engine::Vec2 delta(static_cast<float>(dx), static_cast<float>(dy));
-        events_->pointerDown(kPointer, at);
-        runFrames(1);
-        for (int i = 1; i <= kSteps; ++i) {
-            events_->pointerMove(kPointer, at + delta * (static_cast<float>(i) / kSteps));
-            runFrames(1);
-        }
-        events_->pointerUp(kPointer, at + delta);
+        events_->pointerUp(kPointer, *at);
         runFrames(1);
     }
     return true;
 }
 
-bool SimDriver::printCommand(const std::vector<std::string>& args, std::string& error) {
-    if (args.empty()) return error = "usage: print text|active|pref|visible|position|timescale|scene|objects ...", false;
-    const std::string& what = args[0];
-    auto want = [&](size_t n) {
-        if (args.size() != n) error = "print " + what + ": wrong number of arguments";
-        return args.size() == n;
-    };
-    if (what == "text") {
-        if (!want(2)) return false;
-        if (auto* o = findActive(args[1])) {
-            if (auto* t = o->getComponent<engine::Text>())
-                print("text " + args[1] + " " + quoteText(t->text));
-            else if (auto* f = o->getComponent<engine::InputField>())
-                print("text " + args[1] + " " + quoteText(f->text()));
-            else
-                print("error no text " + args[1]);
-        }
-        return true;
+bool SimDriver::down(const Args& a, std::string&) {
+    if (auto at = uiCentre(a[0].text)) {
+        events_->pointerDown(kPointer, *at);
+        runFrames(1);
     }
-    if (what == "active") {
-        if (!want(2)) return false;
-        engine::GameObject* o = engine_->scene().find(args[1], true);
-        print("active " + args[1] + (o && o->activeInHierarchy() ? " true" : " false"));
-        return true;
+    return true;
+}
+
+bool SimDriver::up(const Args& a, std::string&) {
+    if (auto at = uiCentre(a[0].text)) {
+        events_->pointerUp(kPointer, *at);
+        runFrames(1);
     }
-    if (what == "pref") {
-        if (!want(2)) return false;
-        const std::string& key = args[1];
-        if (!host_->preferences().hasKey(key)) {
-            print("pref " + key + " missing");
-            return true;
-        }
-        // A key holds one type: an int that reads as its own sentinels both ways is an int.
-        const int32_t a = host_->preferences().getInt(key, INT32_MIN), b = host_->preferences().getInt(key, INT32_MAX);
-        if (a == b)
-            print("pref " + key + " " + std::to_string(a));
+    return true;
+}
+
+bool SimDriver::drag(const Args& a, std::string&) {
+    const auto at = uiCentre(a[0].text);
+    if (!at) return true;
+    // A drag of ten frames, so a look area sees a steady movement.
+    constexpr int kSteps = 10;
+    const engine::Vec2 delta(static_cast<float>(a[1].number), static_cast<float>(a[2].number));
+    events_->pointerDown(kPointer, *at);
+    runFrames(1);
+    for (int i = 1; i <= kSteps; ++i) {
+        events_->pointerMove(kPointer, *at + delta * (static_cast<float>(i) / kSteps));
+        runFrames(1);
+    }
+    events_->pointerUp(kPointer, *at + delta);
+    runFrames(1);
+    return true;
+}
+
+bool SimDriver::joystick(const Args& a, std::string&) {
+    engine_->input().setHeldAxes(static_cast<float>(a[0].number), static_cast<float>(a[1].number));
+    return true;
+}
+
+bool SimDriver::key(const Args& a, std::string&) {
+    engine_->input().queueKeyTap(a[0].key);
+    runFrames(1);
+    return true;
+}
+
+bool SimDriver::select(const Args& a, std::string&) {
+    if (auto* o = findActive(a[0].text)) {
+        if (auto* d = o->getComponent<engine::Dropdown>())
+            d->select(static_cast<int>(a[1].integer));
         else
-            print("pref " + key + " " + quoteText(host_->preferences().getString(key, "")));
-        return true;
+            print("error no dropdown " + a[0].text);
     }
-    if (what == "timescale") {
-        if (!want(1)) return false;
-        std::ostringstream s;
-        s << engine_->timeState().timeScale;
-        print("timescale " + s.str());
-        return true;
-    }
-    if (what == "scene") {
-        if (!want(1)) return false;
-        print("scene " + std::to_string(engine_->scene().buildIndex()));
-        return true;
-    }
-    if (what == "visible") {
-        if (!want(2)) return false;
-        if (auto* o = findActive(args[1])) {
-            const auto* r = o->getComponent<engine::Renderer>();
-            if (r)
-                print("visible " + args[1] + (r->isVisible() ? " true" : " false"));
-            else
-                print("error no renderer " + args[1]);
+    runFrames(1);
+    return true;
+}
+
+bool SimDriver::type(const Args& a, std::string&) {
+    if (auto* o = findActive(a[0].text)) {
+        if (auto* f = o->getComponent<engine::InputField>()) {
+            f->activateInput();
+            f->setTextAsTyped(a[1].text);
+            f->endEdit();
+        } else {
+            print("error no input field " + a[0].text);
         }
+    }
+    runFrames(1);
+    return true;
+}
+
+bool SimDriver::ad(const Args& a, std::string&) {
+    const std::string placement = platform::PlacementAdNetwork::kDefaultPlacement;
+    const std::string& report = a[0].text;
+    if (report == "started")
+        host_->scriptedAds().reportStarted(placement);
+    else if (report == "finished")
+        host_->scriptedAds().reportFinished(placement, platform::ShowResult::Finished);
+    else
+        host_->scriptedAds().reportError(a[1].text);
+    return true;
+}
+
+bool SimDriver::setPref(const Args& a, std::string& error) {
+    const std::string& key = a[0].text;
+    const std::string& value = a[2].text;
+    if (a[1].text == "string") {
+        host_->preferences().setString(key, value);
         return true;
     }
-    if (what == "position") {
-        if (!want(2)) return false;
-        if (auto* o = findActive(args[1])) {
-            const engine::Vec3 p = o->transform().position();
-            print("position " + args[1] + " " + formatFloat(p.x) + " " + formatFloat(p.y) + " " + formatFloat(p.z));
-        }
-        return true;
+    int32_t v = 0;
+    if (!parseInt(value, v)) return error = "set-pref: '" + value + "' is not a 32-bit integer", false;
+    host_->preferences().setInt(key, v);
+    return true;
+}
+
+bool SimDriver::load(const Args& a, std::string& error) {
+    if (a[0].integer > INT_MAX || !engine_->hasScene(static_cast<int>(a[0].integer)))
+        return error = "load: no scene with build index '" + a[0].text + "'", false;
+    engine_->loadScene(static_cast<int>(a[0].integer));
+    runFrames(1);
+    return true;
+}
+
+bool SimDriver::bot(const Args& a, std::string& error) {
+    if (bot_) bot_->release(*engine_, *events_);
+    bot_.reset();
+    if (a[0].text == "off") return true;
+    bot_ = makeBot(a[0].text);
+    if (!bot_) return error = "bot: no bot named '" + a[0].text + "'", false;
+    return true;
+}
+
+bool SimDriver::help(const Args&, std::string&) {
+    writeHelp(out_);
+    out_.flush();
+    return true;
+}
+
+bool SimDriver::printText(const Args& a, std::string&) {
+    const std::string& name = a[0].text;
+    if (auto* o = findActive(name)) {
+        if (auto* t = o->getComponent<engine::Text>())
+            print("text " + name + " " + quoteText(t->text));
+        else if (auto* f = o->getComponent<engine::InputField>())
+            print("text " + name + " " + quoteText(f->text()));
+        else
+            print("error no text " + name);
     }
-    if (what == "objects") {
-        if (!want(1)) return false;
-        for (engine::GameObject* o : engine_->scene().objects())
-            if (o->activeInHierarchy()) print("object " + o->path());
-        return true;
+    return true;
+}
+
+bool SimDriver::printActive(const Args& a, std::string&) {
+    const std::string& name = a[0].text;
+    engine::GameObject* o = engine_->scene().find(name, true);
+    if (!o)
+        print("error no object " + name);
+    else
+        print("active " + name + (o->activeInHierarchy() ? " true" : " false"));
+    return true;
+}
+
+bool SimDriver::printPref(const Args& a, std::string&) {
+    const std::string& key = a[0].text;
+    platform::Preferences& prefs = host_->preferences();
+    switch (prefs.storedType(key)) {
+        case platform::PreferenceType::None:
+            print("pref " + key + " missing");
+            break;
+        case platform::PreferenceType::Int:
+            print("pref " + key + " " + std::to_string(prefs.getInt(key, 0)));
+            break;
+        case platform::PreferenceType::String:
+            print("pref " + key + " " + quoteText(prefs.getString(key, "")));
+            break;
+        case platform::PreferenceType::Other:
+            print("pref " + key + " unreadable (neither an int nor a string)");
+            break;
     }
-    error = "print: unknown fact '" + what + "'";
-    return false;
+    return true;
+}
+
+bool SimDriver::printVisible(const Args& a, std::string&) {
+    const std::string& name = a[0].text;
+    if (auto* o = findActive(name)) {
+        if (const auto* r = o->getComponent<engine::Renderer>())
+            print("visible " + name + (r->isVisible() ? " true" : " false"));
+        else
+            print("error no renderer " + name);
+    }
+    return true;
+}
+
+bool SimDriver::printPosition(const Args& a, std::string&) {
+    const std::string& name = a[0].text;
+    if (auto* o = findActive(name)) {
+        const engine::Vec3 p = o->transform().position();
+        print("position " + name + " " + formatFloat(p.x) + " " + formatFloat(p.y) + " " + formatFloat(p.z));
+    }
+    return true;
+}
+
+bool SimDriver::printTimescale(const Args&, std::string&) {
+    std::ostringstream s;
+    s << engine_->timeState().timeScale;
+    print("timescale " + s.str());
+    return true;
+}
+
+bool SimDriver::printScene(const Args&, std::string&) {
+    print("scene " + std::to_string(engine_->scene().buildIndex()));
+    return true;
+}
+
+bool SimDriver::printObjects(const Args&, std::string&) {
+    for (engine::GameObject* o : engine_->scene().objects())
+        if (o->activeInHierarchy()) print("object " + o->path());
+    return true;
 }
 
 }  // namespace app

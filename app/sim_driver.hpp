@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -21,12 +22,12 @@ class HouseAdNetwork;
 namespace app {
 
 struct SimOptions {
+    engine::GameDefinition game;
     std::filesystem::path dataDir;
     uint64_t seed = 1;
     bool houseAds = false;
 };
 
-class DriverBot;
 
 class SimDriver {
 public:
@@ -43,17 +44,51 @@ public:
     bool command(const std::string& line, std::string& error);
     void runFrames(int64_t n);
 
+    // Every command's usage and what it does, one a line, from the table the
+    // script is read with (the script's `help` and grisk-sim --help).
+    static void writeHelp(std::ostream& out);
+
     engine::Engine& engine() { return host_->engine(); }
     platform::ScriptedAdNetwork* scriptedAds() { return &host_->scriptedAds(); }
     platform::HouseAdNetwork* houseAds() { return &host_->houseAds(); }
 
 private:
-    class Printer;
+    struct Command;
+    struct Args;
+    static const std::vector<Command>& commands();
+
     bool runCommand(const std::string& line, std::string& error);
     void print(const std::string& fact);
     engine::GameObject* findActive(const std::string& name);
-    bool pointerCommand(const std::string& verb, const std::vector<std::string>& args, std::string& error);
-    bool printCommand(const std::vector<std::string>& args, std::string& error);
+    std::unique_ptr<engine::DriverBot> makeBot(const std::string& name);
+
+    // The commands' handlers: arguments already checked against the table;
+    // false with `error` set for what only the handler can judge.
+    bool wait(const Args& a, std::string& error);
+    bool frames(const Args& a, std::string& error);
+    bool tap(const Args& a, std::string& error);
+    bool down(const Args& a, std::string& error);
+    bool up(const Args& a, std::string& error);
+    bool drag(const Args& a, std::string& error);
+    bool joystick(const Args& a, std::string& error);
+    bool key(const Args& a, std::string& error);
+    bool select(const Args& a, std::string& error);
+    bool type(const Args& a, std::string& error);
+    bool ad(const Args& a, std::string& error);
+    bool setPref(const Args& a, std::string& error);
+    bool load(const Args& a, std::string& error);
+    bool bot(const Args& a, std::string& error);
+    bool help(const Args& a, std::string& error);
+    bool printText(const Args& a, std::string& error);
+    bool printActive(const Args& a, std::string& error);
+    bool printPref(const Args& a, std::string& error);
+    bool printVisible(const Args& a, std::string& error);
+    bool printPosition(const Args& a, std::string& error);
+    bool printTimescale(const Args& a, std::string& error);
+    bool printScene(const Args& a, std::string& error);
+    bool printObjects(const Args& a, std::string& error);
+    // The centre of the active UI element NAME, or nothing (with an error line).
+    std::optional<engine::Vec2> uiCentre(const std::string& name);
 
     std::ostream& out_;
     engine::ManualClock* clock_ = nullptr;
@@ -61,7 +96,7 @@ private:
     engine::Engine* engine_ = nullptr;
     engine::EventSystem* events_ = nullptr;
     bool sceneLoaded_ = false;
-    std::unique_ptr<DriverBot> bot_;
+    std::unique_ptr<engine::DriverBot> bot_;
 };
 
 }  // namespace app

@@ -1,56 +1,41 @@
 // grisk-sim: the game without window or sound, driven by a script.
-//   grisk-sim [--data DIR] [--seed N] [--ads house] [SCRIPT]   (no SCRIPT: standard input)
-#include <cstdlib>
+//   grisk-sim [--data DIR] [--seed N] [--ads house] [--help] [SCRIPT]   (no SCRIPT: standard input)
+// Exit codes: 0 done, 1 a bad script line or no such script, 2 bad arguments.
 #include <fstream>
 #include <iostream>
+#include <span>
 #include <string>
 
+#include "app/options.hpp"
 #include "app/sim_driver.hpp"
-#include "platform/data_dir.hpp"
+#include "scenes/game.hpp"
 
 namespace {
 
-int usage(const std::string& problem) {
-    std::cerr << "grisk-sim: " << problem << "\n"
-              << "usage: grisk-sim [--data DIR] [--seed N] [--ads house] [SCRIPT]\n";
-    return 2;
-}
+constexpr int kBadArguments = 2;
+
+const app::Program kProgram{
+    "grisk-sim", {app::Option::Data, app::Option::Seed, app::Option::Ads, app::Option::Help}, "SCRIPT"};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    app::SimOptions options;
-    options.dataDir = platform::defaultDataDir();
-    std::string scriptPath;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= argc) return false;
-            out = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--data") {
-            if (!value(v)) return usage("--data needs a directory");
-            options.dataDir = v;
-        } else if (a == "--seed") {
-            if (!value(v)) return usage("--seed needs a number");
-            char* end = nullptr;
-            options.seed = std::strtoull(v.c_str(), &end, 10);
-            if (v.empty() || *end) return usage("--seed needs a number, got '" + v + "'");
-        } else if (a == "--ads") {
-            if (!value(v) || v != "house") return usage("--ads takes only 'house'");
-            options.houseAds = true;
-        } else if (!a.empty() && a[0] == '-') {
-            return usage("unknown option " + a);
-        } else if (scriptPath.empty()) {
-            scriptPath = a;
-        } else {
-            return usage("only one script");
-        }
+    const app::ParsedOptions parsed =
+        app::parseOptions(kProgram, std::span<char* const>(argv + 1, argc > 0 ? static_cast<size_t>(argc - 1) : 0));
+    if (!parsed.error.empty()) {
+        std::cerr << "grisk-sim: " << parsed.error << '\n' << app::usageLine(kProgram) << '\n';
+        return kBadArguments;
+    }
+    const app::ProgramOptions& o = parsed.options;
+    if (o.help) {
+        app::writeOptionHelp(kProgram, std::cout);
+        std::cout << "commands, one a line (no SCRIPT: standard input):\n";
+        app::SimDriver::writeHelp(std::cout);
+        return 0;
     }
 
     std::ifstream file;
+    const std::string scriptPath = o.operands.empty() ? "" : o.operands[0];
     if (!scriptPath.empty()) {
         file.open(scriptPath);
         if (!file) {
@@ -58,6 +43,6 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    app::SimDriver driver(options, std::cout);
+    app::SimDriver driver({scenes::gameDefinition(), o.dataDir, o.seed, o.houseAds}, std::cout);
     return driver.run(scriptPath.empty() ? std::cin : file, std::cerr);
 }

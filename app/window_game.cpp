@@ -8,15 +8,16 @@
 
 namespace app {
 
-static GameHostOptions windowOptions(const std::filesystem::path& dataDir) {
+static GameHostOptions windowOptions(engine::GameDefinition game, const std::filesystem::path& dataDir) {
     GameHostOptions o;
+    o.game = std::move(game);
     o.dataDir = dataDir;
     o.audio = engine::OpenAlBackend::create();
     return o;
 }
 
-WindowGame::WindowGame(const std::filesystem::path& dataDir)
-    : host_(windowOptions(dataDir)), engine_(&host_.engine()), events_(&host_.events()) {}
+WindowGame::WindowGame(engine::GameDefinition game, const std::filesystem::path& dataDir)
+    : host_(windowOptions(std::move(game), dataDir)), engine_(&host_.engine()), events_(&host_.events()) {}
 
 WindowGame::~WindowGame() = default;
 
@@ -27,6 +28,7 @@ void WindowGame::frame() {
 }
 
 bool WindowGame::centreOf(const std::string& name, engine::Vec2& out) const {
+    if (name.empty()) return false;
     engine::GameObject* o = engine_->scene().find(name);
     if (!o) return false;
     auto* rt = o->getComponent<engine::RectTransform>();
@@ -49,7 +51,7 @@ void WindowGame::leftDown(engine::Vec2 p) {
     // it) pulls the trigger, when the scene has one.
     engine::GameObject* hit = events_->raycast(p);
     engine::Vec2 fire;
-    if ((!hit || hit->name == "LookArea") && centreOf("FireButton", fire)) {
+    if ((!hit || hit->name == controls().look) && centreOf(controls().fire, fire)) {
         events_->pointerDown(kFirePointer, fire);
         firing_ = true;
         return;
@@ -61,7 +63,7 @@ void WindowGame::leftDown(engine::Vec2 p) {
 void WindowGame::leftUp(engine::Vec2 p) {
     if (firing_) {
         engine::Vec2 fire;
-        if (!centreOf("FireButton", fire)) fire = p;
+        if (!centreOf(controls().fire, fire)) fire = p;
         events_->pointerUp(kFirePointer, fire);
         firing_ = false;
     }
@@ -72,7 +74,7 @@ void WindowGame::leftUp(engine::Vec2 p) {
 }
 
 void WindowGame::rightDown(engine::Vec2 p) {
-    if (looking_ || !centreOf("LookArea", lookStart_)) return;
+    if (looking_ || !centreOf(controls().look, lookStart_)) return;
     lookMouseStart_ = p;
     events_->pointerDown(kLookPointer, lookStart_);
     looking_ = true;
@@ -101,7 +103,9 @@ static engine::OpenAlBackend* openAl() {
 }
 
 void WindowGame::pauseForBackground() {
-    if (engine_->scene().find("PauseButton") && !engine_->scene().find("PausePanel")) tap("PauseButton");
+    const engine::ControlBindings& c = controls();
+    const bool paused = !c.pausePanel.empty() && engine_->scene().find(c.pausePanel);
+    if (!paused) (void)tap(c.pause);  // a scene without a pause button has nothing to pause
     if (auto* al = openAl()) al->pauseAll();
 }
 

@@ -28,12 +28,14 @@ public:
     // Taps made for keys (Esc, R) and for leaving the app.
     static constexpr int kTapPointer = 1002;
 
-    explicit WindowGame(const std::filesystem::path& dataDir);
+    WindowGame(engine::GameDefinition game, const std::filesystem::path& dataDir);
     ~WindowGame();
     WindowGame(const WindowGame&) = delete;
     WindowGame& operator=(const WindowGame&) = delete;
 
     engine::Engine& engine() { return *engine_; }
+    // The game's UI elements the mouse and keys stand for.
+    const engine::ControlBindings& controls() const { return host_.game().controls; }
     engine::EventSystem& events() { return *events_; }
 
     // One engine frame, then the releases of the taps made before it.

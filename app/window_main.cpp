@@ -1,40 +1,40 @@
 // grisk: the game in a window, drawn with OpenGL ES 3.0.
-//   grisk [--data DIR] [--fullscreen] [--screenshot FILE [--scene N] [--after S]]
+//   grisk [--data DIR] [--fullscreen] [--screenshot FILE] [--scene N] [--after S] [--help]
 // Exit codes: 0 done, 1 a screenshot could not be saved, 2 bad arguments,
 // 3 no display or no GL (scripts/play then runs the headless game).
 #include <SDL.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 
+#include "app/options.hpp"
 #include "app/window_game.hpp"
 #include "engine/core/input.hpp"
-#include "engine/ui/event_system.hpp"
+#include "engine/core/screen.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
 #include "engine/render/gl/gl_screenshot.hpp"
-#include "platform/data_dir.hpp"
+#include "engine/ui/event_system.hpp"
+#include "scenes/game.hpp"
 
 namespace {
 
+constexpr int kScreenshotFailed = 1;
+constexpr int kBadArguments = 2;
 constexpr int kNoDisplay = 3;
 
-struct Options {
-    std::filesystem::path dataDir = platform::defaultDataDir();
-    bool fullscreen = false;
-    std::optional<std::filesystem::path> screenshot;
-    int scene = 0;
-    double after = 1.0;
-};
+const app::Program kProgram{"grisk",
+                            {app::Option::Data, app::Option::Fullscreen, app::Option::Screenshot, app::Option::Scene,
+                             app::Option::After, app::Option::Help},
+                            ""};
 
 int usage(const std::string& problem) {
-    std::cerr << "grisk: " << problem << "\n"
-              << "usage: grisk [--data DIR] [--fullscreen] [--screenshot FILE [--scene N] [--after S]]\n";
-    return 2;
+    std::cerr << "grisk: " << problem << "\n" << app::usageLine(kProgram) << '\n';
+    return kBadArguments;
 }
 
 int noDisplay(const std::string& why) {
@@ -53,168 +53,213 @@ struct Window {
     }
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (a == "--data") {
-            if (!hasValue) return usage("--data needs a directory");
-            o.dataDir = argv[++i];
-        } else if (a == "--fullscreen") {
-            o.fullscreen = true;
-        } else if (a == "--screenshot") {
-            if (!hasValue) return usage("--screenshot needs a file");
-            o.screenshot = argv[++i];
-        } else if (a == "--scene") {
-            char* end = nullptr;
-            const std::string v = hasValue ? argv[++i] : "";
-            const long n = std::strtol(v.c_str(), &end, 10);
-            if (v.empty() || *end || n < 0 || n > 1000) return usage("--scene needs a scene number, got '" + v + "'");
-            o.scene = static_cast<int>(n);
-        } else if (a == "--after") {
-            char* end = nullptr;
-            const std::string v = hasValue ? argv[++i] : "";
-            o.after = std::strtod(v.c_str(), &end);
-            if (v.empty() || *end || !std::isfinite(o.after) || o.after < 0 || o.after > 3600)
-                return usage("--after needs seconds, got '" + v + "'");
-        } else {
-            return usage("unknown argument " + a);
-        }
-    }
-
+// Must come before SDL starts.
+void setSdlHints() {
     // Touches arrive as fingers; SDL's copies of them as mouse events would press twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     // Without a Wayland session, probing for one only prints libwayland's complaint.
     if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("WAYLAND_DISPLAY"))
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm,offscreen");
-    Window w;
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return noDisplay(SDL_GetError());
+}
+
+// Starts SDL and opens the window with an OpenGL ES 3.0 context; the reason
+// when there is no display to do that on.
+std::optional<std::string> openWindow(bool fullscreen, Window& w) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return SDL_GetError();
     // SDL falls back to its invisible drivers when there is no screen; a
     // window nobody sees is no display, unless asked for by name.
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER"))
-        return noDisplay("only the " + driver + " video driver");
+        return "only the " + driver + " video driver";
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     w.window = SDL_CreateWindow("Grisk", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720, flags);
-    if (!w.window) return noDisplay(SDL_GetError());
+    if (!w.window) return SDL_GetError();
     w.context = SDL_GL_CreateContext(w.window);
-    if (!w.context) return noDisplay(std::string("no OpenGL ES 3.0 context: ") + SDL_GetError());
+    if (!w.context) return std::string("no OpenGL ES 3.0 context: ") + SDL_GetError();
     SDL_GL_SetSwapInterval(1);
+    return std::nullopt;
+}
+
+// The drawable's size in pixels, which the engine's screen follows.
+std::pair<int, int> syncDrawableSize(SDL_Window* window, engine::Screen& screen) {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    screen.setSize(dw, dh);
+    return {dw, dh};
+}
+
+// SDL's mouse, touch, key and window events as the game's controls.
+class WindowInput {
+public:
+    // A run that takes a screenshot keeps playing when the window loses focus.
+    WindowInput(SDL_Window* window, app::WindowGame& game, bool pauseInBackground)
+        : window_(window), game_(game), pauseInBackground_(pauseInBackground) {}
+
+    // Handles every pending event; false once the window has been closed.
+    bool pollEvents() {
+        bool running = true;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) running = handle(e) && running;
+        return running;
+    }
+
+    // The move stick only hears of changes, so a thumb on it is not overruled.
+    void updateMoveKeys() {
+        const Uint8* k = SDL_GetKeyboardState(nullptr);
+        const bool now[4] = {k[SDL_SCANCODE_W] || k[SDL_SCANCODE_UP], k[SDL_SCANCODE_S] || k[SDL_SCANCODE_DOWN],
+                             k[SDL_SCANCODE_A] || k[SDL_SCANCODE_LEFT], k[SDL_SCANCODE_D] || k[SDL_SCANCODE_RIGHT]};
+        if (std::equal(now, now + 4, moveKeys_)) return;
+        std::copy(now, now + 4, moveKeys_);
+        game_.setMoveKeys(now[0], now[1], now[2], now[3]);
+    }
+
+private:
+    // False for the event that closes the window.
+    bool handle(const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_QUIT:
+                return false;
+            case SDL_APP_WILLENTERBACKGROUND:
+                if (pauseInBackground_) game_.pauseForBackground();
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                game_.resumeFromBackground();
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && pauseInBackground_) game_.pauseForBackground();
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) game_.resumeFromBackground();
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which == SDL_TOUCH_MOUSEID) break;
+                if (e.button.button == SDL_BUTTON_LEFT) game_.leftDown(toScreen(e.button.x, e.button.y));
+                if (e.button.button == SDL_BUTTON_RIGHT) game_.rightDown(toScreen(e.button.x, e.button.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID) break;
+                if (e.button.button == SDL_BUTTON_LEFT) game_.leftUp(toScreen(e.button.x, e.button.y));
+                if (e.button.button == SDL_BUTTON_RIGHT) game_.rightUp();
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID) game_.mouseMove(toScreen(e.motion.x, e.motion.y));
+                break;
+            case SDL_FINGERDOWN:
+                game_.events().pointerDown(fingerPointer(e.tfinger.fingerId), fingerAt(e.tfinger));
+                break;
+            case SDL_FINGERMOTION:
+                game_.events().pointerMove(fingerPointer(e.tfinger.fingerId), fingerAt(e.tfinger));
+                break;
+            case SDL_FINGERUP:
+                game_.events().pointerUp(fingerPointer(e.tfinger.fingerId), fingerAt(e.tfinger));
+                fingers_.erase(e.tfinger.fingerId);
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.repeat) break;
+                if (e.key.keysym.sym == SDLK_ESCAPE) (void)game_.tap(game_.controls().pause);
+                if (e.key.keysym.sym == SDLK_r) (void)game_.tap(game_.controls().reload);
+                if (e.key.keysym.sym == SDLK_q) game_.engine().input().queueKeyTap(engine::Key::Q);
+                break;
+            default:
+                break;
+        }
+        return true;
+    }
+
+    // Window points to screen pixels (they differ on high-density displays).
+    engine::Vec2 toScreen(int x, int y) const {
+        int ww = 1, wh = 1;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        const engine::Screen& screen = game_.engine().screen();
+        return engine::Vec2(
+            static_cast<float>(x) * static_cast<float>(screen.width()) / static_cast<float>(std::max(ww, 1)),
+            static_cast<float>(y) * static_cast<float>(screen.height()) / static_cast<float>(std::max(wh, 1)));
+    }
+
+    // Each finger keeps the lowest pointer id free when it touched down.
+    int fingerPointer(SDL_FingerID id) {
+        auto it = fingers_.find(id);
+        if (it != fingers_.end()) return it->second;
+        int next = app::WindowGame::kFirstFinger;
+        for (bool taken = true; taken; ++next) {
+            taken = false;
+            for (auto& [fid, p] : fingers_) taken = taken || p == next;
+            if (!taken) break;
+        }
+        return fingers_[id] = next;
+    }
+
+    engine::Vec2 fingerAt(const SDL_TouchFingerEvent& f) const {
+        const engine::Screen& screen = game_.engine().screen();
+        return engine::Vec2(f.x * static_cast<float>(screen.width()), f.y * static_cast<float>(screen.height()));
+    }
+
+    SDL_Window* window_;
+    app::WindowGame& game_;
+    bool pauseInBackground_;
+    std::map<SDL_FingerID, int> fingers_;
+    bool moveKeys_[4] = {false, false, false, false};
+};
+
+// Saves the frame just drawn and says so; the program's exit code.
+int saveScreenshot(const std::filesystem::path& file, int width, int height, const engine::gl::GlRenderer& renderer) {
+    std::string error;
+    if (!engine::gl::writeFramebufferPng(file, width, height, error)) {
+        std::cerr << "grisk: " << error << '\n';
+        return kScreenshotFailed;
+    }
+    std::cout << "grisk: saved " << file.string() << " (" << width << "x" << height << ", "
+              << renderer.stats().drawCalls << " draw calls, " << renderer.stats().triangles << " triangles)\n";
+    return 0;
+}
+
+// Plays until the window is closed, or until the screenshot is due and taken;
+// the program's exit code.
+int runLoop(SDL_Window* window, app::WindowGame& game, engine::gl::GlRenderer& renderer, const app::ProgramOptions& o) {
+    engine::Engine& engine = game.engine();
+    WindowInput input(window, game, !o.screenshot);
+    const double shotAt = engine.clock().realtimeSeconds() + o.after;
+    // The frame in which the window is closed is still played and drawn.
+    for (bool running = true; running;) {
+        running = input.pollEvents();
+        input.updateMoveKeys();
+        const auto [dw, dh] = syncDrawableSize(window, engine.screen());
+        game.frame();
+        renderer.render(engine, &game.events(), dw, dh);
+        if (o.screenshot && engine.clock().realtimeSeconds() >= shotAt)
+            return saveScreenshot(*o.screenshot, dw, dh, renderer);
+        SDL_GL_SwapWindow(window);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const app::ParsedOptions parsed =
+        app::parseOptions(kProgram, std::span<char* const>(argv + 1, argc > 0 ? static_cast<size_t>(argc - 1) : 0));
+    if (!parsed.error.empty()) return usage(parsed.error);
+    const app::ProgramOptions& o = parsed.options;
+    if (o.help) {
+        app::writeOptionHelp(kProgram, std::cout);
+        return 0;
+    }
+
+    setSdlHints();
+    Window w;
+    if (auto why = openWindow(o.fullscreen, w)) return noDisplay(*why);
 
     engine::gl::GlRenderer renderer;
     std::string error, warning;
     if (!renderer.init(engine::gl::GlRenderer::kDefaultFont, error, warning)) return noDisplay(error);
     if (!warning.empty()) std::cerr << "grisk: " << warning << '\n';
-
-    app::WindowGame game(o.dataDir);
-    engine::Engine& engine = game.engine();
-    auto drawableSize = [&] {
-        int dw = 0, dh = 0;
-        SDL_GL_GetDrawableSize(w.window, &dw, &dh);
-        engine.screen().setSize(dw, dh);
-        return std::pair{dw, dh};
-    };
-    drawableSize();
-    if (!engine.hasScene(o.scene)) return usage("there is no scene " + std::to_string(o.scene));
-    engine.loadSceneNow(o.scene);
-
-    // Window points to screen pixels (they differ on high-density displays).
-    auto toScreen = [&](int x, int y) {
-        int ww = 1, wh = 1;
-        SDL_GetWindowSize(w.window, &ww, &wh);
-        return engine::Vec2(static_cast<float>(x) * static_cast<float>(engine.screen().width()) / static_cast<float>(std::max(ww, 1)),
-                            static_cast<float>(y) * static_cast<float>(engine.screen().height()) / static_cast<float>(std::max(wh, 1)));
-    };
-    std::map<SDL_FingerID, int> fingers;
-    auto fingerPointer = [&](SDL_FingerID id) {
-        auto it = fingers.find(id);
-        if (it != fingers.end()) return it->second;
-        int next = app::WindowGame::kFirstFinger;
-        for (bool taken = true; taken; ++next) {
-            taken = false;
-            for (auto& [fid, p] : fingers) taken = taken || p == next;
-            if (!taken) break;
-        }
-        return fingers[id] = next;
-    };
-    auto fingerAt = [&](const SDL_TouchFingerEvent& f) {
-        return engine::Vec2(f.x * static_cast<float>(engine.screen().width()), f.y * static_cast<float>(engine.screen().height()));
-    };
-    bool moveKeys[4] = {false, false, false, false};
-    const double shotAt = engine.clock().realtimeSeconds() + o.after;
-
-    for (bool running = true; running;) {
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            switch (e.type) {
-                case SDL_QUIT: running = false; break;
-                case SDL_APP_WILLENTERBACKGROUND:
-                    if (!o.screenshot) game.pauseForBackground();
-                    break;
-                case SDL_APP_DIDENTERFOREGROUND: game.resumeFromBackground(); break;
-                case SDL_WINDOWEVENT:
-                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !o.screenshot) game.pauseForBackground();
-                    if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) game.resumeFromBackground();
-                    break;
-                case SDL_MOUSEBUTTONDOWN:
-                    if (e.button.which == SDL_TOUCH_MOUSEID) break;
-                    if (e.button.button == SDL_BUTTON_LEFT) game.leftDown(toScreen(e.button.x, e.button.y));
-                    if (e.button.button == SDL_BUTTON_RIGHT) game.rightDown(toScreen(e.button.x, e.button.y));
-                    break;
-                case SDL_MOUSEBUTTONUP:
-                    if (e.button.which == SDL_TOUCH_MOUSEID) break;
-                    if (e.button.button == SDL_BUTTON_LEFT) game.leftUp(toScreen(e.button.x, e.button.y));
-                    if (e.button.button == SDL_BUTTON_RIGHT) game.rightUp();
-                    break;
-                case SDL_MOUSEMOTION:
-                    if (e.motion.which != SDL_TOUCH_MOUSEID) game.mouseMove(toScreen(e.motion.x, e.motion.y));
-                    break;
-                case SDL_FINGERDOWN: game.events().pointerDown(fingerPointer(e.tfinger.fingerId), fingerAt(e.tfinger)); break;
-                case SDL_FINGERMOTION: game.events().pointerMove(fingerPointer(e.tfinger.fingerId), fingerAt(e.tfinger)); break;
-                case SDL_FINGERUP:
-                    game.events().pointerUp(fingerPointer(e.tfinger.fingerId), fingerAt(e.tfinger));
-                    fingers.erase(e.tfinger.fingerId);
-                    break;
-                case SDL_KEYDOWN:
-                    if (e.key.repeat) break;
-                    if (e.key.keysym.sym == SDLK_ESCAPE) game.tap("PauseButton");
-                    if (e.key.keysym.sym == SDLK_r) game.tap("ReloadButton");
-                    if (e.key.keysym.sym == SDLK_q) engine.input().queueKeyTap(engine::Key::Q);
-                    break;
-                default: break;
-            }
-        }
-        // The move stick only hears of changes, so a thumb on it is not overruled.
-        const Uint8* k = SDL_GetKeyboardState(nullptr);
-        const bool now[4] = {k[SDL_SCANCODE_W] || k[SDL_SCANCODE_UP], k[SDL_SCANCODE_S] || k[SDL_SCANCODE_DOWN],
-                             k[SDL_SCANCODE_A] || k[SDL_SCANCODE_LEFT], k[SDL_SCANCODE_D] || k[SDL_SCANCODE_RIGHT]};
-        if (!std::equal(now, now + 4, moveKeys)) {
-            std::copy(now, now + 4, moveKeys);
-            game.setMoveKeys(now[0], now[1], now[2], now[3]);
-        }
-
-        const auto [dw, dh] = drawableSize();
-        game.frame();
-        renderer.render(engine, &game.events(), dw, dh);
-        if (o.screenshot && engine.clock().realtimeSeconds() >= shotAt) {
-            if (!engine::gl::writeFramebufferPng(*o.screenshot, dw, dh, error)) {
-                std::cerr << "grisk: " << error << '\n';
-                return 1;
-            }
-            std::cout << "grisk: saved " << o.screenshot->string() << " (" << dw << "x" << dh << ", "
-                      << renderer.stats().drawCalls << " draw calls, " << renderer.stats().triangles << " triangles)\n";
-            return 0;
-        }
-        SDL_GL_SwapWindow(w.window);
-    }
-    return 0;
+    app::WindowGame game(scenes::gameDefinition(), o.dataDir);
+    syncDrawableSize(w.window, game.engine().screen());
+    if (!game.engine().hasScene(o.scene)) return usage("there is no scene " + std::to_string(o.scene));
+    game.engine().loadSceneNow(o.scene);
+    return runLoop(w.window, game, renderer, o);
 }

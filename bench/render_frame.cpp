@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/sim_driver.hpp"
+#include "scenes/game.hpp"
 #include "engine/core/screen.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
 #include "engine/ui/event_system.hpp"
@@ -60,7 +61,7 @@ void BM_RenderShooterFrame(benchmark::State& state) {
     std::filesystem::remove_all(dir);
     std::ostringstream out, err;
     {
-        app::SimDriver sim({dir, 1, false}, out);
+        app::SimDriver sim({scenes::gameDefinition(), dir, 1, false}, out);
         sim.engine().screen().setSize(kWidth, kHeight);
         std::istringstream setup("load 3\n");
         sim.run(setup, err);

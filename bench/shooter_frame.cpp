@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/sim_driver.hpp"
+#include "scenes/game.hpp"
 #include "game/shooter/bullet.hpp"
 #include "game/shooter/grisk_spawner.hpp"
 #include "game/shooter/shooter_grisk.hpp"
@@ -21,7 +22,7 @@ void BM_ShooterFrame(benchmark::State& state) {
     std::filesystem::remove_all(dir);
     std::ostringstream out, err;
     {
-        app::SimDriver sim({dir, 1, false}, out);
+        app::SimDriver sim({scenes::gameDefinition(), dir, 1, false}, out);
         std::istringstream setup("set-pref pref_current_weapon int 4\nload 3\n");
         sim.run(setup, err);
         game::GriskSpawner::get()->currentWave = wave;

@@ -28,6 +28,11 @@ public:
     }
     void setString(const std::string& key, const std::string& v) override { values_[key] = v; }
     bool hasKey(const std::string& key) override { return values_.count(key) != 0; }
+    PreferenceType storedType(const std::string& key) override {
+        auto it = values_.find(key);
+        if (it == values_.end()) return PreferenceType::None;
+        return std::holds_alternative<int32_t>(it->second) ? PreferenceType::Int : PreferenceType::String;
+    }
 
 private:
     std::map<std::string, std::variant<int32_t, std::string>> values_;

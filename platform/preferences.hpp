@@ -6,6 +6,10 @@
 
 namespace platform {
 
+// What a key holds. Other is a value this game never writes (a wider integer,
+// a real, a blob put there by hand): it reads as the default through both getters.
+enum class PreferenceType { None, Int, String, Other };
+
 // A value stored with one type reads as the default through the other type's
 // getter, so a renamed or repurposed key never yields a garbled setting.
 class Preferences {
@@ -17,6 +21,7 @@ public:
     virtual std::string getString(const std::string& key, const std::string& def) = 0;
     virtual void setString(const std::string& key, const std::string& v) = 0;
     virtual bool hasKey(const std::string& key) = 0;
+    virtual PreferenceType storedType(const std::string& key) = 0;
 };
 
 }  // namespace platform

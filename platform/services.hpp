@@ -1,5 +1,5 @@
-// The outside services the game reaches, set up once by the program that runs
-// it (the window, the headless driver or a test). Game code reads them here.
+// The outside services the game reaches, set up by the program that runs it
+// (the window, the headless driver or a test) and provided to its engine.
 #pragma once
 
 #include <string>
@@ -23,8 +23,5 @@ struct Services {
     std::string deviceId;
     bool onDevice = false;  // false on desktops and in the driver: ads run in test mode
 };
-
-// The process-wide set. Pointers are owned by whoever set them and must outlive the game.
-Services& services();
 
 }  // namespace platform

@@ -201,6 +201,15 @@ std::optional<fs::path> moveAside(const fs::path& file, std::string& why) {
     return aside;
 }
 
+// The value column's integer, when it is one the game could have written.
+std::optional<int32_t> int32Value(sqlite3_stmt* stmt) {
+    if (sqlite3_column_type(stmt, 0) != SQLITE_INTEGER) return std::nullopt;
+    const sqlite3_int64 v = sqlite3_column_int64(stmt, 0);
+    // Another tool may have put a wider integer here; that is not ours to narrow.
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return std::nullopt;
+    return static_cast<int32_t>(v);
+}
+
 }  // namespace
 
 std::unique_ptr<SqlitePreferences> SqlitePreferences::open(const fs::path& file) {
@@ -286,12 +295,7 @@ void SqlitePreferences::store(const std::string& key, BindValue bindValue) {
 int32_t SqlitePreferences::getInt(const std::string& key, int32_t def) {
     int32_t out = def;
     lookup(key, [&](sqlite3_stmt* stmt) {
-        if (sqlite3_column_type(stmt, 0) != SQLITE_INTEGER) return;
-        const sqlite3_int64 v = sqlite3_column_int64(stmt, 0);
-        // Another tool may have put a wider integer here; that is not ours to narrow.
-        if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max()) {
-            out = static_cast<int32_t>(v);
-        }
+        if (auto v = int32Value(stmt)) out = *v;
     });
     return out;
 }
@@ -321,6 +325,21 @@ bool SqlitePreferences::hasKey(const std::string& key) {
     bool found = false;
     lookup(key, [&](sqlite3_stmt*) { found = true; });
     return found;
+}
+
+PreferenceType SqlitePreferences::storedType(const std::string& key) {
+    PreferenceType type = PreferenceType::None;
+    // The STRICT ANY column keeps the type each value was bound with, so the
+    // column's type is the one setInt or setString gave it.
+    lookup(key, [&](sqlite3_stmt* stmt) {
+        if (int32Value(stmt))
+            type = PreferenceType::Int;
+        else if (sqlite3_column_type(stmt, 0) == SQLITE_TEXT)
+            type = PreferenceType::String;
+        else
+            type = PreferenceType::Other;
+    });
+    return type;
 }
 
 }  // namespace platform

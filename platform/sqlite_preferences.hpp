@@ -32,6 +32,7 @@ public:
     std::string getString(const std::string& key, const std::string& def) override;
     void setString(const std::string& key, const std::string& v) override;
     bool hasKey(const std::string& key) override;
+    PreferenceType storedType(const std::string& key) override;
 
     // False when open() had to fall back to memory: nothing will be saved.
     bool persistent() const { return persistent_; }

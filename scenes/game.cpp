@@ -1,22 +1,33 @@
-#include "app/driver_bot.hpp"
-#include "app/game_entry.hpp"
-#include "game/shooter/shooter_bot.hpp"
+#include "scenes/game.hpp"
+
 #include "engine/core/engine.hpp"
 #include "game/shell/scenes.hpp"
+#include "game/shooter/shooter_bot.hpp"
 #include "scenes/game_content.hpp"
 #include "scenes/scene_table.hpp"
 
-namespace app {
+namespace scenes {
 
-void registerGame(engine::Engine& e) {
-    scenes::GameContent::get();
-    e.registerScene(game::scenes::MainMenu, scenes::buildMainMenu);
-    e.registerScene(game::scenes::Story, [](engine::Scene& s) { scenes::buildPlaceholderMode(s, "STORY"); });
-    e.registerScene(game::scenes::Survival, [](engine::Scene& s) { scenes::buildPlaceholderMode(s, "SURVIVAL"); });
-    e.registerScene(game::scenes::Shooter, scenes::buildShooter);
-    e.registerScene(game::scenes::Shop, scenes::buildShop);
-    e.registerScene(scenes::kTestLevel, scenes::buildTestLevel);
-    app::registerBot("shooter", [] { return std::make_unique<game::ShooterBot>(); });
+static void registerScenes(engine::Engine& e) {
+    GameContent::get();
+    e.registerScene(game::scenes::MainMenu, buildMainMenu);
+    e.registerScene(game::scenes::Story, [](engine::Scene& s) { buildPlaceholderMode(s, "STORY"); });
+    e.registerScene(game::scenes::Survival, [](engine::Scene& s) { buildPlaceholderMode(s, "SURVIVAL"); });
+    e.registerScene(game::scenes::Shooter, buildShooter);
+    e.registerScene(game::scenes::Shop, buildShop);
+    e.registerScene(kTestLevel, buildTestLevel);
 }
 
-}  // namespace app
+engine::GameDefinition gameDefinition() {
+    engine::GameDefinition g;
+    g.registerScenes = registerScenes;
+    g.bots["shooter"] = [] { return std::make_unique<game::ShooterBot>(); };
+    g.controls = {.fire = "FireButton",
+                  .look = "LookArea",
+                  .pause = "PauseButton",
+                  .pausePanel = "PausePanel",
+                  .reload = "ReloadButton"};
+    return g;
+}
+
+}  // namespace scenes

@@ -13,10 +13,12 @@
 #pragma once
 
 #include <algorithm>
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <typeindex>
 #include <vector>
 
 #include "engine/core/clock.hpp"
@@ -116,6 +118,21 @@ public:
         return nullptr;
     }
 
+    // Services from outside the engine (stored preferences, analytics, ...),
+    // kept by type for the game to reach through the engine it runs in. The
+    // engine never uses them; whoever provides one keeps it alive until the
+    // engine is gone or it is withdrawn with null.
+    template <class T>
+    void provide(T* service) {
+        if (service) services_[typeid(T)] = service;
+        else services_.erase(typeid(T));
+    }
+    template <class T>
+    T* service() const {
+        auto it = services_.find(typeid(T));
+        return it == services_.end() ? nullptr : std::any_cast<T*>(it->second);
+    }
+
     void destroy(GameObject& o);
     void destroy(Component& c);
     GameObject& instantiate(const Template& t, const Vec3& position, const Quat& rotation,
@@ -163,6 +180,7 @@ private:
     std::vector<System*> systems_;  // in kSystemOrder
     uint64_t systemsVersion_ = 0;   // moves on each add and remove
     std::vector<std::unique_ptr<System>> ownedSystems_;
+    std::map<std::type_index, std::any> services_;
 
     std::vector<Handle<Component>> pendingAwake_;
     std::vector<Handle<Component>> pendingStarts_;

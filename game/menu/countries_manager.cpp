@@ -6,7 +6,7 @@
 #include "engine/core/debug.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
-#include "game/menu/country_table.hpp"
+#include "game/shell/country_table.hpp"
 #include "game/shell/user_prefs_manager.hpp"
 
 namespace game {

@@ -4,7 +4,7 @@
 #include "engine/core/engine.hpp"
 #include "game/shell/analytics_events.hpp"
 #include "game/shell/pause.hpp"
-#include "platform/services.hpp"
+#include "game/shell/services.hpp"
 
 namespace game {
 
@@ -15,8 +15,8 @@ AdsManager::AdsManager() { adUnitId[0] = build_settings::kInterstitialAdUnitId; 
 void AdsManager::awake() {
     INSTANCE = engine::Handle<AdsManager>(this);
     adsType = ADS_TYPE_NETWORK_B;
-    if (auto* net = platform::services().placementAds) {
-        net->initialize(build_settings::kAdsGameId, !platform::services().onDevice);
+    if (auto* net = game::services().placementAds) {
+        net->initialize(build_settings::kAdsGameId, !game::services().onDevice);
         net->setListener(this);
     }
 }
@@ -26,7 +26,7 @@ void AdsManager::onDestroy() { unregister(); }
 void AdsManager::unregister() {
     // The network outlives the scene: it must never call back into a destroyed manager.
     // The next scene's manager registers only after this one is gone.
-    if (auto* net = platform::services().placementAds) net->setListener(nullptr);
+    if (auto* net = game::services().placementAds) net->setListener(nullptr);
 }
 
 void AdsManager::showAd() { startRoutine(startShowingAdWithDelay()); }
@@ -34,16 +34,16 @@ void AdsManager::showAd() { startRoutine(startShowingAdWithDelay()); }
 engine::Routine AdsManager::startShowingAdWithDelay() {
     co_await engine::wait(2.0);
     if (adsType == ADS_TYPE_NETWORK_A) {
-        if (auto* a = platform::services().adUnitAds; a && a->isInterstitialReady(adUnitId[0]))
+        if (auto* a = game::services().adUnitAds; a && a->isInterstitialReady(adUnitId[0]))
             a->showInterstitial(adUnitId[0]);
     }
     if (adsType == ADS_TYPE_NETWORK_B) {
-        if (auto* b = platform::services().placementAds) b->show();
+        if (auto* b = game::services().placementAds) b->show();
     }
 }
 
 void AdsManager::OnSdkInitializedEvent(const std::string& unitId) {
-    if (auto* a = platform::services().adUnitAds) a->requestInterstitial(unitId, "", "");
+    if (auto* a = game::services().adUnitAds) a->requestInterstitial(unitId, "", "");
 }
 
 void AdsManager::resumeTime() {

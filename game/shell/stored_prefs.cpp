@@ -2,12 +2,12 @@
 
 #include "engine/core/debug.hpp"
 #include "platform/preferences.hpp"
-#include "platform/services.hpp"
+#include "game/shell/services.hpp"
 
 namespace game::stored {
 
 static platform::Preferences* store() {
-    auto* p = platform::services().preferences;
+    auto* p = game::services().preferences;
     if (!p) engine::Debug::logError("no preference store: using defaults");
     return p;
 }

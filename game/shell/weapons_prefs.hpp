@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "game/shop/weapon_info.hpp"
+#include "game/shell/weapon_info.hpp"
 
 namespace game {
 

@@ -7,7 +7,7 @@
 
 #include "engine/ui/rect_transform.hpp"
 #include "game/shell/singleton_with_get.hpp"
-#include "game/shop/weapon_info.hpp"
+#include "game/shell/weapon_info.hpp"
 
 namespace game {
 

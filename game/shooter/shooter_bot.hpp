@@ -3,12 +3,12 @@
 // reloads, keeps its distance and walks to boxes when it is safe to.
 #pragma once
 
-#include "app/driver_bot.hpp"
+#include "engine/host/driver_bot.hpp"
 #include "engine/core/math.hpp"
 
 namespace game {
 
-class ShooterBot final : public app::DriverBot {
+class ShooterBot final : public engine::DriverBot {
 public:
     void beforeFrame(engine::Engine& engine, engine::EventSystem& events) override;
     void release(engine::Engine& engine, engine::EventSystem& events) override;

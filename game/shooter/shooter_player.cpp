@@ -7,7 +7,7 @@
 #include "engine/core/random.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "game/fpkit/player_cam_controller.hpp"
-#include "game/menu/cloud_store_manager.hpp"
+#include "game/leaderboard/cloud_store_manager.hpp"
 #include "game/shell/coins_manager.hpp"
 #include "game/shell/user_prefs_manager.hpp"
 #include "game/shell/weapons_prefs.hpp"

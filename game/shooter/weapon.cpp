@@ -7,7 +7,7 @@
 #include "engine/tween/tween.hpp"
 #include "game/shooter/aim_increase_animator.hpp"
 #include "game/shooter/bullet.hpp"
-#include "platform/services.hpp"
+#include "game/shell/services.hpp"
 #include "platform/vibration.hpp"
 
 namespace game {
@@ -66,7 +66,7 @@ int32_t Weapon::drawDamage() const {
 }
 
 void Weapon::LaunchBullet(float spread) {
-    if (auto* v = platform::services().vibration) v->vibrate({0, info().vibroForce}, -1);
+    if (auto* v = game::services().vibration) v->vibrate({0, info().vibroForce}, -1);
     if (auto* a = audioSource.get()) a->play();
 
     engine::RaycastHit hit;

@@ -13,7 +13,7 @@
 #include "engine/tween/sequence.hpp"
 #include "game/shell/singleton_with_get.hpp"
 #include "game/shooter/weapon_reload_manager.hpp"
-#include "game/shop/weapon_info.hpp"
+#include "game/shell/weapon_info.hpp"
 
 namespace game {
 

@@ -7,7 +7,7 @@
 #include "engine/core/game_object.hpp"
 #include "engine/ui/text.hpp"
 #include "game/shell/singleton_with_get.hpp"
-#include "game/shop/weapon_info.hpp"
+#include "game/shell/weapon_info.hpp"
 
 namespace game {
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "game/shop/weapon_info.hpp"
+#include "game/shell/weapon_info.hpp"
 
 namespace game {
 

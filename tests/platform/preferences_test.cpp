@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@ namespace {
 
 using platform::MemoryPreferences;
 using platform::Preferences;
+using platform::PreferenceType;
 using platform::SqlitePreferences;
 using platform::testing_support::CerrCapture;
 using platform::testing_support::ScratchDir;
@@ -111,6 +113,25 @@ TYPED_TEST(PreferencesContract, AValueOfTheOtherTypeReadsAsTheDefault) {
     EXPECT_EQ(p.getInt("digits", -1), 42);
 }
 
+TYPED_TEST(PreferencesContract, StoredTypeIsTheTypeOfTheLastWrite) {
+    auto& p = *this->prefs;
+    EXPECT_EQ(p.storedType("count"), PreferenceType::None);
+    // Sentinel-looking values must not confuse the answer.
+    const std::vector<std::pair<std::function<void()>, PreferenceType>> writes = {
+        {[&] { p.setInt("count", std::numeric_limits<int32_t>::min()); }, PreferenceType::Int},
+        {[&] { p.setString("count", "42"); }, PreferenceType::String},
+        {[&] { p.setString("count", ""); }, PreferenceType::String},
+        {[&] { p.setInt("count", 0); }, PreferenceType::Int},
+        {[&] { p.setInt("count", std::numeric_limits<int32_t>::max()); }, PreferenceType::Int},
+    };
+    for (size_t i = 0; i < writes.size(); ++i) {
+        SCOPED_TRACE(i);
+        writes[i].first();
+        EXPECT_EQ(p.storedType("count"), writes[i].second);
+    }
+    EXPECT_EQ(p.storedType("Count"), PreferenceType::None);
+}
+
 TYPED_TEST(PreferencesContract, KeysAreStoredLiterally) {
     auto& p = *this->prefs;
     for (size_t i = 0; i < kAwkwardKeys.size(); ++i) p.setInt(kAwkwardKeys[i], static_cast<int32_t>(i));
@@ -183,6 +204,31 @@ TEST_F(SqlitePreferencesFile, IntegersWiderThan32BitsReadAsTheDefault) {
         SQLITE_OK);
     sqlite3_close(db);
     EXPECT_EQ(SqlitePreferences::open(file)->getInt("big", 7), 7);
+}
+
+TEST_F(SqlitePreferencesFile, ValuesTheGameNeverWritesAreOfAnotherType) {
+    {
+        auto p = SqlitePreferences::open(file);
+        p->setInt("big", 1);
+        p->setInt("real", 1);
+        p->setInt("blob", 1);
+        p->setString("text", "kept");
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    for (const char* sql : {"UPDATE preferences SET value = 4294967297 WHERE key = 'big'",
+                            "UPDATE preferences SET value = 1.5 WHERE key = 'real'",
+                            "UPDATE preferences SET value = x'00ff' WHERE key = 'blob'"})
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(db);
+    auto p = SqlitePreferences::open(file);
+    for (const char* key : {"big", "real", "blob"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(p->storedType(key), PreferenceType::Other);
+        EXPECT_EQ(p->getInt(key, 7), 7);
+        EXPECT_EQ(p->getString(key, "def"), "def");
+    }
+    EXPECT_EQ(p->storedType("text"), PreferenceType::String);
 }
 
 TEST_F(SqlitePreferencesFile, AFolderInTheWayFallsBackToMemoryWithOneError) {

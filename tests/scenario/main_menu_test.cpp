@@ -114,7 +114,8 @@ TEST(Ads, HouseNetworkShowsAnInterstitialForAFewRealSeconds) {
     EXPECT_TRUE(manager->IsAdShowing());
     ASSERT_EQ(sim.run("wait 3.1\nprint timescale\nprint active HouseAd\n"), 0);
     EXPECT_EQ(sim.driver->houseAds()->current(), nullptr);
-    EXPECT_EQ(sim.factsStartingWith("active"), (Facts{"active HouseAd false"}));
+    // The overlay is gone once the ad has finished.
+    EXPECT_EQ(sim.factsStartingWith("error"), (Facts{"error no object HouseAd"}));
     EXPECT_FALSE(manager->IsAdShowing());
     EXPECT_EQ(sim.factsStartingWith("timescale"), (Facts{"timescale 0", "timescale 1"}));
     EXPECT_EQ(sim.factsStartingWith("ad show"), (Facts{"ad show"}));

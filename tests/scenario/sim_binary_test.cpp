@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "tests/support/sim_run.hpp"
 
@@ -56,6 +57,32 @@ TEST(SimProgram, RejectsUnknownOptions) {
     EXPECT_EQ(runSim("--ads elsewhere").exitCode, 2);
     EXPECT_EQ(runSim("--seed many").exitCode, 2);
     EXPECT_EQ(runSim("--fullscreen").exitCode, 2);
+}
+
+TEST(SimProgram, BadOptionsSayWhatIsWrongAndShowTheUsage) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"--ads elsewhere", "grisk-sim: --ads takes only 'house', got 'elsewhere'\n"},
+        {"--seed", "grisk-sim: --seed needs a number\n"},
+        {"--screenshot shot.png", "grisk-sim: unknown option --screenshot\n"},
+        {"one.sim two.sim", "grisk-sim: only one SCRIPT, got 'one.sim' and 'two.sim'\n"},
+    };
+    for (const auto& [args, message] : cases) {
+        const Result r = runSim(args);
+        EXPECT_EQ(r.exitCode, 2) << args;
+        EXPECT_EQ(r.out,
+                  std::string(message) + "usage: grisk-sim [--data DIR] [--seed N] [--ads house] [--help] [SCRIPT]\n");
+    }
+}
+
+TEST(SimProgram, HelpListsTheOptionsAndTheCommandsWithoutRunning) {
+    TempDir data;
+    const Result r = runSim("--data " + data.path.string() + " --help", "frames 1\n");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(r.out.rfind("usage: grisk-sim ", 0), 0u) << r.out;
+    for (const char* line : {"\n  --seed N ", "\n  wait S ", "\n  print pref KEY ", "\n  help "})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    EXPECT_EQ(r.out.find("t=0.00 scene 0"), std::string::npos) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(data.path / "prefs.db"));
 }
 
 TEST(SimProgram, ADamagedPreferenceStoreIsMovedAsideAndTheGameStartsFromDefaults) {

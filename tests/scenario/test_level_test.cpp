@@ -42,7 +42,9 @@ TEST(TestLevel, WallsStopThePlayerAndTheActionButtonTakesThePropAway) {
                       "joystick 1 0\nwait 6\nprint position Player\n"),
               0);
     EXPECT_EQ(sim.factsStartingWith("text"), (Facts{"text MessageText \"It will be useful\""}));
-    EXPECT_EQ(sim.factsStartingWith("active"), (Facts{"active Crate false", "active ActionButton false"}));
+    // The prop is destroyed, not just switched off.
+    EXPECT_EQ(sim.factsStartingWith("active"), (Facts{"active ActionButton false"}));
+    EXPECT_EQ(sim.factsStartingWith("error"), (Facts{"error no object Crate"}));
     // The east wall's inner face is at x 9.8.
     const float x = coordinate(sim.factsStartingWith("position").at(0), 0);
     EXPECT_GT(x, 9.0f);

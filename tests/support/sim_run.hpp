@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/sim_driver.hpp"
+#include "scenes/game.hpp"
 
 namespace testing_support {
 
@@ -33,6 +34,7 @@ class SimRun {
 public:
     explicit SimRun(const std::filesystem::path& dataDir, bool houseAds = false) {
         app::SimOptions o;
+        o.game = scenes::gameDefinition();
         o.dataDir = dataDir;
         o.seed = 1;
         o.houseAds = houseAds;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/sim_driver.hpp"
+#include "scenes/game.hpp"
 #include "app/window_game.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/screen.hpp"
@@ -118,7 +119,7 @@ protected:
         std::ostringstream out, err;
         engine::Rect r;
         {
-            app::SimDriver sim({dir_ / "layout", 1, false}, out);
+            app::SimDriver sim({scenes::gameDefinition(), dir_ / "layout", 1, false}, out);
             sim.engine().screen().setSize(width, height);
             std::istringstream script("load " + std::to_string(scene) + "\nframes 2\n");
             sim.run(script, err);
@@ -198,7 +199,7 @@ protected:
     }
     app::WindowGame& start(int scene) {
         fs::remove_all(dir_);
-        game_ = std::make_unique<app::WindowGame>(dir_);
+        game_ = std::make_unique<app::WindowGame>(scenes::gameDefinition(), dir_);
         game_->engine().screen().setSize(1280, 720);
         game_->engine().loadSceneNow(scene);
         frames(3);

@@ -121,8 +121,7 @@ TEST_F(Sounds, StopSilencesALoopedSound) {
 }
 
 TEST(DeathAnim, StartShowsTheGriskEnablesTheAnimatorAndAsksForAnAd) {
-    testing_support::ServicesFixture services;
-    testing_support::EngineFixture f;
+    testing_support::GameFixture f;
     engine::AnimationSystem::install(*f.engine);
     game::PlayerDeathAnim* death = nullptr;
     engine::GameObject *grisk = nullptr, *gameover = nullptr;
@@ -148,7 +147,7 @@ TEST(DeathAnim, StartShowsTheGriskEnablesTheAnimatorAndAsksForAnAd) {
     EXPECT_TRUE(animator->enabled());
     EXPECT_FALSE(gameover->activeSelf());
     f.seconds(2.1);
-    EXPECT_EQ(services.ads.requests.size(), 1u);
+    EXPECT_EQ(f.ads.requests.size(), 1u);
     death->showRetryScreen();
     EXPECT_TRUE(gameover->activeSelf());
 }

@@ -4,7 +4,7 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "game/menu/countries_manager.hpp"
-#include "game/menu/country_table.hpp"
+#include "game/shell/country_table.hpp"
 #include "tests/support/engine_fixture.hpp"
 #include "tests/support/services_fixture.hpp"
 
@@ -30,6 +30,7 @@ struct CountriesTest : ::testing::Test {
     void build(std::vector<std::shared_ptr<const engine::Sprite>> flags) {
         f.reset();
         f = std::make_unique<testing_support::EngineFixture>();
+        services.provideTo(*f->engine);
         f->scene(0, [&](engine::Scene& s) {
             auto& o = s.createObject("CountryDropdown");
             dropdown = &o.addComponent<engine::Dropdown>();

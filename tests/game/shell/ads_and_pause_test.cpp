@@ -13,8 +13,7 @@ using Events = std::vector<std::string>;
 
 // A playing scene (1) with a pause panel and an ad manager, and an empty menu (0).
 struct AdsAndPause : ::testing::Test {
-    testing_support::ServicesFixture services;
-    testing_support::EngineFixture f;
+    testing_support::GameFixture f;
     Pause* pause = nullptr;
     engine::GameObject* panel = nullptr;
 
@@ -32,10 +31,10 @@ struct AdsAndPause : ::testing::Test {
 };
 
 TEST_F(AdsAndPause, ManagerRegistersWithTheNetworkInTestMode) {
-    ASSERT_EQ(services.ads.initializations.size(), 1u);
-    EXPECT_EQ(services.ads.initializations[0].gameId.size(), 7u);
-    EXPECT_TRUE(services.ads.initializations[0].testMode);
-    EXPECT_EQ(services.ads.listener(), AdsManager::get());
+    ASSERT_EQ(f.ads.initializations.size(), 1u);
+    EXPECT_EQ(f.ads.initializations[0].gameId.size(), 7u);
+    EXPECT_TRUE(f.ads.initializations[0].testMode);
+    EXPECT_EQ(f.ads.listener(), AdsManager::get());
     EXPECT_FALSE(panel->activeSelf());
 }
 
@@ -44,45 +43,45 @@ TEST_F(AdsAndPause, EachShowAdAsksTheNetworkTwoSecondsLater) {
     f.seconds(1);
     AdsManager::get()->showAd();
     f.seconds(0.9);
-    EXPECT_TRUE(services.ads.requests.empty());
+    EXPECT_TRUE(f.ads.requests.empty());
     f.seconds(0.2);
-    EXPECT_EQ(services.ads.requests.size(), 1u);
+    EXPECT_EQ(f.ads.requests.size(), 1u);
     f.seconds(1);
-    EXPECT_EQ(services.ads.requests.size(), 2u);
+    EXPECT_EQ(f.ads.requests.size(), 2u);
 }
 
 TEST_F(AdsAndPause, ShowAdWaitsForRunningGameTime) {
     engine::Time::setTimeScale(0);
     AdsManager::get()->showAd();
     f.seconds(5);
-    EXPECT_TRUE(services.ads.requests.empty());
+    EXPECT_TRUE(f.ads.requests.empty());
     engine::Time::setTimeScale(1);
     f.seconds(2.05);
-    EXPECT_EQ(services.ads.requests.size(), 1u);
+    EXPECT_EQ(f.ads.requests.size(), 1u);
 }
 
 TEST_F(AdsAndPause, CallbacksFreezeAndResumeTime) {
-    services.ads.reportStarted("video");
+    f.ads.reportStarted("video");
     EXPECT_EQ(timeScale(), 0);
     EXPECT_TRUE(AdsManager::get()->IsAdShowing());
-    services.ads.reportFinished("video", platform::ShowResult::Skipped);
+    f.ads.reportFinished("video", platform::ShowResult::Skipped);
     EXPECT_EQ(timeScale(), 1);
     EXPECT_FALSE(AdsManager::get()->IsAdShowing());
-    services.ads.reportStarted("video");
-    services.ads.reportError("Ad failed: network, retry later!");
+    f.ads.reportStarted("video");
+    f.ads.reportError("Ad failed: network, retry later!");
     EXPECT_EQ(timeScale(), 1);
     EXPECT_TRUE(AdsManager::get()->IsAdShowing());  // an error leaves the flag as it was
-    EXPECT_EQ(services.analytics.events, Events{"Zarvo_ad_error_Ad failed: network, retry later!"});
+    EXPECT_EQ(f.analytics.events, Events{"Zarvo_ad_error_Ad failed: network, retry later!"});
 }
 
 TEST_F(AdsAndPause, AnAdEndingBehindTheOpenPausePanelLeavesTheGamePaused) {
     pause->changePauseVisible();
     for (int ending = 0; ending < 2; ++ending) {
-        services.ads.reportStarted("video");
+        f.ads.reportStarted("video");
         if (ending == 0)
-            services.ads.reportFinished("video", platform::ShowResult::Finished);
+            f.ads.reportFinished("video", platform::ShowResult::Finished);
         else
-            services.ads.reportError("no fill");
+            f.ads.reportError("no fill");
         EXPECT_EQ(timeScale(), 0);
         EXPECT_TRUE(panel->activeSelf());
     }
@@ -97,7 +96,7 @@ TEST_F(AdsAndPause, PauseTwiceLogsShowedThenContinue) {
     pause->changePauseVisible();
     EXPECT_EQ(timeScale(), 1);
     EXPECT_FALSE(panel->activeSelf());
-    EXPECT_EQ(services.analytics.events, (Events{"Pause_showed", "Pause_continue"}));
+    EXPECT_EQ(f.analytics.events, (Events{"Pause_showed", "Pause_continue"}));
 }
 
 TEST_F(AdsAndPause, MenuFromPauseRestoresTimeAndItsAdDiesWithTheScene) {
@@ -106,11 +105,11 @@ TEST_F(AdsAndPause, MenuFromPauseRestoresTimeAndItsAdDiesWithTheScene) {
     EXPECT_EQ(timeScale(), 1);
     f.frames(1);
     EXPECT_EQ(f.current().buildIndex(), 0);
-    EXPECT_EQ(services.analytics.events, (Events{"Pause_showed", "Pause_menu"}));
-    EXPECT_EQ(services.ads.listener(), nullptr);
-    services.ads.reportFinished("video", platform::ShowResult::Finished);  // nobody listens: no crash
+    EXPECT_EQ(f.analytics.events, (Events{"Pause_showed", "Pause_menu"}));
+    EXPECT_EQ(f.ads.listener(), nullptr);
+    f.ads.reportFinished("video", platform::ShowResult::Finished);  // nobody listens: no crash
     f.seconds(3);
-    EXPECT_TRUE(services.ads.requests.empty());
+    EXPECT_TRUE(f.ads.requests.empty());
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace {
 using namespace game;
 
 struct PrefsAccessors : ::testing::Test {
-    testing_support::ServicesFixture services;
+    testing_support::GameFixture game;
 };
 
 TEST_F(PrefsAccessors, FreshInstallReadsTheDefaults) {
@@ -37,14 +37,14 @@ TEST_F(PrefsAccessors, CoinsAddAndRemoveAndSaturateAtTheLimits) {
         {INT32_MIN + 5, -10, INT32_MIN},
     };
     for (const Case& c : cases) {
-        services.prefs.setInt("pref_coins", c.stored);
+        game.prefs.setInt("pref_coins", c.stored);
         if (c.add >= 0)
             CoinsManager::AddCoins(c.add);
         else
             CoinsManager::RemoveCoins(-c.add);
         EXPECT_EQ(CoinsManager::GetCoins(), c.expect) << c.stored << " " << c.add;
     }
-    services.prefs.setInt("pref_coins", 0);
+    game.prefs.setInt("pref_coins", 0);
     CoinsManager::RemoveCoins(INT32_MIN);  // removing the most negative amount must not overflow either
     EXPECT_EQ(CoinsManager::GetCoins(), INT32_MAX);
 }
@@ -53,13 +53,13 @@ TEST_F(PrefsAccessors, GlockIsAlwaysOwnedOtherWeaponsOnlyWithAStoredOne) {
     WeaponInfo glock, uzi;
     glock.weaponName = "Glock";
     uzi.weaponName = "Uzi";
-    services.prefs.setInt("pref_has_weaponGlock", 0);
+    game.prefs.setInt("pref_has_weaponGlock", 0);
     EXPECT_TRUE(WeaponsPrefs::HasWeapon(glock));
     EXPECT_FALSE(WeaponsPrefs::HasWeapon(uzi));
-    services.prefs.setInt("pref_has_weaponUzi", 2);
+    game.prefs.setInt("pref_has_weaponUzi", 2);
     EXPECT_FALSE(WeaponsPrefs::HasWeapon(uzi));
     WeaponsPrefs::SetHasWeapon(uzi);
-    EXPECT_EQ(services.prefs.getInt("pref_has_weaponUzi", 0), 1);
+    EXPECT_EQ(game.prefs.getInt("pref_has_weaponUzi", 0), 1);
     EXPECT_TRUE(WeaponsPrefs::HasWeapon(uzi));
 }
 
@@ -83,9 +83,9 @@ TEST_F(PrefsAccessors, ProfileValuesRoundTrip) {
     UserPrefsManager::SetNickname("Mira");
     UserPrefsManager::SetCountry(80);
     UserPrefsManager::SetScore(17);
-    EXPECT_EQ(services.prefs.getString("pref_nickname", ""), "Mira");
-    EXPECT_EQ(services.prefs.getInt("pref_country", -1), 80);
-    EXPECT_EQ(services.prefs.getInt("pref_score", 0), 17);
+    EXPECT_EQ(game.prefs.getString("pref_nickname", ""), "Mira");
+    EXPECT_EQ(game.prefs.getInt("pref_country", -1), 80);
+    EXPECT_EQ(game.prefs.getInt("pref_score", 0), 17);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 
 #include "platform/cloud_documents.hpp"
 #include "platform/scripted_ad_network.hpp"
-#include "platform/services.hpp"
+#include "game/shell/services.hpp"
 #include "tests/support/sim_run.hpp"
 
 namespace {
@@ -212,13 +212,13 @@ TEST(ShooterLeaderboard, DeathSendsTheStoredProfileAndResultsToTheDevicesDocumen
     ASSERT_EQ(sim.run("frames 10\n"), 0);
 
     std::promise<platform::CloudDocuments::QueryResult> answer;
-    platform::services().cloudDocuments->query("users", "score", true, 10,
+    game::services().cloudDocuments->query("users", "score", true, 10,
                                                [&](platform::CloudDocuments::QueryResult r) { answer.set_value(r); });
     const auto result = answer.get_future().get();
     ASSERT_TRUE(result.ok) << result.error;
     ASSERT_EQ(result.documents.size(), 1u);
     const auto& doc = result.documents[0];
-    EXPECT_EQ(doc.id, platform::services().deviceId);
+    EXPECT_EQ(doc.id, game::services().deviceId);
     EXPECT_EQ(platform::textForm(doc.fields.at("nick")), "Mira");
     EXPECT_EQ(platform::textForm(doc.fields.at("country")), "Germany");
     EXPECT_EQ(platform::textForm(doc.fields.at("score")), "7");

@@ -1,4 +1,4 @@
-#include "game/menu/cloud_store_manager.hpp"
+#include "game/leaderboard/cloud_store_manager.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 #include "engine/core/debug.hpp"
 #include "engine/core/engine.hpp"
-#include "game/menu/country_table.hpp"
+#include "game/shell/country_table.hpp"
 #include "game/shell/user_prefs_manager.hpp"
 #include "platform/sqlite_cloud_documents.hpp"
 #include "tests/platform/test_support.hpp"
@@ -114,7 +114,7 @@ Document player(const std::string& id, const std::string& nick, int64_t score, i
 class CloudStoreTest : public ::testing::Test, protected testing_support::LogCapture {
 protected:
     CloudStoreTest() {
-        platform::services().cloudDocuments = &canned;
+        f.set.cloudDocuments = &canned;
     }
     ~CloudStoreTest() override {
         sqlite.reset();
@@ -123,7 +123,7 @@ protected:
     void useSqlite(const std::string& deviceId, std::vector<Document> documents = {}) {
         sqlite = platform::SqliteCloudDocuments::open(dir / "cloud.db", deviceId);
         if (!documents.empty()) sqlite->put("users", std::move(documents), nullptr);
-        platform::services().cloudDocuments = sqlite.get();
+        f.set.cloudDocuments = sqlite.get();
     }
 
     // A menu scene with a leaderboard screen for each name (none: a scene without one).
@@ -175,8 +175,7 @@ protected:
     }
 
     platform::testing_support::ScratchDir dir;
-    testing_support::ServicesFixture services;
-    testing_support::EngineFixture f;
+    testing_support::GameFixture f;
     CannedDocuments canned;
     std::unique_ptr<platform::SqliteCloudDocuments> sqlite;
     std::map<std::string, Calls> calls;
@@ -371,7 +370,7 @@ TEST_F(CloudStoreTest, UpdateSendsTheProfileToThisDevicesDocument) {
         ASSERT_EQ(canned.updates.size(), 1u);
         const auto& u = canned.updates[0];
         EXPECT_EQ(u.collection, "users");
-        EXPECT_EQ(u.id, platform::services().deviceId);
+        EXPECT_EQ(u.id, f.set.deviceId);
         EXPECT_EQ(u.fields, (Fields{{"nick", "Anna"},
                                     {"country", game::countryTable()[static_cast<size_t>(country)].name},
                                     {"score", int64_t{120}},
@@ -422,7 +421,7 @@ TEST_F(CloudStoreTest, StoredCountryOutsideTheTableSendsNothing) {
 }
 
 TEST_F(CloudStoreTest, AnUpdateIsFollowedByBothRankingsOnTheLeaderboardScreen) {
-    useSqlite(platform::services().deviceId, {player("p1", "Bert", 50, 3)});
+    useSqlite(f.set.deviceId, {player("p1", "Bert", 50, 3)});
     loadScene();
     storeProfile("Anna", 80, 120, 7);
     CloudStoreManager::UpdateUserInfo();

@@ -9,7 +9,7 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/handle.hpp"
-#include "game/menu/user_info.hpp"
+#include "game/leaderboard/user_info.hpp"
 #include "platform/cloud_documents.hpp"
 
 namespace game {

@@ -1,4 +1,4 @@
-#include "game/menu/cloud_store_manager.hpp"
+#include "game/leaderboard/cloud_store_manager.hpp"
 
 #include <charconv>
 #include <functional>
@@ -11,10 +11,9 @@
 
 #include "engine/core/debug.hpp"
 #include "engine/core/engine.hpp"
-#include "game/menu/countries_manager.hpp"
-#include "game/menu/country_table.hpp"
+#include "game/shell/country_table.hpp"
 #include "game/shell/user_prefs_manager.hpp"
-#include "platform/services.hpp"
+#include "game/shell/services.hpp"
 
 namespace game {
 
@@ -106,7 +105,7 @@ Listener* liveListener(const engine::Handle<engine::Component>& handle) {
 
 }  // namespace
 
-platform::CloudDocuments* CloudStoreManager::db() { return platform::services().cloudDocuments; }
+platform::CloudDocuments* CloudStoreManager::db() { return game::services().cloudDocuments; }
 
 void CloudStoreManager::UpdateUserInfo() {
     const std::string nickname = UserPrefsManager::GetNickname();
@@ -126,12 +125,12 @@ void CloudStoreManager::UpdateUserInfo() {
     }
     platform::Fields fields{
         {"nick", nickname},
-        {"country", CountriesManager::GetCountryNameByIndex(country)},
+        {"country", countryTable()[static_cast<size_t>(country)].name},
         {"score", int64_t{UserPrefsManager::GetScore()}},
         {"maxWave", int64_t{UserPrefsManager::GetMaxWave()}},
     };
     auto relay = mainThreadRelay();
-    store->update(kUsers, platform::services().deviceId, std::move(fields),
+    store->update(kUsers, game::services().deviceId, std::move(fields),
                   [relay](Result result) { relay->post([result = std::move(result)] { AfterUpdate(result); }); });
 }
 

@@ -1,6 +1,6 @@
 // The country table. Its row order is stored data (the profile keeps the
 // index), so rows are never reordered or removed.
-#include "game/menu/country_table.hpp"
+#include "game/shell/country_table.hpp"
 
 namespace game {
 

@@ -1,0 +1,146 @@
+#include "app/options.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <iomanip>
+
+#include "platform/data_dir.hpp"
+
+namespace app {
+
+namespace {
+
+// A scene number past this is a typo, not a scene.
+constexpr int kMaxScene = 1000;
+// An hour is more than any screenshot waits for; more is a typo.
+constexpr double kMaxAfterSeconds = 3600;
+
+// Stores the option's value; returns the problem, or empty when it was good.
+using Apply = std::string (*)(ProgramOptions&, const std::string& value);
+
+struct OptionSpec {
+    Option id;
+    const char* flag;
+    // Empty for an option that takes no value.
+    const char* value;
+    const char* what;
+    Apply apply;
+};
+
+std::string got(const std::string& value) { return value.empty() ? "" : ", got '" + value + "'"; }
+
+const std::array<OptionSpec, 8> kOptions = {{
+    {Option::Data, "--data", "DIR", "the user data directory (default $XDG_DATA_HOME/grisk, else ~/.local/share/grisk)",
+     [](ProgramOptions& o, const std::string& v) -> std::string {
+         if (v.empty()) return "--data needs a directory";
+         o.dataDir = v;
+         return "";
+     }},
+    {Option::Seed, "--seed", "N", "seed of the random source (default 1)",
+     [](ProgramOptions& o, const std::string& v) -> std::string {
+         auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), o.seed);
+         if (v.empty() || ec != std::errc() || end != v.data() + v.size()) return "--seed needs a number" + got(v);
+         return "";
+     }},
+    {Option::Ads, "--ads", "house", "show the shipped house ads instead of the scripted network",
+     [](ProgramOptions& o, const std::string& v) -> std::string {
+         if (v != "house") return "--ads takes only 'house'" + got(v);
+         o.houseAds = true;
+         return "";
+     }},
+    {Option::Fullscreen, "--fullscreen", "", "fill the screen",
+     [](ProgramOptions& o, const std::string&) -> std::string {
+         o.fullscreen = true;
+         return "";
+     }},
+    {Option::Screenshot, "--screenshot", "FILE", "save a PNG of the window after --after seconds and exit",
+     [](ProgramOptions& o, const std::string& v) -> std::string {
+         if (v.empty()) return "--screenshot needs a file";
+         o.screenshot = v;
+         return "";
+     }},
+    {Option::Scene, "--scene", "N", "start in scene N (default 0)",
+     [](ProgramOptions& o, const std::string& v) -> std::string {
+         int n = -1;
+         auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+         if (v.empty() || ec != std::errc() || end != v.data() + v.size() || n < 0 || n > kMaxScene)
+             return "--scene needs a scene number" + got(v);
+         o.scene = n;
+         return "";
+     }},
+    {Option::After, "--after", "S", "seconds before the screenshot (default 1)",
+     [](ProgramOptions& o, const std::string& v) -> std::string {
+         char* end = nullptr;
+         const double s = std::strtod(v.c_str(), &end);
+         if (v.empty() || *end || !std::isfinite(s) || s < 0 || s > kMaxAfterSeconds)
+             return "--after needs seconds" + got(v);
+         o.after = s;
+         return "";
+     }},
+    {Option::Help, "--help", "", "print this help and exit",
+     [](ProgramOptions& o, const std::string&) -> std::string {
+         o.help = true;
+         return "";
+     }},
+}};
+
+const OptionSpec* findAccepted(const Program& program, const std::string& flag) {
+    for (const OptionSpec& spec : kOptions)
+        if (flag == spec.flag && std::ranges::find(program.accepts, spec.id) != program.accepts.end()) return &spec;
+    return nullptr;
+}
+
+}  // namespace
+
+ParsedOptions parseOptions(const Program& program, std::span<char* const> args) {
+    ParsedOptions parsed;
+    ProgramOptions& o = parsed.options;
+    o.dataDir = platform::defaultDataDir();
+    for (size_t i = 0; i < args.size() && !o.help; ++i) {
+        const std::string word = args[i] ? args[i] : "";
+        if (!word.empty() && word[0] == '-') {
+            const OptionSpec* spec = findAccepted(program, word);
+            if (!spec) return parsed.error = "unknown option " + word, parsed;
+            // A missing value reads as empty, which each option refuses in its own words.
+            std::string value;
+            if (*spec->value && i + 1 < args.size() && args[i + 1]) value = args[++i];
+            if (std::string problem = spec->apply(o, value); !problem.empty()) return parsed.error = problem, parsed;
+        } else if (program.operand.empty()) {
+            return parsed.error = "unexpected argument '" + word + "'", parsed;
+        } else if (!o.operands.empty()) {
+            return parsed.error = "only one " + program.operand + ", got '" + o.operands[0] + "' and '" + word + "'",
+                   parsed;
+        } else {
+            o.operands.push_back(word);
+        }
+    }
+    return parsed;
+}
+
+std::string usageLine(const Program& program) {
+    std::string line = "usage: " + program.name;
+    for (Option id : program.accepts) {
+        for (const OptionSpec& spec : kOptions) {
+            if (spec.id != id) continue;
+            line += std::string(" [") + spec.flag + (*spec.value ? std::string(" ") + spec.value : "") + "]";
+        }
+    }
+    if (!program.operand.empty()) line += " [" + program.operand + "]";
+    return line;
+}
+
+void writeOptionHelp(const Program& program, std::ostream& out) {
+    out << usageLine(program) << '\n';
+    for (Option id : program.accepts) {
+        for (const OptionSpec& spec : kOptions) {
+            if (spec.id != id) continue;
+            const std::string flag = std::string(spec.flag) + (*spec.value ? std::string(" ") + spec.value : "");
+            out << "  " << std::left << std::setw(20) << flag << spec.what << '\n';
+        }
+    }
+}
+
+}  // namespace app

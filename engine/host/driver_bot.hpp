@@ -1,0 +1,25 @@
+// A player program the headless driver can hand the controls to ("bot NAME"):
+// before every frame it reads the scene and works the controls a player has
+// (pointer events, the move stick, keys). A game names its bots in its
+// definition.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace engine {
+
+class Engine;
+class EventSystem;
+
+class DriverBot {
+public:
+    virtual ~DriverBot() = default;
+    virtual void beforeFrame(Engine& engine, EventSystem& events) = 0;
+    // Lets go of every control it holds.
+    virtual void release(Engine& engine, EventSystem& events) = 0;
+};
+
+using BotFactory = std::function<std::unique_ptr<DriverBot>()>;
+
+}  // namespace engine

@@ -1,0 +1,108 @@
+// The programs' shared option parser: what each accepts, what it refuses and
+// in which words, and the usage it prints.
+#include "app/options.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using app::Option;
+
+const app::Program kSim{"grisk-sim", {Option::Data, Option::Seed, Option::Ads, Option::Help}, "SCRIPT"};
+const app::Program kWindow{
+    "grisk", {Option::Data, Option::Fullscreen, Option::Screenshot, Option::Scene, Option::After, Option::Help}, ""};
+
+app::ParsedOptions parse(const app::Program& program, std::vector<std::string> words) {
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    return app::parseOptions(program, argv);
+}
+
+TEST(Options, ReadsEveryValueItsProgramAccepts) {
+    const auto sim = parse(kSim, {"--data", "/tmp/d", "--seed", "18446744073709551615", "--ads", "house", "run.sim"});
+    ASSERT_EQ(sim.error, "");
+    EXPECT_EQ(sim.options.dataDir, "/tmp/d");
+    EXPECT_EQ(sim.options.seed, 18446744073709551615ull);
+    EXPECT_TRUE(sim.options.houseAds);
+    EXPECT_EQ(sim.options.operands, (std::vector<std::string>{"run.sim"}));
+
+    const auto window = parse(kWindow, {"--fullscreen", "--screenshot", "a.png", "--scene", "4", "--after", "2.5"});
+    ASSERT_EQ(window.error, "");
+    EXPECT_TRUE(window.options.fullscreen);
+    ASSERT_TRUE(window.options.screenshot.has_value());
+    EXPECT_EQ(*window.options.screenshot, "a.png");
+    EXPECT_EQ(window.options.scene, 4);
+    EXPECT_DOUBLE_EQ(window.options.after, 2.5);
+    EXPECT_FALSE(window.options.help);
+}
+
+TEST(Options, DefaultsWithoutArguments) {
+    const auto none = parse(kWindow, {});
+    ASSERT_EQ(none.error, "");
+    EXPECT_FALSE(none.options.dataDir.empty());
+    EXPECT_EQ(none.options.seed, 1u);
+    EXPECT_FALSE(none.options.screenshot.has_value());
+    EXPECT_EQ(none.options.scene, 0);
+    EXPECT_DOUBLE_EQ(none.options.after, 1.0);
+    EXPECT_TRUE(none.options.operands.empty());
+}
+
+TEST(Options, BadArgumentsAreRefusedInPlainWords) {
+    struct Case {
+        const app::Program* program;
+        std::vector<std::string> words;
+        std::string error;
+    };
+    const Case cases[] = {
+        {&kSim, {"--fullscreen"}, "unknown option --fullscreen"},
+        {&kWindow, {"--seed", "3"}, "unknown option --seed"},
+        {&kSim, {"-x"}, "unknown option -x"},
+        {&kSim, {"--data"}, "--data needs a directory"},
+        {&kSim, {"--seed"}, "--seed needs a number"},
+        {&kSim, {"--seed", "many"}, "--seed needs a number, got 'many'"},
+        {&kSim, {"--seed", "-1"}, "--seed needs a number, got '-1'"},
+        {&kSim, {"--seed", "3x"}, "--seed needs a number, got '3x'"},
+        {&kSim, {"--ads", "elsewhere"}, "--ads takes only 'house', got 'elsewhere'"},
+        {&kSim, {"a.sim", "b.sim"}, "only one SCRIPT, got 'a.sim' and 'b.sim'"},
+        {&kWindow, {"stray"}, "unexpected argument 'stray'"},
+        {&kWindow, {"--screenshot"}, "--screenshot needs a file"},
+        {&kWindow, {"--scene", "-1"}, "--scene needs a scene number, got '-1'"},
+        {&kWindow, {"--scene", "1001"}, "--scene needs a scene number, got '1001'"},
+        {&kWindow, {"--scene", "2.5"}, "--scene needs a scene number, got '2.5'"},
+        {&kWindow, {"--after", "soon"}, "--after needs seconds, got 'soon'"},
+        {&kWindow, {"--after", "-1"}, "--after needs seconds, got '-1'"},
+        {&kWindow, {"--after", "inf"}, "--after needs seconds, got 'inf'"},
+        {&kWindow, {"--after", "3601"}, "--after needs seconds, got '3601'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.words));
+        EXPECT_EQ(parse(*c.program, c.words).error, c.error);
+    }
+}
+
+TEST(Options, HelpStopsTheParseSoLaterMistakesDoNotHideIt) {
+    const auto r = parse(kSim, {"--seed", "2", "--help", "--bogus"});
+    EXPECT_EQ(r.error, "");
+    EXPECT_TRUE(r.options.help);
+    // A mistake before --help is still a mistake.
+    EXPECT_EQ(parse(kSim, {"--bogus", "--help"}).error, "unknown option --bogus");
+}
+
+TEST(Options, UsageAndHelpNameOnlyTheProgramsOwnOptions) {
+    EXPECT_EQ(app::usageLine(kSim), "usage: grisk-sim [--data DIR] [--seed N] [--ads house] [--help] [SCRIPT]");
+    EXPECT_EQ(app::usageLine(kWindow),
+              "usage: grisk [--data DIR] [--fullscreen] [--screenshot FILE] [--scene N] [--after S] [--help]");
+    std::ostringstream help;
+    app::writeOptionHelp(kSim, help);
+    const std::string text = help.str();
+    EXPECT_EQ(text.rfind(app::usageLine(kSim) + "\n", 0), 0u) << text;
+    for (const char* flag : {"--data DIR", "--seed N", "--ads house", "--help"})
+        EXPECT_NE(text.find("\n  " + std::string(flag) + " "), std::string::npos) << flag << "\n" << text;
+    EXPECT_EQ(text.find("--fullscreen"), std::string::npos) << text;
+}
+
+}  // namespace

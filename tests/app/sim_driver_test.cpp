@@ -1,0 +1,223 @@
+// The driver's command table as a script writer meets it: bad lines stop the
+// run with their line number and usage, the help lists every command the
+// README does, and the print verbs tell a missing thing from a false fact.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/sim_run.hpp"
+
+namespace {
+
+using testing_support::SimRun;
+using testing_support::TempDir;
+using Facts = std::vector<std::string>;
+
+TEST(DriverCommands, BadLinesStopTheRunWithTheirLineNumberAndUsage) {
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        // unknown verbs
+        {"fly away", "unknown command 'fly'"},
+        {"Wait 1", "unknown command 'Wait'"},
+        {"print", "usage: print text|active|pref|visible|position|timescale|scene|objects ..."},
+        {"print colour X", "print: unknown fact 'colour'"},
+        // missing arguments
+        {"wait", "wait: missing S (usage: wait S)"},
+        {"drag LookArea 10", "drag: missing DY (usage: drag NAME DX DY)"},
+        {"set-pref pref_coins int", "set-pref: missing VALUE (usage: set-pref KEY int|string VALUE)"},
+        {"ad", "ad: missing started|finished|error (usage: ad started|finished|error [TEXT])"},
+        {"print text", "print text: missing NAME (usage: print text NAME)"},
+        // extra arguments
+        {"frames 1 2", "frames: too many arguments, from '2' (usage: frames N)"},
+        {"tap ShopButton now", "tap: too many arguments, from 'now' (usage: tap NAME)"},
+        {"print scene 0", "print scene: too many arguments, from '0' (usage: print scene)"},
+        {"help me", "help: too many arguments, from 'me'"},
+        // ill-typed arguments
+        {"wait soon", "wait: bad number of seconds 'soon', expected a number >= 0 (usage: wait S)"},
+        {"wait -1", "wait: bad number of seconds '-1'"},
+        {"wait nan", "wait: bad number of seconds 'nan'"},
+        {"frames 1.5", "frames: bad frame count '1.5'"},
+        {"joystick 0 2", "joystick: bad axis '2', expected a number in [-1, 1] (usage: joystick H V)"},
+        {"drag LookArea left 0", "drag: bad number of pixels 'left'"},
+        {"key f13", "key: bad key 'f13'"},
+        {"select CountryDropdown second", "select: bad index 'second'"},
+        {"select CountryDropdown 99999999999", "select: bad index '99999999999'"},
+        {"ad skipped", "ad: bad report 'skipped', expected one of started|finished|error"},
+        {"set-pref pref_coins float 1.5", "set-pref: bad type 'float', expected one of int|string"},
+        {"set-pref pref_coins int 12.5", "set-pref: '12.5' is not a 32-bit integer"},
+        {"set-pref pref_coins int 2147483648", "set-pref: '2147483648' is not a 32-bit integer"},
+        {"load x", "load: bad build index 'x'"},
+        {"load 9", "load: no scene with build index '9'"},
+        {"bot nobody", "bot: no bot named 'nobody'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        TempDir data;
+        SimRun sim(data.path);
+        // The line before runs; the one after never does.
+        EXPECT_EQ(sim.run(std::string("frames 1\n# a comment\n") + c.line + "\nprint scene\n"), 1);
+        const std::string err = sim.err.str();
+        EXPECT_EQ(err.rfind("grisk-sim: line 3: ", 0), 0u) << err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(sim.facts(), (Facts{"scene 0"}));
+    }
+}
+
+TEST(DriverCommands, GoodLinesOfEveryShapeAreAccepted) {
+    TempDir data;
+    SimRun sim(data.path);
+    EXPECT_EQ(sim.run("wait 0\nwait 0.5\nframes 0\njoystick -1 1\njoystick 0 0\nkey escape\n"
+                      "ad error no fill today\nad started\nset-pref pref_nickname string  spaced  out \n"
+                      "type NoSuchField\nselect NoSuchDropdown -1\nbot off\n  print   scene  \n"),
+              0)
+        << sim.err.str();
+    EXPECT_EQ(sim.err.str(), "");
+    EXPECT_EQ(sim.factsStartingWith("scene"), (Facts{"scene 0", "scene 0"}));
+}
+
+// The command table's rows as help prints them: usage, then what it does.
+std::vector<std::pair<std::string, std::string>> helpRows(const std::string& text) {
+    std::vector<std::pair<std::string, std::string>> rows;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("  ", 0) != 0) continue;
+        const size_t gap = line.find("  ", 2);
+        if (gap == std::string::npos) continue;
+        const size_t what = line.find_first_not_of(' ', gap);
+        rows.emplace_back(line.substr(2, gap - 2), line.substr(what));
+    }
+    return rows;
+}
+
+// The README's driver table, with markdown's escaped bars undone.
+std::vector<std::pair<std::string, std::string>> readmeRows() {
+    std::ifstream in(std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "README.md");
+    std::vector<std::pair<std::string, std::string>> rows;
+    std::string line;
+    bool inTable = false;
+    auto unescape = [](std::string s) {
+        for (size_t p; (p = s.find("\\|")) != std::string::npos;) s.erase(p, 1);
+        return s;
+    };
+    while (std::getline(in, line)) {
+        if (line == "| command | what it does |") inTable = true;
+        if (!inTable || line.rfind("| `", 0) != 0) {
+            if (inTable && line.empty()) break;
+            continue;
+        }
+        const size_t close = line.find("` | ", 3);
+        if (close == std::string::npos) continue;
+        const std::string what = line.substr(close + 4);
+        rows.emplace_back(unescape(line.substr(3, close - 3)), unescape(what.substr(0, what.size() - 2)));
+    }
+    return rows;
+}
+
+TEST(DriverCommands, HelpListsEveryCommandAsTheReadmeDoes) {
+    TempDir data;
+    std::vector<std::pair<std::string, std::string>> help;
+    {
+        SimRun sim(data.path);
+        ASSERT_EQ(sim.run("help\n"), 0);
+        help = helpRows(sim.out.str());
+        ASSERT_FALSE(help.empty()) << sim.out.str();
+    }
+    EXPECT_EQ(readmeRows(), help);
+
+    std::set<std::string> verbs;
+    for (const auto& [usage, what] : help) {
+        std::istringstream words(usage);
+        std::string first, second;
+        words >> first >> second;
+        verbs.insert(first == "print" ? first + " " + second : first);
+    }
+    for (const char* verb : {"wait",
+                             "frames",
+                             "tap",
+                             "down",
+                             "up",
+                             "drag",
+                             "joystick",
+                             "key",
+                             "select",
+                             "type",
+                             "ad",
+                             "set-pref",
+                             "load",
+                             "bot",
+                             "print text",
+                             "print active",
+                             "print pref",
+                             "print visible",
+                             "print position",
+                             "print timescale",
+                             "print scene",
+                             "print objects",
+                             "help"})
+        EXPECT_EQ(verbs.count(verb), 1u) << verb;
+    // Each listed command is one the driver knows.
+    for (const std::string& verb : verbs) {
+        SimRun probe(data.path);
+        probe.run(verb + " x y z w\n");
+        EXPECT_EQ(probe.err.str().find("unknown"), std::string::npos) << probe.err.str();
+    }
+}
+
+TEST(DriverCommands, PrintPrefPrintsByTheStoredType) {
+    TempDir data;
+    SimRun sim(data.path);
+    ASSERT_EQ(sim.run("set-pref low int -2147483648\nset-pref high int 2147483647\nset-pref zero int 0\n"
+                      "set-pref digits string 42\nset-pref low_text string -2147483648\n"
+                      "set-pref nick string Night \"Owl\"\n"
+                      "print pref low\nprint pref high\nprint pref zero\nprint pref digits\nprint pref low_text\n"
+                      "print pref nick\nprint pref never_set\n"
+                      "set-pref zero string now text\nprint pref zero\n"),
+              0)
+        << sim.err.str();
+    EXPECT_EQ(sim.factsStartingWith("pref"),
+              (Facts{"pref low -2147483648", "pref high 2147483647", "pref zero 0", "pref digits \"42\"",
+                     "pref low_text \"-2147483648\"", "pref nick \"Night \\\"Owl\\\"\"", "pref never_set missing",
+                     "pref zero \"now text\""}));
+}
+
+TEST(DriverCommands, PrintPrefSaysSoOfAValueTheGameNeverWrites) {
+    TempDir data;
+    { SimRun(data.path).run("set-pref odd int 1\n"); }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((data.path / "prefs.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE preferences SET value = 2.5 WHERE key = 'odd'", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    SimRun sim(data.path);
+    ASSERT_EQ(sim.run("print pref odd\n"), 0);
+    EXPECT_EQ(sim.factsStartingWith("pref"), (Facts{"pref odd unreadable (neither an int nor a string)"}));
+}
+
+TEST(DriverCommands, PrintTellsAMissingObjectFromAnInactiveOne) {
+    TempDir data;
+    SimRun sim(data.path);
+    // The main menu's loading overlay exists but is switched off.
+    ASSERT_EQ(sim.run("frames 1\nprint active Loading\nprint active Lodaing\nprint active ShopButton\n"
+                      "print text Loading\nprint position Loading\nprint visible Loading\n"
+                      "print position Lodaing\n"),
+              0)
+        << sim.err.str();
+    EXPECT_EQ(sim.facts(),
+              (Facts{"scene 0", "active Loading false", "error no object Lodaing", "active ShopButton true",
+                     "error no active object Loading", "error no active object Loading",
+                     "error no active object Loading", "error no active object Lodaing"}));
+}
+
+}  // namespace
