@@ -15,7 +15,8 @@ class HouseAdOverlay final : public engine::System {
 public:
     static constexpr const char* kOverlayName = "HouseAd";
 
-    explicit HouseAdOverlay(platform::HouseAdNetwork& network) : network_(network) {}
+    explicit HouseAdOverlay(platform::HouseAdNetwork& network)
+        : System(engine::SystemKind::AdOverlay), network_(network) {}
     void onInputStage() override;
 
 private:

@@ -88,10 +88,10 @@ std::optional<std::string> openWindow(bool fullscreen, Window& w) {
 }
 
 // The drawable's size in pixels, which the engine's screen follows.
-std::pair<int, int> syncDrawableSize(SDL_Window* window) {
+std::pair<int, int> syncDrawableSize(SDL_Window* window, engine::Screen& screen) {
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window, &dw, &dh);
-    engine::Screen::setSize(dw, dh);
+    screen.setSize(dw, dh);
     return {dw, dh};
 }
 
@@ -175,9 +175,10 @@ private:
     engine::Vec2 toScreen(int x, int y) const {
         int ww = 1, wh = 1;
         SDL_GetWindowSize(window_, &ww, &wh);
+        const engine::Screen& screen = game_.engine().screen();
         return engine::Vec2(
-            static_cast<float>(x) * static_cast<float>(engine::Screen::width()) / static_cast<float>(std::max(ww, 1)),
-            static_cast<float>(y) * static_cast<float>(engine::Screen::height()) / static_cast<float>(std::max(wh, 1)));
+            static_cast<float>(x) * static_cast<float>(screen.width()) / static_cast<float>(std::max(ww, 1)),
+            static_cast<float>(y) * static_cast<float>(screen.height()) / static_cast<float>(std::max(wh, 1)));
     }
 
     // Each finger keeps the lowest pointer id free when it touched down.
@@ -193,9 +194,9 @@ private:
         return fingers_[id] = next;
     }
 
-    static engine::Vec2 fingerAt(const SDL_TouchFingerEvent& f) {
-        return engine::Vec2(f.x * static_cast<float>(engine::Screen::width()),
-                            f.y * static_cast<float>(engine::Screen::height()));
+    engine::Vec2 fingerAt(const SDL_TouchFingerEvent& f) const {
+        const engine::Screen& screen = game_.engine().screen();
+        return engine::Vec2(f.x * static_cast<float>(screen.width()), f.y * static_cast<float>(screen.height()));
     }
 
     SDL_Window* window_;
@@ -228,7 +229,7 @@ int runLoop(SDL_Window* window, app::WindowGame& game, engine::gl::GlRenderer& r
     for (bool running = true; running;) {
         running = input.pollEvents();
         input.updateMoveKeys();
-        const auto [dw, dh] = syncDrawableSize(window);
+        const auto [dw, dh] = syncDrawableSize(window, engine.screen());
         game.frame();
         engine::buildUiDrawList(game.events(), ui);
         renderer.render(engine, &ui, dw, dh);
@@ -259,9 +260,8 @@ int main(int argc, char** argv) {
     const engine::gl::GlResult ready = renderer.init(engine::gl::GlRenderer::kDefaultFont);
     if (!ready.ok()) return noDisplay(ready.error);
     if (!ready.warning.empty()) std::cerr << "grisk: " << ready.warning << '\n';
-    syncDrawableSize(w.window);
-
     app::WindowGame game(scenes::gameDefinition(), o.dataDir);
+    syncDrawableSize(w.window, game.engine().screen());
     if (!game.engine().hasScene(o.scene)) return usage("there is no scene " + std::to_string(o.scene));
     game.engine().loadSceneNow(o.scene);
     return runLoop(w.window, game, renderer, o);

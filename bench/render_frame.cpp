@@ -60,10 +60,10 @@ void BM_RenderShooterFrame(benchmark::State& state) {
     const int wave = static_cast<int>(state.range(0));
     const auto dir = std::filesystem::temp_directory_path() / ("grisk-render-bench-" + std::to_string(wave));
     std::filesystem::remove_all(dir);
-    engine::Screen::setSize(kWidth, kHeight);
     std::ostringstream out, err;
     {
         app::SimDriver sim({scenes::gameDefinition(), dir, 1, false}, out);
+        sim.engine().screen().setSize(kWidth, kHeight);
         std::istringstream setup("load 3\n");
         sim.run(setup, err);
         game::GriskSpawner::get()->currentWave = wave;

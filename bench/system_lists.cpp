@@ -49,7 +49,7 @@ struct Bench {
 
 void BM_VisibilityStage(benchmark::State& state) {
     Bench b(static_cast<int>(state.range(0)));
-    for (auto _ : state) b.visibility->onRenderStage();
+    for (auto _ : state) b.visibility->onAfterLateUpdate();
     state.counters["visible"] = static_cast<double>(b.visibility->visibleRenderers().size());
 }
 

@@ -1,14 +1,17 @@
 #include "engine/anim/animation_system.hpp"
 
 #include <memory>
-#include <vector>
 
 #include "engine/anim/animator.hpp"
-#include "engine/core/handle.hpp"
 
 namespace engine {
 
-AnimationSystem::AnimationSystem(Engine& engine) : engine_(&engine) { engine.addSystem(*this); }
+AnimationSystem::AnimationSystem(Engine& engine) : System(SystemKind::Animation), engine_(&engine) {
+    // Animators enabled before the system came join now; later ones join themselves.
+    for (Animator* a : engine.scene().findObjectsOfType<Animator>())
+        if (a->isLive()) animators_.add(*a);
+    engine.addSystem(*this);
+}
 
 AnimationSystem::~AnimationSystem() {
     // Only while that engine is alive and still lists this system: the engine
@@ -26,12 +29,13 @@ AnimationSystem* AnimationSystem::find() {
     return Engine::hasCurrent() ? Engine::current().findSystem<AnimationSystem>() : nullptr;
 }
 
-void AnimationSystem::onTweenStage(double gameDt) {
-    // Handles: an event handler may destroy animators or switch off objects.
-    std::vector<Handle<Animator>> animators;
-    for (Animator* a : engine_->scene().findObjectsOfType<Animator>()) animators.emplace_back(a);
-    for (auto& h : animators)
-        if (Animator* a = h.get(); a && a->started() && a->isActiveAndEnabled()) a->advance(gameDt);
+void AnimationSystem::onAfterRoutines(double gameDt) {
+    // An event handler may switch animators off (they leave the walk) or make
+    // new ones (they move from the next frame). One enabled since the pending
+    // starts waits for its start.
+    animators_.forEach([gameDt](Animator& a) {
+        if (a.started()) a.advance(gameDt);
+    });
 }
 
 }  // namespace engine

@@ -1,14 +1,19 @@
-// The engine system that moves every Animator on, at the tween stage of each
-// frame (after update and routines, before lateUpdate) with that frame's game
-// time. Only animators that are enabled, on active objects and started run.
+// The engine system that moves every Animator on, in the AfterRoutines stage
+// of each frame (after update and routines, before lateUpdate) with that
+// frame's game time. Only animators that are enabled, on active objects and
+// started run; they join the system's list as they are enabled, so a frame
+// costs nothing for the rest of the scene.
 //
 // Setting up: the app calls AnimationSystem::install(engine) once after making
 // the engine (tests do the same); the engine owns it and destroys it with itself.
 #pragma once
 
+#include "engine/core/component_list.hpp"
 #include "engine/core/engine.hpp"
 
 namespace engine {
+
+class Animator;
 
 class AnimationSystem final : public System {
 public:
@@ -21,12 +26,18 @@ public:
     AnimationSystem(const AnimationSystem&) = delete;
     AnimationSystem& operator=(const AnimationSystem&) = delete;
 
-    void onTweenStage(double gameDt) override;
+    void onAfterRoutines(double gameDt) override;
+
+    // The animators it moves on: enabled ones in active objects, in the order they were made.
+    size_t animatorCount() const { return animators_.size(); }
 
 private:
+    friend class Animator;
+
     explicit AnimationSystem(Engine& engine);
 
     Engine* engine_;
+    ComponentList<Animator> animators_;
 };
 
 }  // namespace engine

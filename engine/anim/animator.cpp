@@ -5,6 +5,7 @@
 
 #include "engine/anim/animation_system.hpp"
 #include "engine/core/debug.hpp"
+#include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 
 namespace engine {
@@ -84,6 +85,14 @@ void Animator::addEventHandler(const std::string& event, std::function<void()> h
 }
 
 void Animator::removeEventHandlers(const std::string& event) { handlers_.erase(event); }
+
+void Animator::onEnable() {
+    if (auto* s = gameObject().scene().engine().findSystem<AnimationSystem>()) s->animators_.add(*this);
+}
+
+void Animator::onDisable() {
+    if (auto* s = gameObject().scene().engine().findSystem<AnimationSystem>()) s->animators_.remove(*this);
+}
 
 void Animator::start() {
     if (!AnimationSystem::find())

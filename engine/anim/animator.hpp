@@ -65,6 +65,8 @@ public:
     void removeEventHandlers(const std::string& event);
 
     void start() override;
+    void onEnable() override;
+    void onDisable() override;
 
 private:
     friend class AnimationSystem;

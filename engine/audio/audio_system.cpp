@@ -4,7 +4,8 @@
 
 namespace engine {
 
-AudioSystem::AudioSystem(Engine& engine, std::unique_ptr<AudioBackend> backend) : engine_(&engine) {
+AudioSystem::AudioSystem(Engine& engine, std::unique_ptr<AudioBackend> backend)
+    : System(SystemKind::Audio), engine_(&engine) {
     setBackend(std::move(backend));
     engine.addSystem(*this);
 }

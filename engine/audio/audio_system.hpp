@@ -1,6 +1,7 @@
 // The engine system behind every AudioSource: it holds the backend (a
 // NullAudioBackend unless told otherwise) and lets it catch up at the start of
-// each frame, after the frame's time has moved.
+// each frame, after the frame's time has moved; and it keeps the engine's
+// synthesized clips.
 //
 // Setting up: the app calls AudioSystem::install(engine) once after making the
 // engine, before loading a scene whose sources play when enabled (tests do
@@ -10,6 +11,7 @@
 #include <memory>
 
 #include "engine/audio/audio_backend.hpp"
+#include "engine/audio/synth_clip_cache.hpp"
 #include "engine/core/engine.hpp"
 
 namespace engine {
@@ -30,6 +32,9 @@ public:
     // Null means a NullAudioBackend. What the old backend was playing is gone.
     void setBackend(std::unique_ptr<AudioBackend> backend);
 
+    // The synthesized clips of this engine (SoundSynth::byName reads them).
+    SynthClipCache& synthClips() { return synthClips_; }
+
     // A scene's sounds end with it through its sources, which stop when disabled.
     void onInputStage() override { backend_->advance(); }
 
@@ -38,6 +43,7 @@ private:
 
     Engine* engine_;
     std::unique_ptr<AudioBackend> backend_;
+    SynthClipCache synthClips_;
 };
 
 }  // namespace engine

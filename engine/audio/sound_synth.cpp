@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <mutex>
 #include <numbers>
 
+#include "engine/audio/audio_system.hpp"
 #include "engine/core/debug.hpp"
+#include "engine/core/engine.hpp"
 
 namespace engine {
 
@@ -309,19 +310,15 @@ std::shared_ptr<const AudioClip> SoundSynth::generate(const std::string& name, u
     return AudioClip::fromSamples(name, it->second.make(rng), kSampleRate, 1);
 }
 
+std::shared_ptr<const AudioClip> SoundSynth::make(const std::string& name) {
+    if (auto clip = generate(name, seedFor(name))) return clip;
+    Debug::log("sound synth: no sound named " + name + "; using a short silence");
+    return AudioClip::fromSamples(name, std::vector<float>(kSampleRate / 10, 0.0f), kSampleRate, 1);
+}
+
 std::shared_ptr<const AudioClip> SoundSynth::byName(const std::string& name) {
-    static std::mutex mutex;
-    static std::map<std::string, std::shared_ptr<const AudioClip>> cache;
-    std::lock_guard lock(mutex);
-    auto& slot = cache[name];
-    if (!slot) {
-        slot = generate(name, seedFor(name));
-        if (!slot) {
-            Debug::log("sound synth: no sound named " + name + "; using a short silence");
-            slot = AudioClip::fromSamples(name, std::vector<float>(kSampleRate / 10, 0.0f), kSampleRate, 1);
-        }
-    }
-    return slot;
+    if (!Engine::hasCurrent()) return make(name);
+    return AudioSystem::install(Engine::current()).synthClips().get(name);
 }
 
 bool SoundSynth::knows(const std::string& name) { return recipes().count(name) > 0; }

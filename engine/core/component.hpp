@@ -9,6 +9,8 @@
 //   onDestroy   when destroyed (at the end of the frame) or the scene unloads
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/handle.hpp"
 #include "engine/core/routine.hpp"
 
@@ -30,6 +32,11 @@ public:
     void setEnabled(bool enabled);
     bool isActiveAndEnabled() const;
     bool started() const { return started_; }
+    // Between its onEnable and its onDisable.
+    bool isLive() const { return live_; }
+    // Rises with each component the engine is given, across scenes: sorts
+    // components in the order they were made.
+    uint64_t creationOrder() const { return creationOrder_; }
     // Destroyed this frame (it goes at the end of the frame), or its object is.
     bool isDestroying() const;
 
@@ -64,6 +71,7 @@ private:
     friend class Scene;
 
     GameObject* owner_ = nullptr;
+    uint64_t creationOrder_ = 0;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

@@ -46,11 +46,43 @@ void Engine::loadScene(int buildIndex) {
     pendingLoad_ = buildIndex;
 }
 
-void Engine::removeSystem(System& s) { std::erase(systems_, &s); }
+void Engine::addSystem(System& s) {
+    if (std::find(systems_.begin(), systems_.end(), &s) != systems_.end()) {
+        Debug::log("a system was added to the engine twice; it runs once");
+        return;
+    }
+    const auto after = std::upper_bound(systems_.begin(), systems_.end(), systemOrder(s.kind()),
+                                        [](size_t order, const System* other) { return order < systemOrder(other->kind()); });
+    systems_.insert(after, &s);
+    ++systemsVersion_;
+}
+
+void Engine::removeSystem(System& s) {
+    if (std::erase(systems_, &s) > 0) ++systemsVersion_;
+}
+
+void Engine::runStage(FrameStage stage, double dt) {
+    // A hook may add a system (a collider enabled by a handler installs the
+    // physics world) or remove one: walk a copy, and once the list has
+    // changed, skip any that has gone. One added now runs from the next stage.
+    const std::vector<System*> walk = systems_;
+    const uint64_t version = systemsVersion_;
+    for (System* s : walk) {
+        if (systemsVersion_ != version && std::find(systems_.begin(), systems_.end(), s) == systems_.end()) continue;
+        switch (stage) {
+            case FrameStage::Input: s->onInputStage(); break;
+            case FrameStage::FixedStep: s->onFixedStep(dt); break;
+            case FrameStage::AfterRoutines: s->onAfterRoutines(dt); break;
+            case FrameStage::AfterLateUpdate: s->onAfterLateUpdate(); break;
+            case FrameStage::SceneUnload: s->onSceneUnload(); break;
+        }
+    }
+}
 
 // ---- lifecycle ----------------------------------------------------------------
 
 void Engine::componentAttached(Component& c) {
+    c.creationOrder_ = ++componentsMade_;
     if (buildDepth_ > 0) {
         pendingAwake_.push_back(Handle<Component>(c));
         return;
@@ -129,7 +161,7 @@ void Engine::frame() {
 
     input_.beginFrame();
     mainThread_.drain();
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->onInputStage();
+    runStage(FrameStage::Input);
 
     runPendingStarts();
 
@@ -141,7 +173,7 @@ void Engine::frame() {
         time_.fixedTime += dt;
         time_.inFixedStep = true;
         dispatch([](Component& c) { c.fixedUpdate(); });
-        for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->onFixedStep(dt);
+        runStage(FrameStage::FixedStep, dt);
         time_.inFixedStep = false;
         runPendingStarts();
     }
@@ -149,9 +181,9 @@ void Engine::frame() {
 
     dispatch([](Component& c) { c.update(); });
     routines_.resumeDue(time_.time, time_.realtime, time_.frameCount);
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->onTweenStage(time_.deltaTime);
+    runStage(FrameStage::AfterRoutines, time_.deltaTime);
     dispatch([](Component& c) { c.lateUpdate(); });
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->onRenderStage();
+    runStage(FrameStage::AfterLateUpdate);
 
     flushDestroys();
     if (pendingLoad_ >= 0) {
@@ -248,7 +280,7 @@ GameObject& Engine::instantiate(const Template& t, const Vec3& position, const Q
 void Engine::unloadScene() {
     if (!scene_) return;
     routines_.stopAll();
-    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->onSceneUnload();
+    runStage(FrameStage::SceneUnload);
     unloading_ = true;
     auto& list = scene_->components_;
     for (size_t i = 0; i < list.size(); ++i)

@@ -1,16 +1,20 @@
-// The runtime: owns the loaded scene, the time bases, input, the routines and
-// the engine systems, and runs one frame in this order:
-//   input stage (key input, main-thread queue, systems' pointer routing)
+// The runtime: owns the loaded scene, the time bases, input, the screen, the
+// routines and the engine systems, and runs one frame in this order (the
+// systems' stages, FrameStage, in brackets):
+//   key input, main-thread queue → [Input] (e.g. pointer routing)
 //   pending starts
 //   fixed steps, 0.02 s of game time each, as many as the scaled time owes
-//     (components' fixedUpdate, then each system's step, e.g. physics)
+//     (components' fixedUpdate, then [FixedStep], e.g. physics)
 //   pending starts (for objects made during the fixed steps)
-//   update → routines → tween stage → lateUpdate → render stage
+//   update → routines → [AfterRoutines] (tweens, animation, agents)
+//   → lateUpdate → [AfterLateUpdate] (visibility)
 //   deferred destroys → a requested scene load
+// Within a stage, systems run in the order of kSystemOrder (system_order.hpp).
 #pragma once
 
 #include <algorithm>
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,20 +27,31 @@
 #include "engine/core/random.hpp"
 #include "engine/core/routine_scheduler.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/core/screen.hpp"
+#include "engine/core/system_order.hpp"
 #include "engine/core/time.hpp"
 
 namespace engine {
 
-// An engine service with hooks at fixed stages of the frame.
+// An engine service with a hook for each stage of the frame. Its kind gives
+// its place among the others (kSystemOrder).
 class System {
 public:
+    explicit System(SystemKind kind = SystemKind::Game) : kind_(kind) {}
     virtual ~System() = default;
+    System(const System&) = delete;
+    System& operator=(const System&) = delete;
+
+    SystemKind kind() const { return kind_; }
+
     virtual void onInputStage() {}
     virtual void onFixedStep(double /*dt*/) {}
-    virtual void onTweenStage(double /*gameDt*/) {}
-    virtual void onRenderStage() {}
-    // Before the scene's objects are discarded.
+    virtual void onAfterRoutines(double /*gameDt*/) {}
+    virtual void onAfterLateUpdate() {}
     virtual void onSceneUnload() {}
+
+private:
+    const SystemKind kind_;
 };
 
 // Builds an object tree in the scene and returns its root.
@@ -61,6 +76,8 @@ public:
     Input& input() { return input_; }
     MainThreadQueue& mainThread() { return mainThread_; }
     RoutineScheduler& routines() { return routines_; }
+    Screen& screen() { return screen_; }
+    const Screen& screen() const { return screen_; }
 
     Scene& scene() { return *scene_; }
 
@@ -74,9 +91,16 @@ public:
     std::function<void(int)> onSceneLoaded;
 
     void frame();
+    // One stage's hooks of every system, in kSystemOrder. The frame calls it;
+    // benchmarks and tests may call it alone. `dt` goes to the stages that
+    // take one (FixedStep: the step, AfterRoutines: the frame's game time).
+    void runStage(FrameStage stage, double dt = 0);
 
-    void addSystem(System& s) { systems_.push_back(&s); }
+    // Takes its place by kind, whatever the order systems are added in.
+    void addSystem(System& s);
     void removeSystem(System& s);
+    // Every system, in the order they run.
+    const std::vector<System*>& systems() const { return systems_; }
     // Keeps a system for the engine's lifetime (adding it if it has not added
     // itself); owned systems are destroyed after the last scene has unloaded.
     template <class T>
@@ -150,9 +174,11 @@ private:
     Input input_;
     MainThreadQueue mainThread_;
     RoutineScheduler routines_;
+    Screen screen_;
     std::unique_ptr<Scene> scene_;
     std::map<int, SceneBuilder> builders_;
-    std::vector<System*> systems_;
+    std::vector<System*> systems_;  // in kSystemOrder
+    uint64_t systemsVersion_ = 0;   // moves on each add and remove
     std::vector<std::unique_ptr<System>> ownedSystems_;
     std::map<std::type_index, std::any> services_;
 
@@ -160,6 +186,7 @@ private:
     std::vector<Handle<Component>> pendingStarts_;
     std::vector<Handle<GameObject>> destroyObjects_;
     std::vector<Handle<Component>> destroyComponents_;
+    uint64_t componentsMade_ = 0;
     int buildDepth_ = 0;
     int pendingLoad_ = -1;
     bool unloading_ = false;

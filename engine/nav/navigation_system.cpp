@@ -93,7 +93,7 @@ float pathDistance(const dtCrowdAgent& ag, const dtNavMeshQuery& query) {
 
 void NavigationSystem::CrowdFree::operator()(dtCrowd* c) const { dtFreeCrowd(c); }
 
-NavigationSystem::NavigationSystem(Engine& engine) : engine_(&engine) { engine.addSystem(*this); }
+NavigationSystem::NavigationSystem(Engine& engine) : System(SystemKind::Navigation), engine_(&engine) { engine.addSystem(*this); }
 
 NavigationSystem::~NavigationSystem() {
     // Only while that engine is alive and still lists this system: the engine
@@ -466,7 +466,7 @@ bool NavigationSystem::warp(NavMeshAgent& a, const Vec3& position) {
 
 // ---- the frame ------------------------------------------------------------------------------
 
-void NavigationSystem::onTweenStage(double gameDt) {
+void NavigationSystem::onAfterRoutines(double gameDt) {
     if (!crowd_) return;
     if (!std::isfinite(gameDt)) {
         if (!reportedBadDt_) Debug::logError("navmesh: the frame's game time is not finite; the crowd waits");

@@ -68,7 +68,7 @@ public:
     int activeAgentCount() const;
 
     void onInputStage() override;
-    void onTweenStage(double gameDt) override;
+    void onAfterRoutines(double gameDt) override;
     void onSceneUnload() override;
 
 private:

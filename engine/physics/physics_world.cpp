@@ -396,7 +396,8 @@ void deliver(const std::vector<ContactTracker::Event>& events) {
 
 // ---- installing ------------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(&engine), state_(std::make_unique<WorldState>()) {
+PhysicsWorld::PhysicsWorld(Engine& engine)
+    : System(SystemKind::Physics), engine_(&engine), state_(std::make_unique<WorldState>()) {
     state_->world->setGravity(toBt(gravity_));
     engine.addSystem(*this);
 }

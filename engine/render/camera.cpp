@@ -32,19 +32,17 @@ bool validScreen(float w, float h, const char* what) {
 
 }  // namespace
 
-Camera::Camera() { listSlot_.serial = RenderRegistry::nextSerial(); }
 
 Camera::~Camera() {
     // The engine disables a component before freeing it; this only guards
     // against a camera freed some other way.
-    if (listSlot_.listed())
-        if (RenderRegistry* r = RenderRegistry::find()) r->cameras().remove(listSlot_);
+    if (RenderRegistry* r = RenderRegistry::find()) r->cameras().remove(*this);
 }
 
-void Camera::onEnable() { RenderRegistry::install(gameObject().scene().engine()).cameras().add(*this, listSlot_); }
+void Camera::onEnable() { RenderRegistry::install(gameObject().scene().engine()).cameras().add(*this); }
 
 void Camera::onDisable() {
-    if (auto* r = gameObject().scene().engine().findSystem<RenderRegistry>()) r->cameras().remove(listSlot_);
+    if (auto* r = gameObject().scene().engine().findSystem<RenderRegistry>()) r->cameras().remove(*this);
 }
 
 Camera* Camera::main() {
@@ -108,7 +106,8 @@ float Camera::effectiveFar() const {
 
 float Camera::aspect() const {
     if (aspect_ > 0) return aspect_;
-    return static_cast<float>(Screen::width()) / static_cast<float>(Screen::height());
+    const Screen& screen = gameObject().scene().engine().screen();
+    return static_cast<float>(screen.width()) / static_cast<float>(screen.height());
 }
 
 void Camera::setAspect(float widthOverHeight) {

@@ -19,7 +19,6 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/math.hpp"
-#include "engine/render/component_list.hpp"
 #include "engine/render/frustum.hpp"
 
 namespace engine {
@@ -42,7 +41,6 @@ public:
     float depth = 0;
     Vec4 backgroundColor{0, 0, 0, 1};
 
-    Camera();
     ~Camera() override;
 
     // The first enabled camera on an active object tagged "MainCamera", else
@@ -103,7 +101,6 @@ private:
     float far_ = kDefaultFarClipPlane;
     float aspect_ = 0;  // 0: follow the screen
     mutable bool reportedClipPlanes_ = false;
-    ListSlot listSlot_;
 };
 
 }  // namespace engine

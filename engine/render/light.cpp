@@ -6,19 +6,17 @@
 
 namespace engine {
 
-Light::Light() { listSlot_.serial = RenderRegistry::nextSerial(); }
 
 Light::~Light() {
     // The engine disables a component before freeing it; this only guards
     // against a light freed some other way.
-    if (listSlot_.listed())
-        if (RenderRegistry* r = RenderRegistry::find()) r->lights().remove(listSlot_);
+    if (RenderRegistry* r = RenderRegistry::find()) r->lights().remove(*this);
 }
 
-void Light::onEnable() { RenderRegistry::install(gameObject().scene().engine()).lights().add(*this, listSlot_); }
+void Light::onEnable() { RenderRegistry::install(gameObject().scene().engine()).lights().add(*this); }
 
 void Light::onDisable() {
-    if (auto* r = gameObject().scene().engine().findSystem<RenderRegistry>()) r->lights().remove(listSlot_);
+    if (auto* r = gameObject().scene().engine().findSystem<RenderRegistry>()) r->lights().remove(*this);
 }
 
 }  // namespace engine

@@ -5,7 +5,6 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/math.hpp"
-#include "engine/render/component_list.hpp"
 
 namespace engine {
 
@@ -19,14 +18,12 @@ public:
     float range = 10;
     float spotAngle = 30;
 
-    Light();
     ~Light() override;
     // List it with its engine's RenderRegistry while it is enabled.
     void onEnable() final;
     void onDisable() final;
 
 private:
-    ListSlot listSlot_;
 };
 
 }  // namespace engine

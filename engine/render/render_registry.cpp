@@ -24,7 +24,6 @@ RenderRegistry* RenderRegistry::find() {
     return Engine::hasCurrent() ? Engine::current().findSystem<RenderRegistry>() : nullptr;
 }
 
-uint64_t RenderRegistry::nextSerial() { return Engine::hasCurrent() ? ++install(Engine::current()).serial_ : 0; }
 
 RenderSettings& RenderRegistry::settings(const Scene& scene) {
     // Keyed by the scene as well as reset on unload: a scene that never asked

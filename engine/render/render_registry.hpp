@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "engine/core/engine.hpp"
-#include "engine/render/component_list.hpp"
+#include "engine/core/component_list.hpp"
 #include "engine/render/render_settings.hpp"
 
 namespace engine {
@@ -27,7 +27,6 @@ public:
     static RenderRegistry* find();
     // The next creation number for a camera, renderer or light being made in
     // the current engine; it orders the lists as the scene orders components.
-    static uint64_t nextSerial();
 
     ~RenderRegistry() override;
     RenderRegistry(const RenderRegistry&) = delete;
@@ -51,7 +50,6 @@ private:
     ComponentList<Light> lights_;
     RenderSettings settings_;
     const Scene* settingsScene_ = nullptr;
-    uint64_t serial_ = 0;
 };
 
 }  // namespace engine

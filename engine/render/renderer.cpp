@@ -10,19 +10,17 @@
 
 namespace engine {
 
-Renderer::Renderer() { listSlot_.serial = RenderRegistry::nextSerial(); }
 
 Renderer::~Renderer() {
     // The engine disables a component before freeing it; this only guards
     // against a renderer freed some other way.
-    if (listSlot_.listed())
-        if (RenderRegistry* r = RenderRegistry::find()) r->renderers().remove(listSlot_);
+    if (RenderRegistry* r = RenderRegistry::find()) r->renderers().remove(*this);
 }
 
-void Renderer::onEnable() { RenderRegistry::install(gameObject().scene().engine()).renderers().add(*this, listSlot_); }
+void Renderer::onEnable() { RenderRegistry::install(gameObject().scene().engine()).renderers().add(*this); }
 
 void Renderer::onDisable() {
-    if (auto* r = gameObject().scene().engine().findSystem<RenderRegistry>()) r->renderers().remove(listSlot_);
+    if (auto* r = gameObject().scene().engine().findSystem<RenderRegistry>()) r->renderers().remove(*this);
 }
 
 Material* Renderer::material(size_t slot) {

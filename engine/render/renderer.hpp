@@ -11,14 +11,12 @@
 
 #include "engine/core/component.hpp"
 #include "engine/render/aabb.hpp"
-#include "engine/render/component_list.hpp"
 #include "engine/render/material.hpp"
 
 namespace engine {
 
 class Renderer : public Component {
 public:
-    Renderer();
     ~Renderer() override;
 
     // Material slots; a slot may be shared with other renderers.
@@ -48,7 +46,6 @@ public:
 private:
     friend class VisibilitySystem;
 
-    ListSlot listSlot_;
     std::vector<const Material*> ownCopies_;  // copies material() made, so they are not copied again
     bool visible_ = false;
     uint64_t seenStamp_ = 0;

@@ -31,7 +31,8 @@ void deliver(const Handle<GameObject>& target, Report report) {
 
 }  // namespace
 
-VisibilitySystem::VisibilitySystem(Engine& engine) : engine_(&engine), registry_(&RenderRegistry::install(engine)) {
+VisibilitySystem::VisibilitySystem(Engine& engine)
+    : System(SystemKind::Visibility), engine_(&engine), registry_(&RenderRegistry::install(engine)) {
     engine.addSystem(*this);
 }
 
@@ -51,7 +52,7 @@ VisibilitySystem* VisibilitySystem::find() {
     return Engine::hasCurrent() ? Engine::current().findSystem<VisibilitySystem>() : nullptr;
 }
 
-void VisibilitySystem::onRenderStage() {
+void VisibilitySystem::onAfterLateUpdate() {
     frustums_.clear();
     registry_->cameras().forEach([&](Camera& c) {
         if (!c.gameObject().isDestroying()) frustums_.push_back(c.frustum());

@@ -45,7 +45,7 @@ public:
     VisibilitySystem(const VisibilitySystem&) = delete;
     VisibilitySystem& operator=(const VisibilitySystem&) = delete;
 
-    void onRenderStage() override;
+    void onAfterLateUpdate() override;
     void onSceneUnload() override;
 
     // The renderers seen at the last render stage, in scene order.

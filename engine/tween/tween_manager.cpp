@@ -130,7 +130,7 @@ double tween_detail::sanitizeSeconds(float seconds, const char* what) {
 
 // ---- installing ---------------------------------------------------------------------
 
-TweenManager::TweenManager(Engine& engine) : engine_(&engine) { engine.addSystem(*this); }
+TweenManager::TweenManager(Engine& engine) : System(SystemKind::Tweens), engine_(&engine) { engine.addSystem(*this); }
 
 TweenManager::~TweenManager() {
     // Only while that engine is alive and still lists this manager: the engine
@@ -540,7 +540,7 @@ void TweenManager::flushDeferred(Node& seq) {
 
 // ---- the stage -------------------------------------------------------------------------------
 
-void TweenManager::onTweenStage(double gameDt) {
+void TweenManager::onAfterRoutines(double gameDt) {
     double dt = gameDt;
     if (!std::isfinite(dt) || dt < 0) {
         if (!reportedBadDt_) Debug::log("tween: the frame's game time is " + std::to_string(gameDt) + "; tweens hold");

@@ -1,5 +1,5 @@
-// The engine system that owns and advances every tween and sequence, at the
-// tween stage of each frame with that frame's game time.
+// The engine system that owns and advances every tween and sequence, in the
+// AfterRoutines stage of each frame with that frame's game time.
 //
 // Setting up: the app calls TweenManager::install(engine) once after making the
 // engine (tests do the same); code that only needs "the" manager calls
@@ -39,7 +39,7 @@ public:
     TweenManager(const TweenManager&) = delete;
     TweenManager& operator=(const TweenManager&) = delete;
 
-    void onTweenStage(double gameDt) override;
+    void onAfterRoutines(double gameDt) override;
     // A scene's tweens die with it.
     void onSceneUnload() override;
 

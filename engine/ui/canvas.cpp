@@ -3,8 +3,9 @@
 #include <cmath>
 
 #include "engine/core/debug.hpp"
+#include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
-#include "engine/core/screen.hpp"
+#include "engine/ui/event_system.hpp"
 
 namespace engine {
 
@@ -12,6 +13,17 @@ Canvas* Canvas::of(const GameObject& o) {
     for (const Transform* t = &o.transform(); t; t = t->parent())
         if (auto* c = t->gameObject().getComponent<Canvas>()) return c;
     return nullptr;
+}
+
+// Every event system, not only the first: a second one (which logs a warning) must still see the canvases.
+void Canvas::onEnable() {
+    for (System* s : gameObject().scene().engine().systems())
+        if (auto* events = dynamic_cast<EventSystem*>(s)) events->canvases_.add(*this);
+}
+
+void Canvas::onDisable() {
+    for (System* s : gameObject().scene().engine().systems())
+        if (auto* events = dynamic_cast<EventSystem*>(s)) events->canvases_.remove(*this);
 }
 
 Canvas& Canvas::rootCanvas() const {
@@ -35,18 +47,21 @@ float Canvas::scaleFactor() const {
         return 1.0f;
     }
     const float match = matchWidthOrHeight < 0 ? 0.0f : (matchWidthOrHeight > 1 ? 1.0f : matchWidthOrHeight);
-    const float logW = std::log2(static_cast<float>(Screen::width()) / ref.x);
-    const float logH = std::log2(static_cast<float>(Screen::height()) / ref.y);
+    const Screen& screen = gameObject().scene().engine().screen();
+    const float logW = std::log2(static_cast<float>(screen.width()) / ref.x);
+    const float logH = std::log2(static_cast<float>(screen.height()) / ref.y);
     return std::exp2(logW + (logH - logW) * match);
 }
 
 Vec2 Canvas::size() const {
     const float s = scaleFactor();
-    return {static_cast<float>(Screen::width()) / s, static_cast<float>(Screen::height()) / s};
+    const Screen& screen = gameObject().scene().engine().screen();
+    return {static_cast<float>(screen.width()) / s, static_cast<float>(screen.height()) / s};
 }
 
 Rect Canvas::screenRect() const {
-    return {0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+    const Screen& screen = gameObject().scene().engine().screen();
+    return {0, 0, static_cast<float>(screen.width()), static_cast<float>(screen.height())};
 }
 
 }  // namespace engine

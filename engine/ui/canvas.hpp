@@ -38,6 +38,10 @@ public:
     // The canvas an object belongs to: the one on it or the nearest above it.
     static Canvas* of(const GameObject& o);
 
+    // Joins and leaves the engine's event systems, which hit and draw only enabled canvases.
+    void onEnable() override;
+    void onDisable() override;
+
 private:
     mutable bool warnedBadReference_ = false;
 };

@@ -65,8 +65,11 @@ void collectGraphics(GameObject& o, std::vector<Graphic*>& out) {
 
 }  // namespace
 
-EventSystem::EventSystem(Engine& engine) : engine_(&engine) {
+EventSystem::EventSystem(Engine& engine) : System(SystemKind::UiEvents), engine_(&engine) {
     if (engine.findSystem<EventSystem>()) Debug::log("a second event system added; touches will be routed twice");
+    // Canvases enabled before the system came join now; later ones join themselves.
+    for (Canvas* c : engine.scene().findObjectsOfType<Canvas>())
+        if (c->isLive()) canvases_.add(*c);
     engine.addSystem(*this);
 }
 
@@ -103,9 +106,10 @@ void EventSystem::onInputStage() {
 
 std::vector<Graphic*> EventSystem::drawList() const {
     std::vector<Canvas*> roots;
-    for (Canvas* c : engine_->scene().findObjectsOfType<Canvas>())
-        if (c->isActiveAndEnabled() && c->isRootCanvas() && !isGone(c->gameObject())) roots.push_back(c);
-    // The scene lists components in the order they were made; keep it among equals.
+    canvases_.forEach([&](Canvas& c) {
+        if (c.isRootCanvas() && !isGone(c.gameObject())) roots.push_back(&c);
+    });
+    // The list is in the order they were made; keep it among equals.
     std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
     std::vector<Graphic*> out;
     for (Canvas* c : roots) collectGraphics(c->gameObject(), out);

@@ -18,12 +18,14 @@
 #include <map>
 #include <vector>
 
+#include "engine/core/component_list.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/handle.hpp"
 #include "engine/ui/pointer_event_data.hpp"
 
 namespace engine {
 
+class Canvas;
 class Graphic;
 
 class EventSystem final : public System {
@@ -63,6 +65,8 @@ public:
     void onInputStage() override;
 
 private:
+    friend class Canvas;
+
     enum class Kind { Down, Move, Up, Cancel };
     struct Queued {
         Kind kind;
@@ -81,6 +85,9 @@ private:
     void select(GameObject* o);
 
     Engine* engine_;
+    // Enabled canvases of active objects, in the order they were made. Walked
+    // from const queries too: a walk changes nothing the caller can see.
+    mutable ComponentList<Canvas> canvases_;
     std::vector<Queued> queue_;
     std::map<int, Pointer> pointers_;
     std::vector<int> cancelled_;  // their up may still come; it is not news

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/ui/canvas.hpp"
-#include "engine/core/screen.hpp"
 
 namespace engine {
 
@@ -18,8 +18,9 @@ struct Frame {
     Rect local;
 };
 
-Frame screenFrame() {
-    return {{0, 0}, {1, 1}, {0, 0, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}};
+Frame screenFrame(const RectTransform& rt) {
+    const Screen& screen = rt.gameObject().scene().engine().screen();
+    return {{0, 0}, {1, 1}, {0, 0, static_cast<float>(screen.width()), static_cast<float>(screen.height())}};
 }
 
 Frame frameOf(const RectTransform& rt);
@@ -38,12 +39,12 @@ Frame canvasFrame(const Canvas& c) {
 
 Frame parentFrame(const RectTransform& rt) {
     const Transform* p = rt.transform().parent();
-    if (!p) return screenFrame();
+    if (!p) return screenFrame(rt);
     const GameObject& po = p->gameObject();
     if (auto* c = po.getComponent<Canvas>()) return canvasFrame(*c);
     if (auto* prt = po.getComponent<RectTransform>()) return frameOf(*prt);
     if (Canvas* c = Canvas::of(po)) return canvasFrame(*c);
-    return screenFrame();
+    return screenFrame(rt);
 }
 
 Frame frameOf(const RectTransform& rt) {

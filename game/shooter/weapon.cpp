@@ -1,7 +1,7 @@
 #include "game/shooter/weapon.hpp"
 
 #include "engine/core/random.hpp"
-#include "engine/core/screen.hpp"
+#include "engine/core/engine.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/tween/tween.hpp"
@@ -108,11 +108,10 @@ void Weapon::LaunchBullet(float spread) {
 
 engine::Camera::Ray Weapon::GetRayForBullet() const {
     engine::Camera* cam = engine::Camera::main();
-    const engine::Vec2 centre(static_cast<float>(engine::Screen::width() / 2),
-                              static_cast<float>(engine::Screen::height() / 2));
+    const engine::Screen& screen = gameObject().scene().engine().screen();
+    const engine::Vec2 centre(static_cast<float>(screen.width() / 2), static_cast<float>(screen.height() / 2));
     if (!cam) return {transform().position(), transform().forward()};
-    return cam->screenPointToRay(centre, static_cast<float>(engine::Screen::width()),
-                                 static_cast<float>(engine::Screen::height()));
+    return cam->screenPointToRay(centre, static_cast<float>(screen.width()), static_cast<float>(screen.height()));
 }
 
 engine::Vec3 Weapon::GetSpreadVector(float s, const engine::Vec3& target) const {

@@ -116,17 +116,16 @@ protected:
     // Where an element of a scene lies on a screen of that size, laid out by
     // the headless game.
     engine::Rect layoutOf(int scene, const std::string& name, int width, int height) {
-        engine::Screen::setSize(width, height);
         std::ostringstream out, err;
         engine::Rect r;
         {
             app::SimDriver sim({scenes::gameDefinition(), dir_ / "layout", 1, false}, out);
+            sim.engine().screen().setSize(width, height);
             std::istringstream script("load " + std::to_string(scene) + "\nframes 2\n");
             sim.run(script, err);
             engine::GameObject* o = sim.engine().scene().find(name);
             if (auto* rt = o ? o->getComponent<engine::RectTransform>() : nullptr) r = rt->screenRect();
         }
-        engine::Screen::setSize(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight);
         return r;
     }
 
@@ -194,15 +193,14 @@ TEST_F(WindowProgram, WithoutADisplayItSaysSoInOneLineAndStepsAside) {
 // the program runs, fed the way its mouse and keys feed it.
 class WindowControls : public ::testing::Test {
 protected:
-    WindowControls() { engine::Screen::setSize(1280, 720); }
     ~WindowControls() override {
         game_.reset();
-        engine::Screen::setSize(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight);
         fs::remove_all(dir_);
     }
     app::WindowGame& start(int scene) {
         fs::remove_all(dir_);
         game_ = std::make_unique<app::WindowGame>(scenes::gameDefinition(), dir_);
+        game_->engine().screen().setSize(1280, 720);
         game_->engine().loadSceneNow(scene);
         frames(3);
         return *game_;
@@ -257,13 +255,12 @@ protected:
         if (!why.empty()) GTEST_SKIP() << why;
         const engine::gl::GlResult ready = renderer_.init(engine::gl::GlRenderer::kDefaultFont);
         ASSERT_TRUE(ready.ok()) << ready.error;
-        engine::Screen::setSize(kW, kH);
         engine_ = std::make_unique<engine::Engine>(std::make_unique<engine::ManualClock>());
+        engine_->screen().setSize(kW, kH);
         engine::VisibilitySystem::install(*engine_);
     }
     void TearDown() override {
         engine_.reset();
-        engine::Screen::setSize(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight);
     }
 
     // One hidden window and context for every test, kept to the end of the

@@ -4,9 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_system.hpp"
+#include "engine/core/debug.hpp"
+#include "engine/core/engine.hpp"
+#include "tests/support/engine_fixture.hpp"
+#include "tests/support/log_capture.hpp"
 #include "tests/engine/audio/signal_measures.hpp"
 #include "tests/support/log_capture.hpp"
 
@@ -30,6 +36,9 @@ double selfSimilarity(const std::vector<float>& s, size_t lag) {
     }
     return ab / std::sqrt(aa * bb);
 }
+
+// The synth's own samples, not a cache's: these tests are about the sounds.
+std::vector<float> samplesOf(const std::string& name) { return SoundSynth::make(name)->samples(); }
 
 size_t at(double seconds) { return static_cast<size_t>(seconds * SoundSynth::kSampleRate); }
 
@@ -59,7 +68,7 @@ TEST(SoundSynth, EveryClipIsAudibleMonoAndWithinFullScale) {
 
 TEST(SoundSynth, EveryClipStartsAndEndsWithoutAClick) {
     for (const std::string& name : SoundSynth::names()) {
-        const auto& s = SoundSynth::byName(name)->samples();
+        const std::vector<float> s = samplesOf(name);
         EXPECT_LT(std::abs(s.front()), 0.02f) << name;
         EXPECT_LT(std::abs(s.back()), 0.02f) << name;
         if (!SoundSynth::isLoop(name)) {
@@ -78,7 +87,7 @@ TEST(SoundSynth, LoopsAreTheAmbientSounds) {
 TEST(SoundSynth, LoopsJoinUpAtTheSeam) {
     for (const std::string& name : SoundSynth::names()) {
         if (!SoundSynth::isLoop(name)) continue;
-        const auto& s = SoundSynth::byName(name)->samples();
+        const std::vector<float> s = samplesOf(name);
         // Across the seam (last sample, then the first) the wave moves no more
         // than it does on either side of it.
         const size_t n = s.size();
@@ -91,14 +100,14 @@ TEST(SoundSynth, LoopsJoinUpAtTheSeam) {
 
 TEST(SoundSynth, ShotAndBangAreOverQuickly) {
     for (const char* name : {"shot", "bang"}) {
-        const auto& s = SoundSynth::byName(name)->samples();
+        const std::vector<float> s = samplesOf(name);
         const double length = double(s.size()) / SoundSynth::kSampleRate;
         EXPECT_GT(rms(s, 0, at(0.05)), 10 * rms(s, at(length * 0.7))) << name << " loud at once, then fades";
     }
 }
 
 TEST(SoundSynth, NotificationIsTwoBlipsWithAGapBetween) {
-    const auto& s = SoundSynth::byName("notification")->samples();
+    const std::vector<float> s = samplesOf("notification");
     // Loud and quiet stretches of 10 ms: two loud runs, quiet between.
     std::vector<bool> loud;
     for (size_t i = 0; i + at(0.01) <= s.size(); i += at(0.01)) loud.push_back(rms(s, i, i + at(0.01)) > 0.05);
@@ -112,19 +121,19 @@ TEST(SoundSynth, NotificationIsTwoBlipsWithAGapBetween) {
 }
 
 TEST(SoundSynth, DroneIsLowAndHissIsHigh) {
-    EXPECT_LT(zeroCrossingsPerSecond(SoundSynth::byName("drone")->samples()), 300);
-    EXPECT_GT(zeroCrossingsPerSecond(SoundSynth::byName("hiss")->samples()), 3000);
+    EXPECT_LT(zeroCrossingsPerSecond(samplesOf("drone")), 300);
+    EXPECT_GT(zeroCrossingsPerSecond(samplesOf("hiss")), 3000);
 }
 
 TEST(SoundSynth, ElectricBuzzRepeatsFiftyTimesASecond) {
-    const auto& s = SoundSynth::byName("electric_buzz")->samples();
+    const std::vector<float> s = samplesOf("electric_buzz");
     EXPECT_GT(selfSimilarity(s, SoundSynth::kSampleRate / 50), 0.8);
     EXPECT_LT(selfSimilarity(s, SoundSynth::kSampleRate / 100 + 37), 0.5) << "not just any steady tone";
 }
 
 TEST(SoundSynth, DeathsFadeAwayToTheEnd) {
     for (const char* name : {"grisk_death", "player_death"}) {
-        const auto& s = SoundSynth::byName(name)->samples();
+        const std::vector<float> s = samplesOf(name);
         EXPECT_GT(rms(s, 0, s.size() / 2), 1.5 * rms(s, s.size() / 2)) << name;
     }
 }
@@ -140,23 +149,39 @@ TEST(SoundSynth, SameSeedSameSoundOtherSeedOtherSound) {
     }
 }
 
-TEST(SoundSynth, ByNameIsMadeOnceAndShared) {
-    auto a = SoundSynth::byName("forest");
-    EXPECT_EQ(a, SoundSynth::byName("forest"));
+TEST(SoundSynth, ByNameIsMadeOncePerEngineAndSharedInIt) {
+    std::shared_ptr<const engine::AudioClip> first;
+    {
+        testing_support::EngineFixture f;
+        first = SoundSynth::byName("forest");
+        EXPECT_EQ(first, SoundSynth::byName("forest"));
+        ASSERT_TRUE(engine::AudioSystem::find());
+        EXPECT_EQ(engine::AudioSystem::find()->synthClips().size(), 1u);
+    }
+    testing_support::EngineFixture next;
+    const auto again = SoundSynth::byName("forest");
+    EXPECT_NE(again, first) << "a new engine makes its own";
+    EXPECT_EQ(again->samples(), first->samples());
 }
 
-TEST(SoundSynth, UnknownNameGivesAShortSilenceAndSaysSo) {
+TEST(SoundSynth, WithoutAnEngineByNameMakesTheSameSoundAfresh) {
+    ASSERT_FALSE(engine::Engine::hasCurrent());
+    const auto a = SoundSynth::byName("shot"), b = SoundSynth::byName("shot");
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a->samples(), b->samples());
+}
+
+TEST(SoundSynth, UnknownNameGivesAShortSilenceAndSaysSoOncePerEngine) {
     testing_support::LogCapture log;
-    // A name of its own each run: the answer is cached after the first time.
-    static int run = 0;
-    const std::string name = "no_such_sound_" + std::to_string(run++);
-    auto clip = SoundSynth::byName(name);
+    testing_support::EngineFixture f;
+    auto clip = SoundSynth::byName("no_such_sound");
     ASSERT_TRUE(clip);
     EXPECT_GT(clip->length(), 0);
     EXPECT_LE(clip->length(), 0.5);
     EXPECT_EQ(rms(clip->samples()), 0);
+    EXPECT_EQ(SoundSynth::byName("no_such_sound"), clip);
     ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_NE(log.lines[0].find(name), std::string::npos);
+    EXPECT_NE(log.lines[0].find("no_such_sound"), std::string::npos);
     EXPECT_FALSE(SoundSynth::generate("no_such_sound", 1));
 }
 

@@ -6,7 +6,6 @@
 #include "engine/render/analog_glitch.hpp"
 #include "engine/render/film_grain.hpp"
 #include "engine/render/full_screen_pass.hpp"
-#include "engine/core/screen.hpp"
 #include "tests/engine/render/render_fixture.hpp"
 
 namespace {
@@ -90,15 +89,14 @@ TEST_F(CameraTest, ViewMatrixIgnoresTheCamerasScale) {
 
 TEST_F(CameraTest, AspectFollowsTheScreenUntilSet) {
     Camera& c = oneCamera();
-    engine::Screen::setSize(1920, 1080);
+    engine->screen().setSize(1920, 1080);
     EXPECT_FLOAT_EQ(c.aspect(), 16.0f / 9.0f);
-    engine::Screen::setSize(800, 400);
+    engine->screen().setSize(800, 400);
     EXPECT_FLOAT_EQ(c.aspect(), 2.0f);
     c.setAspect(1.25f);
     EXPECT_FLOAT_EQ(c.aspect(), 1.25f);
     c.resetAspect();
     EXPECT_FLOAT_EQ(c.aspect(), 2.0f);
-    engine::Screen::setSize(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight);
 }
 
 // ---- frustum -------------------------------------------------------------------------

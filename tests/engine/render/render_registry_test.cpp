@@ -6,7 +6,6 @@
 
 #include "engine/core/clock.hpp"
 #include "engine/core/game_object.hpp"
-#include "engine/render/component_list.hpp"
 #include "engine/render/light.hpp"
 #include "engine/render/render_registry.hpp"
 #include "engine/render/render_settings.hpp"
@@ -105,60 +104,6 @@ TEST(RenderSettingsOfAScene, StartFromTheDefaultsInEachNewScene) {
         EXPECT_EQ(look.fogEndDistance, scene == 0 ? 20 : defaults.fogEndDistance) << "scene " << scene;
         EXPECT_EQ(look.ambientColor, scene == 0 ? engine::Vec4(1, 0, 0, 1) : defaults.ambientColor);
     }
-}
-
-// ---- the list itself --------------------------------------------------------------------
-
-struct Item {
-    std::string name;
-    engine::ListSlot slot;
-};
-
-TEST(ComponentList, ChangesDuringAWalkAreSafe) {
-    Item a{"a", {}}, b{"b", {}}, c{"c", {}}, late{"late", {}};
-    a.slot.serial = 1;
-    b.slot.serial = 2;
-    c.slot.serial = 3;
-    late.slot.serial = 4;
-    engine::ComponentList<Item> list;
-    for (Item* i : {&a, &b, &c}) list.add(*i, i->slot);
-
-    std::vector<std::string> walked;
-    list.forEach([&](Item& i) {
-        walked.push_back(i.name);
-        if (i.name == "a") {
-            list.remove(b.slot);  // not reached any more
-            list.add(late, late.slot);  // reached from the next walk
-            list.remove(a.slot);  // itself
-        }
-    });
-    EXPECT_EQ(walked, (std::vector<std::string>{"a", "c"}));
-    EXPECT_FALSE(a.slot.listed());
-    EXPECT_FALSE(b.slot.listed());
-
-    walked.clear();
-    list.forEach([&](Item& i) { walked.push_back(i.name); });
-    EXPECT_EQ(walked, (std::vector<std::string>{"c", "late"}));
-
-    // Back in creation order, and a second add is ignored.
-    list.add(a, a.slot);
-    list.add(a, a.slot);
-    walked.clear();
-    list.forEach([&](Item& i) { walked.push_back(i.name); });
-    EXPECT_EQ(walked, (std::vector<std::string>{"a", "c", "late"}));
-}
-
-TEST(ComponentList, ASlotOfAnotherListIsLeftAlone) {
-    Item a{"a", {}}, b{"b", {}};
-    engine::ComponentList<Item> one, other;
-    one.add(a, a.slot);
-    other.add(b, b.slot);
-    other.remove(a.slot);
-    EXPECT_TRUE(a.slot.listed());
-    EXPECT_EQ(one.size(), 1u);
-    EXPECT_EQ(other.size(), 1u);
-    one.clear();
-    EXPECT_FALSE(a.slot.listed());
 }
 
 }  // namespace

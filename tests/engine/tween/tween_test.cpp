@@ -611,8 +611,8 @@ TEST_F(TweenBadInput, NonFiniteGameTimeHoldsTweensWithOneDebugLine) {
     auto& o = makeObject();
     engine::tweenMove(o.transform(), {10, 0, 0}, 1.0f).setEase(Ease::Linear);
     runFrames(30);
-    for (int i = 0; i < 5; ++i) tweens->onTweenStage(std::numeric_limits<double>::quiet_NaN());
-    tweens->onTweenStage(-1.0);
+    for (int i = 0; i < 5; ++i) tweens->onAfterRoutines(std::numeric_limits<double>::quiet_NaN());
+    tweens->onAfterRoutines(-1.0);
     EXPECT_NEAR(x(o), 5.0f, 1e-4f);
     EXPECT_EQ(debugLines.size(), 1u);
     runFrames(30);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/ui/canvas_group.hpp"
+#include "engine/ui/event_handlers.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/text.hpp"
 #include "tests/engine/ui/ui_test_support.hpp"
@@ -59,6 +60,74 @@ TEST_F(RaycastTest, CanvasesStackBySortOrderThenCreation) {
         EXPECT_EQ(nameOf(events.raycast({50, 50})), c.expectedTop);
         EXPECT_EQ(drawnNames().back(), c.expectedTop);
     }
+}
+
+// Runs `onClick` when clicked.
+class ClickAction : public engine::Component, public engine::IPointerClickHandler {
+public:
+    std::function<void()> onClick;
+    void onPointerClick(engine::PointerEventData&) override {
+        if (onClick) onClick();
+    }
+};
+
+TEST_F(RaycastTest, ACanvasEnabledLaterKeepsItsPlaceAmongEquals) {
+    Handle<engine::Canvas> first, second;
+    load([&](Scene& s) {
+        GameObject& c1 = makeCanvas(s, "C1");
+        first = c1.getComponent<engine::Canvas>();
+        first->setEnabled(false);
+        makeImageBox(s, c1, "First", {0, 0, 100, 100});
+        GameObject& c2 = makeCanvas(s, "C2");
+        second = c2.getComponent<engine::Canvas>();
+        makeImageBox(s, c2, "Second", {0, 0, 100, 100});
+    });
+    EXPECT_EQ(drawnNames(), std::vector<std::string>{"Second"});
+    // Made first, so under the later one of the same sort order, however late it comes.
+    first->setEnabled(true);
+    EXPECT_EQ(drawnNames(), (std::vector<std::string>{"First", "Second"}));
+    second->gameObject().setActive(false);
+    second->gameObject().setActive(true);
+    EXPECT_EQ(drawnNames(), (std::vector<std::string>{"First", "Second"}));
+    first->sortOrder = 1;
+    EXPECT_EQ(nameOf(events.raycast({50, 50})), "First");
+}
+
+TEST_F(RaycastTest, TouchesFollowCanvasesThatHandlersHideMakeAndDestroy) {
+    Handle<GameObject> popup, base;
+    int baseClicks = 0;
+    load([&](Scene& s) {
+        GameObject& b = makeCanvas(s, "Base");
+        base = b;
+        makeImageBox(s, b, "BaseBox", {0, 0, 100, 100}).addComponent<ClickAction>().onClick = [&] { ++baseClicks; };
+        GameObject& p = makeCanvas(s, "Popup", 5);
+        popup = p;
+        makeImageBox(s, p, "Close", {0, 0, 100, 100}).addComponent<ClickAction>().onClick = [&] {
+            popup->setActive(false);
+            // A new canvas over everything, from inside the routing of a touch.
+            GameObject& cover = makeCanvas(engine->scene(), "Cover", 9);
+            makeImageBox(engine->scene(), cover, "CoverBox", {0, 0, 100, 100}).addComponent<ClickAction>().onClick =
+                [&] { engine::destroy(*engine->scene().find("Cover")); };
+        };
+    });
+    tap({50, 50});
+    EXPECT_EQ(nameOf(events.raycast({50, 50})), "CoverBox");
+    tap({50, 50});
+    EXPECT_EQ(nameOf(events.raycast({50, 50})), "BaseBox");
+    EXPECT_EQ(baseClicks, 0);
+    tap({50, 50});
+    EXPECT_EQ(baseClicks, 1);
+    EXPECT_EQ(drawnNames(), std::vector<std::string>{"BaseBox"});
+}
+
+TEST_F(RaycastTest, AnEventSystemMadeAfterTheSceneSeesItsCanvases) {
+    load([&](Scene& s) {
+        makeImageBox(s, makeCanvas(s, "Shown"), "Box", {0, 0, 100, 100});
+        makeCanvas(s, "Hidden").getComponent<engine::Canvas>()->setEnabled(false);
+    });
+    engine::EventSystem late(*engine);
+    EXPECT_EQ(nameOf(late.raycast({50, 50})), "Box");
+    EXPECT_EQ(late.drawList().size(), 1u);
 }
 
 // "Top" lies over "Bottom" inside "Holder"; each case changes something on the

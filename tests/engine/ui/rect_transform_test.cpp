@@ -4,7 +4,6 @@
 
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/rect_transform.hpp"
-#include "engine/core/screen.hpp"
 #include "tests/engine/ui/ui_test_support.hpp"
 
 namespace uitest {
@@ -12,7 +11,6 @@ namespace {
 
 using engine::Canvas;
 using engine::RectTransform;
-using engine::Screen;
 
 void expectRectNear(const Rect& actual, const Rect& expected) {
     constexpr float eps = 1e-3f;
@@ -62,7 +60,7 @@ TEST_F(RectLayoutTest, PlacesAnElementDirectlyOnTheCanvas) {
     });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Screen::setSize(c.screenW, c.screenH);
+        engine->screen().setSize(c.screenW, c.screenH);
         rt->anchorMin = c.anchorMin;
         rt->anchorMax = c.anchorMax;
         rt->pivot = c.pivot;
@@ -92,7 +90,7 @@ TEST_F(RectLayoutTest, CanvasScaleBlendsWidthAndHeightInLogSpace) {
     load([&](Scene& sc) { canvas = makeCanvas(sc).getComponent<Canvas>(); });
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " match " + std::to_string(c.match));
-        Screen::setSize(c.w, c.h);
+        engine->screen().setSize(c.w, c.h);
         canvas->matchWidthOrHeight = c.match;
         EXPECT_NEAR(canvas->scaleFactor(), c.expected, 1e-5f);
         EXPECT_NEAR(canvas->size().x * canvas->scaleFactor(), static_cast<float>(c.w), 1e-2f);
@@ -128,7 +126,7 @@ TEST_F(RectLayoutTest, ChildrenAreLaidOutInsideTheirParent) {
     // The canvas's own element is the screen, whatever its fields say.
     expectRectNear(canvasRect->screenRect(), {0, 0, 1920, 1080});
 
-    Screen::setSize(1280, 720);
+    engine->screen().setSize(1280, 720);
     expectRectNear(rightHalf->screenRect(), {200, 66.6667f, 133.3333f, 133.3333f});
 }
 
@@ -161,11 +159,11 @@ TEST_F(RectLayoutTest, ScaleShrinksAboutThePivotAndCarriesToChildren) {
 }
 
 TEST_F(RectLayoutTest, ScreenKeepsItsSizeWhenGivenANonPositiveOne) {
-    Screen::setSize(1280, 720);
+    engine->screen().setSize(1280, 720);
     log().lines.clear();
-    Screen::setSize(0, 720);
-    EXPECT_EQ(Screen::width(), 1280);
-    EXPECT_EQ(Screen::height(), 720);
+    engine->screen().setSize(0, 720);
+    EXPECT_EQ(engine->screen().width(), 1280);
+    EXPECT_EQ(engine->screen().height(), 720);
     EXPECT_EQ(log().lines.size(), 1u);
 }
 

@@ -122,7 +122,7 @@ TEST_F(SliderTest, DirectionAndScaleAreFollowed) {
     EXPECT_FLOAT_EQ(slider->value(), 0.25f);
 
     // The canvas scale moves the slider on a smaller screen; the value follows what is seen.
-    engine::Screen::setSize(960, 540);
+    engine->screen().setSize(960, 540);
     slider->direction = Slider::Direction::LeftToRight;
     tap({150, 60});  // half way along 50..250
     EXPECT_FLOAT_EQ(slider->value(), 0.5f);

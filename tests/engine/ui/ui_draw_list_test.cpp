@@ -78,7 +78,7 @@ TEST_F(UiDrawListTest, ListsWhatShowsInDrawOrderWithItsColourAndText) {
 }
 
 TEST_F(UiDrawListTest, TextSizeFollowsTheCanvasScale) {
-    engine::Screen::setSize(1280, 720);
+    engine->screen().setSize(1280, 720);
     load([&](Scene& s) {
         auto& t = makeBox(s, makeCanvas(s), "Label", {0, 0, 300, 60}).addComponent<engine::Text>();
         t.text = "STORY";

@@ -15,7 +15,6 @@
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
-#include "engine/core/screen.hpp"
 #include "tests/support/engine_fixture.hpp"
 #include "tests/support/log_capture.hpp"
 
@@ -60,8 +59,7 @@ inline std::string nameOf(const GameObject* o) { return o ? o->name : std::strin
 
 class UiTest : public ::testing::Test, protected testing_support::EngineFixture {
 protected:
-    UiTest() : EngineFixture(Log::Captured) { engine::Screen::setSize(1920, 1080); }
-    ~UiTest() override { engine::Screen::setSize(engine::Screen::kDefaultWidth, engine::Screen::kDefaultHeight); }
+    UiTest() : EngineFixture(Log::Captured) {}
 
     // The UI scene's teardown hooks (an input field ending its edit) run now,
     // while the test's own members they may report to still exist.
