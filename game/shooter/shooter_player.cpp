@@ -5,6 +5,7 @@
 #include "engine/core/debug.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/random.hpp"
+#include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "game/fpkit/player_cam_controller.hpp"
 #include "game/leaderboard/cloud_store_manager.hpp"
@@ -80,10 +81,14 @@ void ShooterPlayer::Death() {
 void ShooterPlayer::dropWeapon() {
     Weapon* w = Weapon::get();
     if (!w) return;
+    w->Disarm();
     engine::GameObject& o = w->gameObject();
     const engine::Vec3 at = o.transform().position();
     o.transform().setParent(nullptr);
     o.transform().setPosition(at);
+    // Kept off in the player's hands, where it would catch the player's own
+    // body and shots; on the ground it is what the gun lands on.
+    for (engine::Collider* c : o.getComponentsInChildren<engine::Collider>(true)) c->setEnabled(true);
     auto& body = o.addComponent<engine::Rigidbody>();
     body.setMass(5);
     body.setDrag(0.7f);

@@ -37,13 +37,20 @@ void Weapon::fixedUpdate() {
 }
 
 void Weapon::StartFire() {
-    if (!fireRoutine) fireRoutine = startRoutine(Fire());
+    if (!fireRoutine && !disarmed) fireRoutine = startRoutine(Fire());
 }
 
 void Weapon::StopFire() {
     if (!fireRoutine) return;
     stopRoutine(fireRoutine);
     fireRoutine = {};
+}
+
+void Weapon::Disarm() {
+    disarmed = true;
+    StopFire();
+    if (weaponReloadManager) weaponReloadManager->StopReload();
+    engine::killTweensOf(gameObject());
 }
 
 engine::Routine Weapon::Fire() {
@@ -129,8 +136,14 @@ bool Weapon::IsFireRateTimePassed() const {
 
 void Weapon::SaveLastShootTime() { lastShotTime = engine::Time::wallClockMillis(); }
 
-void Weapon::AnimateShot() {
+void Weapon::StopRecoil() {
+    // Rewound alone a sequence only pauses, and a paused one is never auto-killed.
     sequence.rewind();
+    sequence.kill();
+}
+
+void Weapon::AnimateShot() {
+    StopRecoil();
     engine::Transform& t = transform();
     const engine::Vec3 kicked = startPos - engine::Vec3(0, 0, 1) * (static_cast<float>(info().vibroForce) / 50.0f);
     sequence = engine::Sequence::create().append(engine::tweenLocalMove(t, kicked, 0.1f)).append(
