@@ -1,5 +1,7 @@
 #include "game/shooter/shooter_player.hpp"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 #include "engine/core/debug.hpp"
@@ -19,6 +21,17 @@
 #include "game/shooter/weapon.hpp"
 
 namespace game {
+
+namespace {
+
+// Stored totals stop at the 32-bit limit, as the coins do: a wrapped total
+// would go to the leaderboard as a negative score.
+int32_t saturatingSum(int32_t a, int32_t b) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{a} + b, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
 
 void ShooterPlayer::start() {
     SetupWeapon();
@@ -67,7 +80,7 @@ void ShooterPlayer::Death() {
     if (deathAnimStarted) return;
     deathAnimStarted = true;
     CoinsManager::AddCoins(gainedCoins);
-    UserPrefsManager::SetScore(UserPrefsManager::GetScore() + gainedCoins / 10);
+    UserPrefsManager::SetScore(saturatingSum(UserPrefsManager::GetScore(), gainedCoins / 10));
     if (auto* s = GriskSpawner::get()) UserPrefsManager::SetMaxWave(s->GetCurrentWave());
     CloudStoreManager::UpdateUserInfo();
     if (auto* a = deathAudioSource.get()) a->play();

@@ -60,7 +60,14 @@ engine::Routine WeaponReloadManager::Reload() {
     SaveLastReloadTime();
     ShowReloadIcon();
     StartReloadAnim();
-    co_await engine::waitRealtime(reloadSpeed);
+    // Timed by the wall clock, as the overdue test in Shot() is; every frame
+    // spent behind the pause panel moves the start on by its length, so a
+    // paused reload neither finishes nor becomes overdue.
+    while (!IsReloadTimePassed()) {
+        const int64_t before = engine::Time::wallClockMillis();
+        co_await engine::nextFrame();
+        if (engine::Time::timeScale() <= 0) lastReloadTime += engine::Time::wallClockMillis() - before;
+    }
     moveBullets();
     UpdateCurrentBulletsText();
     reloadRoutine = {};
