@@ -233,7 +233,7 @@ TEST_F(Firing, EquippingAnotherRecordDuringAReloadStartsAFreshMagazine) {
     run("wait 0.5\n");
     weapon().Setup(scenes::GameContent::get().shopWeapons()[4]);  // the machine gun's record
     EXPECT_EQ(counter(), "100/500");
-    run("wait " + std::to_string(3.0f) + "\n");  // past the old reload's end
+    run("wait 3\n");  // past the old reload's end
     EXPECT_FALSE(mag().isReloading());
     EXPECT_EQ(counter(), "100/500");
     EXPECT_EQ(mag().currentBullets, 100);
