@@ -149,6 +149,10 @@ void buildWeapons(engine::Scene& s, GameObject& camera, game::ShooterPlayer& pla
         auto& voice = w.addComponent<engine::AudioSource>();
         voice.playWhenEnabled = false;
         voice.setClip(shot);
+        // What the gun lands on when the player drops it; off while it is held.
+        auto& hull = w.addComponent<engine::BoxCollider>();
+        hull.setSize(size);
+        hull.setEnabled(false);
         auto& weapon = w.addComponent<game::Weapon>();
         weapon.WeaponInfo = records[i];
         weapon.bulletOut = muzzle;

@@ -1,10 +1,12 @@
 // A fired bullet or pellet: carries its damage to the Grisk it strikes and
-// removes itself after its lifetime of game time.
+// removes itself after its lifetime of game time. A pellet takes its holder
+// with it when it is the holder's last.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/core/component.hpp"
+#include "engine/core/game_object.hpp"
 
 namespace game {
 
@@ -14,6 +16,8 @@ public:
 
     float destroyAfter = 2;
     int32_t damage = 0;
+    // The object the shot made around this pellet; empty for a single bullet.
+    engine::Handle<engine::GameObject> holder;
 
     void start() override;
     // Sets the damage; the weapon pushes the body itself.
@@ -22,6 +26,7 @@ public:
 
 private:
     engine::Routine lifetime();
+    void remove();
 };
 
 }  // namespace game

@@ -40,7 +40,10 @@ engine::Routine ShooterGrisk::DestinationChecker() {
 engine::Routine ShooterGrisk::CheckFire() {
     co_await engine::waitRealtime(0.5);
     while (!griskDied) {
-        if (ShooterPlayer* p = ShooterPlayer::get()) {
+        // The check keeps its real-time rhythm, but nothing bites a player
+        // who stands behind the pause panel.
+        ShooterPlayer* p = engine::Time::timeScale() > 0 ? ShooterPlayer::get() : nullptr;
+        if (p) {
             const float d = glm::distance(transform().position(), p->gameObject().transform().position());
             if (d < kBiteDistance) p->DamagePlayer(kBite);
         }

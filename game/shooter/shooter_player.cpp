@@ -1,10 +1,13 @@
 #include "game/shooter/shooter_player.hpp"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 #include "engine/core/debug.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/random.hpp"
+#include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "game/fpkit/player_cam_controller.hpp"
 #include "game/leaderboard/cloud_store_manager.hpp"
@@ -18,6 +21,17 @@
 #include "game/shooter/weapon.hpp"
 
 namespace game {
+
+namespace {
+
+// Stored totals stop at the 32-bit limit, as the coins do: a wrapped total
+// would go to the leaderboard as a negative score.
+int32_t saturatingSum(int32_t a, int32_t b) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{a} + b, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
 
 void ShooterPlayer::start() {
     SetupWeapon();
@@ -66,7 +80,7 @@ void ShooterPlayer::Death() {
     if (deathAnimStarted) return;
     deathAnimStarted = true;
     CoinsManager::AddCoins(gainedCoins);
-    UserPrefsManager::SetScore(UserPrefsManager::GetScore() + gainedCoins / 10);
+    UserPrefsManager::SetScore(saturatingSum(UserPrefsManager::GetScore(), gainedCoins / 10));
     if (auto* s = GriskSpawner::get()) UserPrefsManager::SetMaxWave(s->GetCurrentWave());
     CloudStoreManager::UpdateUserInfo();
     if (auto* a = deathAudioSource.get()) a->play();
@@ -80,10 +94,14 @@ void ShooterPlayer::Death() {
 void ShooterPlayer::dropWeapon() {
     Weapon* w = Weapon::get();
     if (!w) return;
+    w->Disarm();
     engine::GameObject& o = w->gameObject();
     const engine::Vec3 at = o.transform().position();
     o.transform().setParent(nullptr);
     o.transform().setPosition(at);
+    // Kept off in the player's hands, where it would catch the player's own
+    // body and shots; on the ground it is what the gun lands on.
+    for (engine::Collider* c : o.getComponentsInChildren<engine::Collider>(true)) c->setEnabled(true);
     auto& body = o.addComponent<engine::Rigidbody>();
     body.setMass(5);
     body.setDrag(0.7f);

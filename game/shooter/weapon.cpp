@@ -26,6 +26,9 @@ void Weapon::start() {
 }
 
 void Weapon::Setup(WeaponRecord weaponInfo) {
+    // The old manager's reload routine runs on this component and would wake
+    // into a freed manager.
+    if (weaponReloadManager) weaponReloadManager->StopReload();
     transform().setLocalPosition({0.5f, 0, 0});
     WeaponInfo = std::move(weaponInfo);
     weaponReloadManager = std::make_unique<WeaponReloadManager>(*this, info().bulletsInHolder, info().holdersCount,
@@ -37,7 +40,7 @@ void Weapon::fixedUpdate() {
 }
 
 void Weapon::StartFire() {
-    if (!fireRoutine) fireRoutine = startRoutine(Fire());
+    if (!fireRoutine && !disarmed) fireRoutine = startRoutine(Fire());
 }
 
 void Weapon::StopFire() {
@@ -46,9 +49,17 @@ void Weapon::StopFire() {
     fireRoutine = {};
 }
 
+void Weapon::Disarm() {
+    disarmed = true;
+    StopFire();
+    if (weaponReloadManager) weaponReloadManager->StopReload();
+    engine::killTweensOf(gameObject());
+}
+
 engine::Routine Weapon::Fire() {
     while (true) {
-        while (!IsFireRateTimePassed()) co_await engine::waitRealtime(0.03);
+        // A trigger held behind the pause panel waits with the fire rate's polls.
+        while (!IsFireRateTimePassed() || engine::Time::timeScale() <= 0) co_await engine::waitRealtime(0.03);
         if (!weaponReloadManager || !weaponReloadManager->Shot()) {
             co_await engine::waitRealtime(info().reloadSpeed + info().reloadSpeed * 0.1);
             continue;
@@ -76,6 +87,8 @@ void Weapon::LaunchBullet(float spread) {
 
     if (bullet) {
         engine::GameObject& shot = engine::instantiate(bullet, muzzle, transform().rotation());
+        for (engine::Transform* child : shot.transform().children())
+            if (auto* b = child->gameObject().getComponent<Bullet>()) b->holder = engine::Handle<engine::GameObject>(shot);
         const bool pellets = info().type == WeaponType::Heavy && shot.transform().childCount() > 1;
         if (pellets) {
             if (hasHit) shot.transform().lookAt(hit.point);
@@ -129,8 +142,14 @@ bool Weapon::IsFireRateTimePassed() const {
 
 void Weapon::SaveLastShootTime() { lastShotTime = engine::Time::wallClockMillis(); }
 
-void Weapon::AnimateShot() {
+void Weapon::StopRecoil() {
+    // Rewound alone a sequence only pauses, and a paused one is never auto-killed.
     sequence.rewind();
+    sequence.kill();
+}
+
+void Weapon::AnimateShot() {
+    StopRecoil();
     engine::Transform& t = transform();
     const engine::Vec3 kicked = startPos - engine::Vec3(0, 0, 1) * (static_cast<float>(info().vibroForce) / 50.0f);
     sequence = engine::Sequence::create().append(engine::tweenLocalMove(t, kicked, 0.1f)).append(

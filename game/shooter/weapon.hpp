@@ -29,6 +29,8 @@ public:
     engine::Vec3 startPos{0, 0, 0};
     engine::Sequence sequence;
     float bulletSpread = 0;
+    // Set once the gun has left the player's hands: it fires and reloads no more.
+    bool disarmed = false;
 
     void start() override;
     void fixedUpdate() override;
@@ -37,8 +39,13 @@ public:
     float GetBulletSpread() const { return bulletSpread; }
     void StartFire();
     void StopFire();
+    // Before the gun is dropped: no more shots or reloads, and no tween moves
+    // it, since its local pose becomes a world pose once it is detached.
+    void Disarm();
     void LaunchBullet(float spread);
     void AnimateShot();
+    // Puts the gun back where the last recoil began and frees that recoil.
+    void StopRecoil();
     engine::Camera::Ray GetRayForBullet() const;
     engine::Vec3 GetSpreadVector(float spread, const engine::Vec3& target) const;
     bool IsFireRateTimePassed() const;

@@ -46,15 +46,28 @@ bool WeaponReloadManager::IsNeedReload() {
 }
 
 void WeaponReloadManager::StartReload() {
-    if (reloadRoutine || currentBullets == maxBulletsInHolder || allBulletsCount < 1) return;
+    if (weapon->disarmed || reloadRoutine || currentBullets == maxBulletsInHolder || allBulletsCount < 1) return;
     reloadRoutine = weapon->startRoutine(Reload());
+}
+
+void WeaponReloadManager::StopReload() {
+    if (reloadRoutine) weapon->stopRoutine(reloadRoutine);
+    reloadRoutine = {};
+    Sequence.kill();
 }
 
 engine::Routine WeaponReloadManager::Reload() {
     SaveLastReloadTime();
     ShowReloadIcon();
     StartReloadAnim();
-    co_await engine::waitRealtime(reloadSpeed);
+    // Timed by the wall clock, as the overdue test in Shot() is; every frame
+    // spent behind the pause panel moves the start on by its length, so a
+    // paused reload neither finishes nor becomes overdue.
+    while (!IsReloadTimePassed()) {
+        const int64_t before = engine::Time::wallClockMillis();
+        co_await engine::nextFrame();
+        if (engine::Time::timeScale() <= 0) lastReloadTime += engine::Time::wallClockMillis() - before;
+    }
     moveBullets();
     UpdateCurrentBulletsText();
     reloadRoutine = {};
@@ -74,13 +87,28 @@ void WeaponReloadManager::ShowReloadIcon() {
 void WeaponReloadManager::StartReloadAnim() {
     Weapon* w = Weapon::get();
     if (!w || w->info().type != WeaponType::Rifles) return;
+    // Rewound alone a sequence only pauses, and a paused one is never auto-killed.
     Sequence.rewind();
-    engine::Transform& t = weapon->transform();
+    Sequence.kill();
+    // A recoil still playing would pull the gun towards its own pose against the gesture.
+    weapon->StopRecoil();
+    engine::Transform* t = &weapon->transform();
+    const engine::Handle<engine::GameObject> target(weapon->gameObject());
     const float half = reloadSpeed * 0.5f;
+    // From the stored pose, not from wherever the gun is now: each yoyo ends
+    // where it started, so a gesture begun mid-recoil would end there for good.
+    const engine::Vec3 fromPos = startPos;
+    const engine::Quat fromRot = engine::quatFromEuler(startRotation);
     Sequence = engine::Sequence::create()
-                   .join(engine::tweenLocalMove(t, startPos + engine::Vec3(-0.15f, 0, 0.3f), half)
+                   .join(engine::tweenValue<engine::Vec3>(
+                             target, [fromPos] { return fromPos; },
+                             [t](const engine::Vec3& v) { t->setLocalPosition(v); },
+                             startPos + engine::Vec3(-0.15f, 0, 0.3f), half)
                              .setLoops(2, engine::LoopType::Yoyo))
-                   .join(engine::tweenLocalRotate(t, engine::Vec3(-26, -67.5f, 0), half)
+                   .join(engine::tweenValue<engine::Quat>(
+                             target, [fromRot] { return fromRot; },
+                             [t](const engine::Quat& q) { t->setLocalRotation(q); },
+                             engine::quatFromEuler(engine::Vec3(-26, -67.5f, 0)), half)
                              .setLoops(2, engine::LoopType::Yoyo));
 }
 

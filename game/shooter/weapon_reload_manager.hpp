@@ -19,6 +19,8 @@ public:
 
     bool Shot();
     void StartReload();
+    // Ends a running reload where it stands: no bullets move, the gesture stops.
+    void StopReload();
     void UpdateCurrentBulletsText();
     bool IsReloadTimePassed() const;
     void SaveLastReloadTime();

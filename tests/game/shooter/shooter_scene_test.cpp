@@ -118,7 +118,7 @@ TEST_F(Shooter, ClearingAWaveAnnouncesTheNextDropsBoxesAndAsksForAdsOnEvenWaves)
     EXPECT_EQ(scene().findObjectsOfType<game::PowerUp>().size(), 1u);  // and no box
 }
 
-TEST_F(Shooter, BitesComeEveryHalfSecondOfRealTimeAlsoWhilePaused) {
+TEST_F(Shooter, BitesComeEveryHalfSecondOfRealTimeButNotBehindThePausePanel) {
     start();
     run("wait 6.1\n");
     auto wave = alive();
@@ -128,7 +128,10 @@ TEST_F(Shooter, BitesComeEveryHalfSecondOfRealTimeAlsoWhilePaused) {
         if (g != biter) g->Death();
     const engine::Vec3 p = ShooterPlayer::get()->gameObject().transform().position();
     if (auto* agent = biter->griskAgent.get()) agent->warp(p + engine::Vec3(1, -p.y, 0));
-    run("tap PauseButton\nwait 1.55\n");
+    run("tap PauseButton\nwait 6\n");
+    EXPECT_EQ(ShooterPlayer::get()->healthCount, 100);
+    EXPECT_EQ(text("HealthText"), "100");
+    run("tap ContinueButton\nwait 1.55\n");
     EXPECT_LE(ShooterPlayer::get()->healthCount, 100 - 2 * 20);
     EXPECT_GE(ShooterPlayer::get()->healthCount, 100 - 4 * 20);
 }
@@ -167,6 +170,61 @@ TEST_F(Shooter, DeathStoresTheResultsOnceDropsTheWeaponAndShowsTheRetryScreen) {
     EXPECT_EQ(text("AllCoinsText"), "75");
     run("tap RetryButton\nprint scene\n");
     EXPECT_EQ(sim->facts().back(), "scene 3");
+}
+
+TEST_F(Shooter, DeathWithTheTriggerHeldStopsTheFireAndTheGunComesToRestOnTheGround) {
+    start("set-pref pref_current_weapon int 4\n");  // the machine gun
+    run("down FireButton\nwait 0.5\n");
+    const size_t shotsBefore = sim->factsStartingWith("vibrate").size();
+    ASSERT_GT(shotsBefore, 3u);
+    for (int i = 0; i < 5; ++i) ShooterPlayer::get()->DamagePlayer(20);
+    ASSERT_TRUE(ShooterPlayer::get()->isDead());
+    const std::string counter = text("BulletsCount");
+    game::Weapon* weapon = game::Weapon::get();
+    // Long enough for a refused shot's reload wait and for the gun to settle.
+    run("wait 8\n");
+    EXPECT_EQ(sim->factsStartingWith("vibrate").size(), shotsBefore);
+    EXPECT_EQ(text("BulletsCount"), counter);
+    EXPECT_FALSE(weapon->weaponReloadManager->isReloading());
+    const engine::Vec3 at = weapon->transform().position();
+    EXPECT_GT(at.y, 0.0f);  // the ground's top is at 0
+    EXPECT_LT(at.y, 0.5f);
+    EXPECT_LT(std::abs(at.x), 40.0f);
+    EXPECT_LT(std::abs(at.z), 40.0f);
+    auto* body = weapon->gameObject().getComponent<engine::Rigidbody>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_LT(glm::length(body->velocity()), 0.05f);
+
+    // The fire and reload buttons do nothing with the gun on the ground.
+    run("up FireButton\n");
+    weapon->StartFire();
+    weapon->weaponReloadManager->StartReload();
+    run("wait 1\n");
+    EXPECT_EQ(sim->factsStartingWith("vibrate").size(), shotsBefore);
+    EXPECT_FALSE(weapon->weaponReloadManager->isReloading());
+}
+
+TEST_F(Shooter, TheStoredTotalsSaturateInsteadOfWrapping) {
+    start("set-pref pref_nickname string Mira\nset-pref pref_country int 80\n"
+          "set-pref pref_score int 2147483647\nset-pref pref_coins int 2147483600\n"
+          "set-pref pref_max_wave int 2147483647\n");
+    run("wait 6.1\n");
+    auto wave = alive();
+    for (size_t i = 0; i < 7; ++i) wave[i]->Death();
+    for (int i = 0; i < 5; ++i) ShooterPlayer::get()->DamagePlayer(20);
+    run("wait 3\n");
+    EXPECT_EQ(pref("pref_score"), 2147483647);
+    EXPECT_EQ(pref("pref_coins"), 2147483647);
+    EXPECT_EQ(pref("pref_max_wave"), 2147483647);
+    EXPECT_EQ(text("AllCoinsText"), "2147483647");
+
+    std::promise<platform::CloudDocuments::QueryResult> answer;
+    game::services().cloudDocuments->query("users", "score", true, 10,
+                                           [&](platform::CloudDocuments::QueryResult r) { answer.set_value(r); });
+    const auto result = answer.get_future().get();
+    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_EQ(result.documents.size(), 1u);
+    EXPECT_EQ(platform::textForm(result.documents[0].fields.at("score")), "2147483647");
 }
 
 TEST_F(Shooter, TheStoredWeaponIsTheOnlyOneActiveAndAnIndexOutOfRangeGivesThePistol) {

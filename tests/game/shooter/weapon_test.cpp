@@ -5,7 +5,9 @@
 #include "game/shooter/grisk_spawner.hpp"
 #include "game/shooter/shooter_power_ups.hpp"
 #include "game/shooter/weapon.hpp"
+#include "engine/tween/tween_manager.hpp"
 #include "platform/recording_vibration.hpp"
+#include "scenes/game_content.hpp"
 #include "tests/support/sim_run.hpp"
 
 namespace {
@@ -143,13 +145,98 @@ TEST_F(Firing, AnOverdueReloadCompletesWhenAShotIsAskedFor) {
     EXPECT_EQ(m.currentBullets, m.maxBulletsInHolder);
 }
 
-TEST_F(Firing, AReloadFinishesInRealTimeWhilePaused) {
+TEST_F(Firing, NeitherAReloadNorTheFireAdvanceWhilePaused) {
+    start(4);  // the machine gun
+    const std::string speed = std::to_string(weapon().info().reloadSpeed + 0.1f);
+    mag().currentBullets = 0;
+    mag().StartReload();
+    run("tap PauseButton\nwait " + speed + "\n");
+    EXPECT_EQ(mag().currentBullets, 0);
+    EXPECT_FALSE(mag().Shot());  // the time behind the panel does not make it overdue either
+    EXPECT_TRUE(mag().isReloading());
+    run("tap ContinueButton\nwait " + speed + "\n");
+    EXPECT_EQ(counter(), "100/400");
+
+    // A trigger held behind the panel fires nothing; the game goes on firing once it resumes.
+    run("tap PauseButton\n");
+    weapon().StartFire();
+    run("wait 1\n");
+    EXPECT_EQ(shots(), 0u);
+    EXPECT_EQ(mag().currentBullets, 100);
+    run("tap ContinueButton\nwait 0.5\n");
+    EXPECT_GE(shots(), 5u);
+}
+
+TEST_F(Firing, AReloadDuringTheRecoilSwingsFromTheRestPoseAndEndsThere) {
+    start(3);  // the ak, a rifle
+    const engine::Vec3 restPos = weapon().transform().localPosition();
+    const engine::Quat restRot = weapon().transform().localRotation();
+    run("down FireButton\nframes 1\nup FireButton\nframes 2\n");
+    ASSERT_LT(weapon().transform().localPosition().z, restPos.z - 0.1f);  // kicked back
+    run("tap ReloadButton\nwait 1\n");
+    EXPECT_GT(glm::distance(weapon().transform().localPosition(), restPos), 0.1f);  // swung out
+    run("wait " + std::to_string(weapon().info().reloadSpeed) + "\n");
+    const engine::Vec3 at = weapon().transform().localPosition();
+    EXPECT_NEAR(at.x, restPos.x, 1e-3f);
+    EXPECT_NEAR(at.y, restPos.y, 1e-3f);
+    EXPECT_NEAR(at.z, restPos.z, 1e-3f);
+    EXPECT_GT(std::abs(glm::dot(weapon().transform().localRotation(), restRot)), 0.99999f);
+}
+
+TEST_F(Firing, RecoilAndCrosshairTweensDoNotPileUpWhileFiring) {
+    start(4);
+    run("frames 2\n");
+    const size_t idle = engine::TweenManager::find()->activeCount();
+    run("down FireButton\nwait 3\n");
+    ASSERT_GE(shots(), 30u);
+    // One recoil and a tween per crosshair bar at most, besides what was there.
+    EXPECT_LE(engine::TweenManager::find()->activeCount(), idle + 8);
+    const engine::Vec3 restPos = weapon().startPos;
+    run("up FireButton\nwait 1\n");
+    EXPECT_NEAR(glm::distance(weapon().transform().localPosition(), restPos), 0.0f, 1e-3f);
+}
+
+TEST_F(Firing, APelletHolderGoesWithItsLastPellet) {
+    struct Case {
+        const char* how;
+        bool strikeEveryPellet;
+    };
+    for (const Case c : {Case{"lifetime", false}, Case{"struck", true}}) {
+        start(2);  // xm
+        for (int i = 0; i < 3; ++i) weapon().LaunchBullet(0);
+        run("frames 1\n");
+        auto& scene = sim->driver->engine().scene();
+        ASSERT_NE(scene.find("PelletHolder"), nullptr) << c.how;
+        if (c.strikeEveryPellet) {
+            auto pellets = scene.findObjectsOfType<game::Bullet>();
+            // All but one go: the holder stays for the pellet left.
+            for (size_t i = 0; i + 1 < pellets.size(); ++i) pellets[i]->DestroyBullet();
+            run("frames 1\n");
+            ASSERT_EQ(scene.findObjectsOfType<game::Bullet>().size(), 1u) << c.how;
+            EXPECT_NE(scene.find("PelletHolder"), nullptr) << c.how;
+            scene.findObjectsOfType<game::Bullet>()[0]->DestroyBullet();
+            run("frames 1\n");
+        } else {
+            run("wait 2.1\n");
+        }
+        EXPECT_EQ(scene.find("PelletHolder"), nullptr) << c.how;
+        EXPECT_TRUE(scene.findObjectsOfType<game::Bullet>().empty()) << c.how;
+        sim.reset();
+    }
+}
+
+TEST_F(Firing, EquippingAnotherRecordDuringAReloadStartsAFreshMagazine) {
     start(3);
     mag().currentBullets = 0;
     mag().StartReload();
-    run("tap PauseButton\n");
-    run("wait " + std::to_string(weapon().info().reloadSpeed + 0.1f) + "\n");
-    EXPECT_EQ(mag().currentBullets, mag().maxBulletsInHolder);
+    ASSERT_TRUE(mag().isReloading());
+    run("wait 0.5\n");
+    weapon().Setup(scenes::GameContent::get().shopWeapons()[4]);  // the machine gun's record
+    EXPECT_EQ(counter(), "100/500");
+    run("wait 3\n");  // past the old reload's end
+    EXPECT_FALSE(mag().isReloading());
+    EXPECT_EQ(counter(), "100/500");
+    EXPECT_EQ(mag().currentBullets, 100);
 }
 
 TEST_F(Firing, SpawnDrawGivesUpOnAnArenaTooSmallAndBoxesNeedPlaces) {
