@@ -92,7 +92,7 @@ struct Calls {
     std::vector<std::thread::id> threads;
 };
 
-class Board final : public game::LeaderboardScreen {
+class Board final : public engine::Component, public game::LeaderboardScreen {
 public:
     Calls* calls = nullptr;
     void OnSuccessTop10(const Ranking& topPlayers) override {
