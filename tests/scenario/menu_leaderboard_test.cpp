@@ -3,7 +3,9 @@
 // and the back control returns.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/game_object.hpp"
@@ -54,9 +56,11 @@ TEST(MenuLeaderboard, TheHintTurnsTheCameraToTheRankingsWhereASavedProfileShowsU
                       "print pref pref_nickname\n"),
               0);
     EXPECT_EQ(sim.factsStartingWith("pref"), (Facts{"pref pref_nickname \"Night Owl\""}));
-    // The embedded store answers on its own thread: give it a bounded number of frames.
-    for (int i = 0; i < 300 && killsNicknames(sim) != std::vector<std::string>{"Night Owl"}; ++i)
+    // The embedded store answers on its own thread, in real time: wait for it, a bounded while.
+    for (int i = 0; i < 400 && killsNicknames(sim) != std::vector<std::string>{"Night Owl"}; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
         sim.driver->runFrames(1);
+    }
     EXPECT_EQ(killsNicknames(sim), std::vector<std::string>{"Night Owl"});
 
     ASSERT_EQ(sim.run("tap BackButton\nwait 1.1\nprint position MenuCamera\n"), 0);
