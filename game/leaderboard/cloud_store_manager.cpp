@@ -11,6 +11,8 @@
 
 #include "engine/core/debug.hpp"
 #include "engine/core/engine.hpp"
+#include "game/leaderboard/escaped_text.hpp"
+#include "game/leaderboard/nickname_rule.hpp"
 #include "game/shell/country_table.hpp"
 #include "game/shell/user_prefs_manager.hpp"
 #include "game/shell/services.hpp"
@@ -70,31 +72,6 @@ std::shared_ptr<MainThreadRelay> mainThreadRelay() {
     return e.adoptSystem(std::make_unique<RelayOwner>(e)).relay;
 }
 
-// The nickname's length as the profile form counts it: in UTF-16 units, so a
-// character outside the basic plane (most emoji) counts twice. A malformed
-// byte counts as one character, as it would after decoding.
-size_t utf16Units(std::string_view s) {
-    size_t units = 0;
-    for (size_t i = 0; i < s.size();) {
-        const auto lead = static_cast<unsigned char>(s[i]);
-        const size_t len = lead < 0x80           ? 1
-                           : (lead >> 5) == 0x06 ? 2
-                           : (lead >> 4) == 0x0e ? 3
-                           : (lead >> 3) == 0x1e ? 4
-                                                 : 0;
-        bool whole = len > 0 && i + len <= s.size();
-        for (size_t k = 1; whole && k < len; ++k) whole = (static_cast<unsigned char>(s[i + k]) & 0xc0) == 0x80;
-        if (!whole) {
-            ++units;
-            ++i;
-            continue;
-        }
-        units += len == 4 ? 2 : 1;
-        i += len;
-    }
-    return units;
-}
-
 // A listener that can still take an answer: alive, not on its way out, and of the right kind.
 template <class Listener>
 Listener* liveListener(const engine::Handle<engine::Component>& handle) {
@@ -109,7 +86,7 @@ platform::CloudDocuments* CloudStoreManager::db() { return game::services().clou
 
 void CloudStoreManager::UpdateUserInfo() {
     const std::string nickname = UserPrefsManager::GetNickname();
-    if (utf16Units(nickname) < kMinNicknameUnits) return;
+    if (utf16Length(nickname) < kMinNicknameUnits) return;
     const int32_t country = UserPrefsManager::GetCountry();
     // The profile form stores a nickname only with a country; anything else
     // here was written by something else, and reading past the table is no answer.
@@ -137,10 +114,11 @@ void CloudStoreManager::UpdateUserInfo() {
 void CloudStoreManager::AfterUpdate(const Result& result) {
     // Nothing is shown to the player either way: the rankings show what the database holds.
     if (!result.ok) engine::Debug::logError("could not update the users document: " + result.error);
-    if (auto* screen = engine::Engine::current().scene().findObjectOfType<LeaderboardScreen>()) {
-        const engine::Handle<LeaderboardScreen> listener(screen);
-        GetTop20Players(listener);
-        GetWavesTopsPlayers(listener);
+    LeaderboardScreen* screen = engine::Engine::current().scene().findObjectOfType<LeaderboardScreen>();
+    if (auto* component = dynamic_cast<engine::Component*>(screen)) {
+        const engine::Handle<engine::Component> listener(component);
+        RequestTop10(listener);
+        RequestWaves(listener);
     }
     engine::Debug::log("Added data to the document in the users collection.");
 }
@@ -172,7 +150,8 @@ void CloudStoreManager::DeliverTop10(engine::Handle<engine::Component> listener,
     for (const platform::Document& document : result.documents) {
         UserInfo info;
         if (!ParseUserInfo(info, document)) continue;
-        engine::Debug::log("top " + info.nickname + " score " + std::to_string(info.score) + "  maxWave " +
+        // Other players' nicknames: escaped, so one cannot break or forge a log line.
+        engine::Debug::log("top " + escapedForLog(info.nickname) + " score " + std::to_string(info.score) + "  maxWave " +
                            std::to_string(info.maxWave));
         topPlayers.push_back(std::move(info));
     }

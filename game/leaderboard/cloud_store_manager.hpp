@@ -66,9 +66,9 @@ private:
 };
 
 // The leaderboard screen as the refresh after an update looks for it in the
-// loaded scene: the screen's component derives from this.
-class LeaderboardScreen : public engine::Component,
-                          public CloudStoreManager::IGetTop10PlayersListener,
+// loaded scene: the menu's TopManager. Only a component that also derives
+// from this is found; the store cannot name the menu's classes.
+class LeaderboardScreen : public CloudStoreManager::IGetTop10PlayersListener,
                           public CloudStoreManager::IGetWavesTopPlayersListener {};
 
 }  // namespace game

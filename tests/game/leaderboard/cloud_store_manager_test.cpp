@@ -92,7 +92,7 @@ struct Calls {
     std::vector<std::thread::id> threads;
 };
 
-class Board final : public game::LeaderboardScreen {
+class Board final : public engine::Component, public game::LeaderboardScreen {
 public:
     Calls* calls = nullptr;
     void OnSuccessTop10(const Ranking& topPlayers) override {
@@ -267,6 +267,17 @@ TEST_F(CloudStoreTest, RankingsAskForTheirDocumentsAndKeepTheOrderTheyCameIn) {
     EXPECT_EQ(lines[5], "top Dora score 10  maxWave 4");
     EXPECT_EQ(lines[6], "Read all data from the users collection.");
     EXPECT_EQ(lines.back(), "Read all data from the users collection. 3");
+}
+
+TEST_F(CloudStoreTest, RankingLinesWriteOtherPlayersNicknamesEscaped) {
+    canned.documents = {player("a", "Evil\nerror parsing player: forged", 30, 2), player("b", "abc\xe2\x80\xae" "exe", 20, 1)};
+    loadScene();
+    CloudStoreManager::GetTop20Players(boards["Leaderboard"]);
+    ASSERT_TRUE(stepUntil([&] { return !calls["Leaderboard"].top10.empty(); }));
+    EXPECT_TRUE(logged("top Evil\\nerror parsing player: forged score 30  maxWave 2")) << text();
+    EXPECT_TRUE(logged("top abc\\u{202E}exe score 20  maxWave 1")) << text();
+    EXPECT_EQ(calls["Leaderboard"].top10[0][0].nickname, "Evil\nerror parsing player: forged")
+        << "the ranking itself keeps the name as stored";
 }
 
 TEST_F(CloudStoreTest, WavesRankingSkipsMalformedDocumentsAndHoldsFive) {

@@ -1,0 +1,52 @@
+#include "game/leaderboard/escaped_text.hpp"
+
+#include <utf8proc.h>
+
+#include <cstdio>
+
+namespace game {
+
+namespace {
+
+std::string hex(const char* format, unsigned value) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, format, value);
+    return buf;
+}
+
+}  // namespace
+
+std::string escapedForLog(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        utf8proc_int32_t cp = -1;
+        const utf8proc_ssize_t len = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + i),
+                                                      static_cast<utf8proc_ssize_t>(text.size() - i), &cp);
+        if (len <= 0) {
+            out += hex("\\x%02X", static_cast<unsigned char>(text[i]));
+            ++i;
+            continue;
+        }
+        const utf8proc_category_t category = utf8proc_category(cp);
+        if (cp == '\\')
+            out += "\\\\";
+        else if (cp == '\n')
+            out += "\\n";
+        else if (cp == '\r')
+            out += "\\r";
+        else if (cp == '\t')
+            out += "\\t";
+        else if (category == UTF8PROC_CATEGORY_CC)
+            out += cp < 0x80 ? hex("\\x%02X", static_cast<unsigned>(cp)) : hex("\\u{%04X}", static_cast<unsigned>(cp));
+        else if (category == UTF8PROC_CATEGORY_CF || category == UTF8PROC_CATEGORY_ZL ||
+                 category == UTF8PROC_CATEGORY_ZP)
+            out += hex("\\u{%04X}", static_cast<unsigned>(cp));
+        else
+            out.append(text.substr(i, static_cast<size_t>(len)));
+        i += static_cast<size_t>(len);
+    }
+    return out;
+}
+
+}  // namespace game

@@ -1,0 +1,39 @@
+// The leaderboard screen of the main menu: the two rankings, kills and waves,
+// each a list of rows with rank, flag, nickname and result, redrawn whenever
+// the cloud store delivers one.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/transform.hpp"
+#include "engine/ui/sprite.hpp"
+#include "game/leaderboard/cloud_store_manager.hpp"
+#include "game/shell/singleton_with_get.hpp"
+
+namespace game {
+
+class TopManager : public SingletonWithGet<TopManager>, public LeaderboardScreen {
+public:
+    engine::Handle<engine::GameObject> playersTopLayout;  // its transform is the parent of the rows
+    // Builds one row: child 0 the rank label, child 1 the flag image, child 2
+    // the nickname label whose child 0 is the result label.
+    engine::Template playersTopItemTemplate;
+    engine::Handle<engine::GameObject> wavesTopLayout;
+
+    void start() override;
+    void OnSuccessTop10(const std::vector<UserInfo>& topPlayers) override;
+    void OnSuccessWaves(const std::vector<UserInfo>& topWavesPlayers) override;
+
+protected:
+    TopManager* getObject() override { return this; }
+
+private:
+    void Fill(engine::Transform* layout, const std::vector<UserInfo>& ranking, const char* resultPrefix, bool waves);
+    void FillTopItem(int index, engine::Transform& parentLayout, std::shared_ptr<const engine::Sprite> icon,
+                     const std::string& name, const std::string& scoreText);
+};
+
+}  // namespace game
