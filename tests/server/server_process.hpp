@@ -51,8 +51,8 @@ public:
         const std::string admin = postgresUrl();
         std::random_device rd;
         name_ = "grisk_test_" + std::to_string(::getpid()) + "_" + std::to_string(rd() % 1000000000);
-        const size_t slash = admin.rfind('/');
-        url = admin.substr(0, slash + 1) + name_;
+        // A later dbname in the query wins over the URL's own.
+        url = admin + (admin.find('?') == std::string::npos ? "?" : "&") + "dbname=" + name_;
         exec(admin, "CREATE DATABASE " + name_);
     }
     ~PostgresDatabase() { exec(postgresUrl(), "DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)"); }
