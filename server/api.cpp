@@ -1,0 +1,130 @@
+#include "server/api.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "base/log.hpp"
+#include "server/tokens.hpp"
+#include "server/validation.hpp"
+
+namespace server {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr auto kRankingCacheFor = std::chrono::seconds(1);
+constexpr int kRankingRowsCached = 100;  // the largest limit a query may ask
+
+Json documentJson(const Document& d) {
+    Json j = Json::object();
+    if (d.nick) j["nick"] = *d.nick;
+    if (d.country) j["country"] = *d.country;
+    if (d.score) j["score"] = *d.score;
+    if (d.maxWave) j["maxWave"] = *d.maxWave;
+    return j;
+}
+
+Response jsonResponse(int status, const Json& j) {
+    // Stored text was checked on the way in; replacing keeps a bad row from
+    // turning a ranking into an exception.
+    return Response{status, j.dump(-1, ' ', false, Json::error_handler_t::replace), 0};
+}
+
+Response storeFailure(const StoreError& e) {
+    base::log(base::Level::Error, "store: " + e.message);
+    return Response{503, R"({"error":"store unavailable"})", 0};
+}
+
+Response tooMany(int retryAfter) { return Response{429, R"({"error":"rate limited"})", retryAfter}; }
+
+}  // namespace
+
+Api::Api(Store& store, Limits limits)
+    : store_(store),
+      perToken_(limits.tokenBurst, limits.tokenPerSecond),
+      perAddress_(limits.addressBurst, limits.addressPerSecond) {}
+
+Response Api::handle(const Request& request) {
+    const auto routed = route(request.method, request.path);
+    if (auto* r = std::get_if<Refusal>(&routed)) return refusalResponse(*r);
+    const Route& to = std::get<Route>(routed);
+    if (to.operation == Operation::Health) return Response{200, R"({"ok":true})", 0};
+    if (int wait = perAddress_.take(request.address)) return tooMany(wait);
+    if (request.bodyTooLarge) return refusalResponse(Refusal{413, "body too large"});
+    switch (to.operation) {
+        case Operation::Register: return registerDevice(request);
+        case Operation::Update: return update(request, to.deviceId);
+        case Operation::Ranking: return ranking(request);
+        case Operation::Health: break;
+    }
+    return refusalResponse(Refusal{404, "no such resource"});
+}
+
+Response Api::registerDevice(const Request& request) {
+    auto id = parseRegistration(request.body);
+    if (auto* r = std::get_if<Refusal>(&id)) return refusalResponse(*r);
+    const std::string& deviceId = std::get<std::string>(id);
+    const std::string token = newToken();
+    const auto registered = store_.registerDevice(deviceId, publicId(deviceId), tokenHash(token));
+    if (auto* e = std::get_if<StoreError>(&registered)) return storeFailure(*e);
+    // The token of a registered id went to its device once; handing out
+    // another would let anyone who knows the id take its document over.
+    if (std::get<Registration>(registered) == Registration::AlreadyRegistered) {
+        return refusalResponse(Refusal{409, "already registered"});
+    }
+    return jsonResponse(201, Json{{"token", token}});
+}
+
+Response Api::update(const Request& request, const std::string& deviceId) {
+    const auto token = bearerToken(request.authorization);
+    if (!token) return refusalResponse(Refusal{401, "missing or malformed token"});
+    const std::string hash = tokenHash(*token);
+    if (int wait = perToken_.take(hash)) return tooMany(wait);
+
+    const auto owner = store_.ownerOfToken(hash);
+    if (auto* e = std::get_if<StoreError>(&owner)) return storeFailure(*e);
+    const TokenOwner& o = std::get<TokenOwner>(owner);
+    if (!o.found) return refusalResponse(Refusal{401, "unknown token"});
+    // A token is found by its hash, a lookup that tells nothing about the
+    // secret; the owner's id is compared without an early exit all the same.
+    if (!sameSecret(o.deviceId, deviceId)) return refusalResponse(Refusal{403, "token of another device"});
+
+    auto patch = parsePatch(request.body);
+    if (auto* r = std::get_if<Refusal>(&patch)) return refusalResponse(*r);
+    auto updated = store_.update(deviceId, std::get<Patch>(patch));
+    if (auto* r = std::get_if<Refusal>(&updated)) return refusalResponse(*r);
+    if (auto* e = std::get_if<StoreError>(&updated)) return storeFailure(*e);
+    return jsonResponse(200, Json{{"document", documentJson(std::get<Document>(updated))}});
+}
+
+Response Api::ranking(const Request& request) {
+    const auto query = parseRankingQuery(request.orderBy, request.limit);
+    if (auto* r = std::get_if<Refusal>(&query)) return refusalResponse(*r);
+    const RankingQuery& q = std::get<RankingQuery>(query);
+    const auto rows = cachedRanking(q.field);
+    if (auto* e = std::get_if<StoreError>(&rows)) return storeFailure(*e);
+    Json documents = Json::array();
+    for (const auto& row : std::get<std::vector<RankedDocument>>(rows)) {
+        if (static_cast<int>(documents.size()) == q.limit) break;
+        Json d = documentJson(row.document);
+        d["id"] = row.publicId;
+        documents.push_back(std::move(d));
+    }
+    return jsonResponse(200, Json{{"documents", std::move(documents)}});
+}
+
+StoreResult<std::vector<RankedDocument>> Api::cachedRanking(RankingField field) {
+    const auto now = std::chrono::steady_clock::now();
+    CachedRanking& slot = cache_[field == RankingField::Score ? 0 : 1];
+    {
+        std::lock_guard lock(cacheMutex_);
+        if (slot.valid && now - slot.at < kRankingCacheFor) return slot.rows;
+    }
+    auto fresh = store_.ranking(field, kRankingRowsCached);
+    if (auto* rows = std::get_if<std::vector<RankedDocument>>(&fresh)) {
+        std::lock_guard lock(cacheMutex_);
+        slot = CachedRanking{now, true, *rows};
+    }
+    return fresh;
+}
+
+}  // namespace server

@@ -1,0 +1,75 @@
+#include "server/request.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+
+#include "server/tokens.hpp"
+#include "server/validation.hpp"
+
+namespace server {
+namespace {
+
+constexpr std::string_view kUsersPrefix = "/v1/users/";
+constexpr int kMaxRankingLimit = 100;
+
+}  // namespace
+
+std::variant<Route, Refusal> route(std::string_view method, std::string_view path) {
+    const auto only = [&](std::string_view allowed, Route r) -> std::variant<Route, Refusal> {
+        if (method != allowed) return Refusal{405, "method not allowed"};
+        return r;
+    };
+    if (path == "/v1/health") return only("GET", Route{Operation::Health, {}});
+    if (path == "/v1/devices") return only("POST", Route{Operation::Register, {}});
+    if (path == "/v1/users") return only("GET", Route{Operation::Ranking, {}});
+    if (path.starts_with(kUsersPrefix)) {
+        const std::string_view id = path.substr(kUsersPrefix.size());
+        if (!isDeviceId(id)) return Refusal{400, "malformed device id"};
+        return only("PATCH", Route{Operation::Update, std::string(id)});
+    }
+    return Refusal{404, "no such resource"};
+}
+
+std::optional<std::string> bearerToken(const std::optional<std::string>& header) {
+    constexpr std::string_view kScheme = "Bearer ";
+    if (!header || !header->starts_with(kScheme)) return std::nullopt;
+    std::string token = header->substr(kScheme.size());
+    if (!isTokenShape(token)) return std::nullopt;
+    return token;
+}
+
+std::variant<RankingQuery, Refusal> parseRankingQuery(const std::optional<std::string>& orderBy,
+                                                      const std::optional<std::string>& limit) {
+    RankingQuery q{};
+    if (orderBy == "score") {
+        q.field = RankingField::Score;
+    } else if (orderBy == "maxWave") {
+        q.field = RankingField::MaxWave;
+    } else {
+        return Refusal{400, "orderBy must be score or maxWave"};
+    }
+    if (!limit) return Refusal{400, "limit must be 1 to 100"};
+    const char* end = limit->data() + limit->size();
+    auto [at, ec] = std::from_chars(limit->data(), end, q.limit);
+    if (ec != std::errc{} || at != end || q.limit < 1 || q.limit > kMaxRankingLimit) {
+        return Refusal{400, "limit must be 1 to 100"};
+    }
+    return q;
+}
+
+std::string loggablePath(std::string_view path) {
+    // Anything a client sends may hold line breaks or escapes meant for a
+    // terminal; the log keeps one printable line per request.
+    constexpr size_t kMaxLoggedBytes = 200;
+    if (path.starts_with(kUsersPrefix)) return std::string(kUsersPrefix) + "~" + publicId(path.substr(kUsersPrefix.size()));
+    std::string out;
+    for (char c : path.substr(0, kMaxLoggedBytes)) out += (c >= 0x21 && c <= 0x7e) ? c : '?';
+    return out;
+}
+
+Response refusalResponse(const Refusal& r) {
+    return Response{r.status, nlohmann::json{{"error", r.reason}}.dump(), 0};
+}
+
+}  // namespace server

@@ -1,0 +1,263 @@
+#include "server/sqlite_store.hpp"
+
+#include <sqlite3.h>
+
+#include <map>
+#include <optional>
+
+#include "server/connection_pool.hpp"
+#include "server/validation.hpp"
+
+namespace server {
+namespace {
+
+// Each step of the schema, in order; PRAGMA user_version counts the steps
+// taken, so a new step is appended and never edited once shipped.
+// seq is the registration order, which breaks ties in the rankings; the
+// partial indexes hold exactly the rows a ranking may return.
+constexpr const char* kMigrations[] = {
+    "CREATE TABLE users("
+    "seq INTEGER PRIMARY KEY, "
+    "id TEXT NOT NULL UNIQUE, "
+    "public_id TEXT NOT NULL UNIQUE, "
+    "token_hash TEXT NOT NULL UNIQUE, "
+    "nick TEXT, country TEXT, score INTEGER, max_wave INTEGER, "
+    "hidden INTEGER NOT NULL DEFAULT 0) STRICT;"
+    "CREATE INDEX users_by_score ON users(score DESC, seq) WHERE hidden = 0 AND score IS NOT NULL;"
+    "CREATE INDEX users_by_wave ON users(max_wave DESC, seq) WHERE hidden = 0 AND max_wave IS NOT NULL;",
+};
+constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
+
+constexpr const char* kRegister =
+    "INSERT INTO users(id, public_id, token_hash) VALUES(?1, ?2, ?3) ON CONFLICT DO NOTHING";
+constexpr const char* kOwnerOfToken = "SELECT id FROM users WHERE token_hash = ?1";
+constexpr const char* kSelectDocument = "SELECT nick, country, score, max_wave FROM users WHERE id = ?1";
+constexpr const char* kUpdateDocument =
+    "UPDATE users SET nick = ?2, country = ?3, score = ?4, max_wave = ?5 WHERE id = ?1";
+constexpr const char* kRankByScore =
+    "SELECT public_id, nick, country, score, max_wave FROM users "
+    "WHERE hidden = 0 AND score IS NOT NULL ORDER BY score DESC, seq LIMIT ?1";
+constexpr const char* kRankByWave =
+    "SELECT public_id, nick, country, score, max_wave FROM users "
+    "WHERE hidden = 0 AND max_wave IS NOT NULL ORDER BY max_wave DESC, seq LIMIT ?1";
+constexpr const char* kHide = "UPDATE users SET hidden = 1 WHERE id = ?1";
+
+// Several service threads write the one file; a writer waits this long for
+// another's transaction before the request fails.
+constexpr int kBusyTimeoutMillis = 5000;
+
+class Connection {
+public:
+    explicit Connection(sqlite3* db) : db_(db) {}
+    ~Connection() {
+        for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+        sqlite3_close_v2(db_);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    sqlite3* db() { return db_; }
+
+    // The statement for one of the SQL constants above, prepared once.
+    sqlite3_stmt* statement(const char* sql) {
+        auto& stmt = statements_[sql];
+        if (!stmt) sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+        if (stmt) {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+        }
+        return stmt;
+    }
+
+    StoreError error(const char* step) { return StoreError{std::string(step) + ": " + sqlite3_errmsg(db_)}; }
+
+    bool exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+private:
+    sqlite3* db_;
+    std::map<const char*, sqlite3_stmt*> statements_;
+};
+
+void bindText(sqlite3_stmt* s, int at, const std::optional<std::string>& v) {
+    if (v) {
+        sqlite3_bind_text(s, at, v->data(), static_cast<int>(v->size()), SQLITE_TRANSIENT);
+    } else {
+        sqlite3_bind_null(s, at);
+    }
+}
+
+void bindInt(sqlite3_stmt* s, int at, const std::optional<int32_t>& v) {
+    if (v) {
+        sqlite3_bind_int64(s, at, *v);
+    } else {
+        sqlite3_bind_null(s, at);
+    }
+}
+
+std::optional<std::string> columnText(sqlite3_stmt* s, int at) {
+    if (sqlite3_column_type(s, at) == SQLITE_NULL) return std::nullopt;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, at));
+    return std::string(text, static_cast<size_t>(sqlite3_column_bytes(s, at)));
+}
+
+std::optional<int32_t> columnInt(sqlite3_stmt* s, int at) {
+    if (sqlite3_column_type(s, at) == SQLITE_NULL) return std::nullopt;
+    return static_cast<int32_t>(sqlite3_column_int64(s, at));
+}
+
+Document documentFrom(sqlite3_stmt* s, int first) {
+    return Document{columnText(s, first), columnText(s, first + 1), columnInt(s, first + 2), columnInt(s, first + 3)};
+}
+
+std::optional<StoreError> migrate(Connection& c) {
+    if (!c.exec("BEGIN IMMEDIATE")) return c.error("starting the migration");
+    int version = 0;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(c.db(), "PRAGMA user_version", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW) {
+        version = sqlite3_column_int(s, 0);
+    }
+    sqlite3_finalize(s);
+    if (version > kSchemaVersion) {
+        c.exec("ROLLBACK");
+        return StoreError{"the store's schema version " + std::to_string(version) + " is newer than this server's " +
+                          std::to_string(kSchemaVersion)};
+    }
+    for (int step = version; step < kSchemaVersion; ++step) {
+        const std::string setVersion = "PRAGMA user_version = " + std::to_string(step + 1);
+        if (!c.exec(kMigrations[step]) || !c.exec(setVersion.c_str())) {
+            auto e = c.error("migrating the schema");
+            c.exec("ROLLBACK");
+            return e;
+        }
+    }
+    if (!c.exec("COMMIT")) return c.error("committing the migration");
+    return std::nullopt;
+}
+
+std::variant<std::unique_ptr<Connection>, StoreError> connect(const std::string& file) {
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+    auto c = std::make_unique<Connection>(db);
+    if (rc != SQLITE_OK) return c->error(("opening " + file).c_str());
+    sqlite3_busy_timeout(db, kBusyTimeoutMillis);
+    // WAL lets the rankings be read while an update commits; FULL syncs each
+    // commit, so an update that was answered 200 survives a power cut.
+    if (!c->exec("PRAGMA journal_mode=WAL") || !c->exec("PRAGMA synchronous=FULL")) {
+        return c->error("setting up the store");
+    }
+    return c;
+}
+
+class SqliteStore final : public Store {
+public:
+    ConnectionPool<Connection> pool;
+
+    StoreResult<Registration> registerDevice(const std::string& deviceId, const std::string& publicId,
+                                             const std::string& tokenHash) override {
+        auto c = pool.borrow();
+        sqlite3_stmt* s = c->statement(kRegister);
+        if (!s) return c->error("registering");
+        bindText(s, 1, deviceId);
+        bindText(s, 2, publicId);
+        bindText(s, 3, tokenHash);
+        if (sqlite3_step(s) != SQLITE_DONE) return c->error("registering");
+        return sqlite3_changes(c->db()) == 1 ? Registration::Created : Registration::AlreadyRegistered;
+    }
+
+    StoreResult<TokenOwner> ownerOfToken(const std::string& tokenHash) override {
+        auto c = pool.borrow();
+        sqlite3_stmt* s = c->statement(kOwnerOfToken);
+        if (!s) return c->error("finding a token");
+        bindText(s, 1, tokenHash);
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_DONE) return TokenOwner{};
+        if (rc != SQLITE_ROW) return c->error("finding a token");
+        TokenOwner owner{true, columnText(s, 0).value_or("")};
+        sqlite3_reset(s);  // a stepped statement would keep its read transaction open
+        return owner;
+    }
+
+    std::variant<Document, Refusal, StoreError> update(const std::string& deviceId, const Patch& patch) override {
+        auto c = pool.borrow();
+        // IMMEDIATE takes the write lock before the read, so no other writer
+        // can change the document between the check and the write.
+        if (!c->exec("BEGIN IMMEDIATE")) return c->error("starting an update");
+        auto outcome = updateInTransaction(*c, deviceId, patch);
+        if (std::holds_alternative<Document>(outcome)) {
+            if (!c->exec("COMMIT")) {
+                outcome = c->error("committing an update");
+                c->exec("ROLLBACK");
+            }
+        } else {
+            c->exec("ROLLBACK");
+        }
+        return outcome;
+    }
+
+    StoreResult<std::vector<RankedDocument>> ranking(RankingField field, int limit) override {
+        auto c = pool.borrow();
+        sqlite3_stmt* s = c->statement(field == RankingField::Score ? kRankByScore : kRankByWave);
+        if (!s) return c->error("reading a ranking");
+        sqlite3_bind_int(s, 1, limit);
+        std::vector<RankedDocument> rows;
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            rows.push_back(RankedDocument{columnText(s, 0).value_or(""), documentFrom(s, 1)});
+        }
+        if (rc != SQLITE_DONE) return c->error("reading a ranking");
+        return rows;
+    }
+
+    StoreResult<bool> hide(const std::string& deviceId) override {
+        auto c = pool.borrow();
+        sqlite3_stmt* s = c->statement(kHide);
+        if (!s) return c->error("hiding");
+        bindText(s, 1, deviceId);
+        if (sqlite3_step(s) != SQLITE_DONE) return c->error("hiding");
+        return sqlite3_changes(c->db()) == 1;
+    }
+
+private:
+    static std::variant<Document, Refusal, StoreError> updateInTransaction(Connection& c, const std::string& deviceId,
+                                                                           const Patch& patch) {
+        sqlite3_stmt* s = c.statement(kSelectDocument);
+        if (!s) return c.error("reading a document");
+        bindText(s, 1, deviceId);
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_DONE) return Refusal{404, "no such document"};
+        if (rc != SQLITE_ROW) return c.error("reading a document");
+        const Document stored = documentFrom(s, 0);
+        sqlite3_reset(s);
+        if (auto refusal = checkAgainstStored(stored, patch)) return *refusal;
+
+        const Document after = merged(stored, patch);
+        sqlite3_stmt* u = c.statement(kUpdateDocument);
+        if (!u) return c.error("updating a document");
+        bindText(u, 1, deviceId);
+        bindText(u, 2, after.nick);
+        bindText(u, 3, after.country);
+        bindInt(u, 4, after.score);
+        bindInt(u, 5, after.maxWave);
+        if (sqlite3_step(u) != SQLITE_DONE) return c.error("updating a document");
+        return after;
+    }
+};
+
+}  // namespace
+
+std::variant<std::unique_ptr<Store>, StoreError> openSqliteStore(const std::string& file, int connections) {
+    auto store = std::make_unique<SqliteStore>();
+    for (int i = 0; i < std::max(1, connections); ++i) {
+        auto c = connect(file);
+        if (auto* e = std::get_if<StoreError>(&c)) return *e;
+        auto& conn = std::get<std::unique_ptr<Connection>>(c);
+        if (i == 0) {
+            if (auto e = migrate(*conn)) return *e;
+        }
+        store->pool.add(std::move(conn));
+    }
+    return std::unique_ptr<Store>(std::move(store));
+}
+
+}  // namespace server

@@ -1,0 +1,73 @@
+// Where the service keeps its documents: one interface over SQLite (one
+// machine) and PostgreSQL (several service instances over one database).
+// The service holds no state of its own beyond a short ranking cache, so
+// everything that must agree between instances lives behind this.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "server/document.hpp"
+
+namespace server {
+
+// A store that could not do its work (connection lost, disk full): the
+// request fails with a 5xx and nothing was changed.
+struct StoreError {
+    std::string message;
+};
+
+template <typename T>
+using StoreResult = std::variant<T, StoreError>;
+
+enum class RankingField { Score, MaxWave };
+
+// One ranking row. The public id stands in for the device id, which must
+// never leave the service: it names the document that a token unlocks.
+struct RankedDocument {
+    std::string publicId;
+    Document document;
+};
+
+enum class Registration { Created, AlreadyRegistered };
+
+// The document a token unlocks, found by the token's hash.
+struct TokenOwner {
+    bool found = false;
+    std::string deviceId;
+};
+
+class Store {
+public:
+    virtual ~Store() = default;
+
+    // Creates the empty document of a device with the hash of its token.
+    // An id that exists keeps its document and its token.
+    [[nodiscard]] virtual StoreResult<Registration> registerDevice(const std::string& deviceId,
+                                                                   const std::string& publicId,
+                                                                   const std::string& tokenHash) = 0;
+
+    [[nodiscard]] virtual StoreResult<TokenOwner> ownerOfToken(const std::string& tokenHash) = 0;
+
+    // Checks the patch against the stored document and applies it, in one
+    // transaction. Returns the stored document after the update, a refusal
+    // (404 for a missing document, 400 when the stored values forbid it),
+    // or a failure; on anything but success the document is unchanged.
+    [[nodiscard]] virtual std::variant<Document, Refusal, StoreError> update(const std::string& deviceId,
+                                                                             const Patch& patch) = 0;
+
+    // Visible documents holding `field`, highest first, ties in registration order.
+    [[nodiscard]] virtual StoreResult<std::vector<RankedDocument>> ranking(RankingField field, int limit) = 0;
+
+    // Takes a document out of the rankings; false when there is no such document.
+    [[nodiscard]] virtual StoreResult<bool> hide(const std::string& deviceId) = 0;
+};
+
+// Opens the store a --db value names: "postgresql://..." (or "postgres://")
+// for PostgreSQL, anything else a SQLite file. Makes or migrates the schema.
+// `connections` is how many requests may use the store at once.
+[[nodiscard]] std::variant<std::unique_ptr<Store>, StoreError> openStore(const std::string& db, int connections);
+
+}  // namespace server
