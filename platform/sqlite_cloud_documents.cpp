@@ -253,8 +253,8 @@ struct SqliteCloudDocuments::Connection {
             logError(closedWhy + "; the leaderboard is not saved this run");
             return;
         }
-        std::string line =
-            name + " was damaged (" + failure->reason + "); moved it to " + aside->string() + " and started a fresh one";
+        std::string line = name + " was damaged (" + failure->reason + "); moved it to " + aside->string() +
+                           " and started a fresh one";
         if (auto again = sqlite_store::retryWhileBusy(openFile)) {
             close();
             closedWhy = name + " cannot be used (" + again->reason + ")";

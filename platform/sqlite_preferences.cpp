@@ -115,7 +115,8 @@ std::optional<OpenFailure> tryOpen(const std::string& name, Opened& out, sqlite3
     if (seed) failure = copyInto(seed, o.db);
     // A file the process may not write is opened read-only without a word,
     // and every save would fail later; it is a store that cannot be written.
-    if (!failure && sqlite3_db_readonly(o.db, "main") == 1) failure = OpenFailure{"the file is read-only", false, false};
+    if (!failure && sqlite3_db_readonly(o.db, "main") == 1)
+        failure = OpenFailure{"the file is read-only", false, false};
     bool tableExists = false;
     if (!failure) failure = sqlite_store::checkIntegrity(o.db);
     if (!failure) failure = findTable(o.db, tableExists);

@@ -66,8 +66,8 @@ private:
 // Renames the store and the side files it had (see SideFiles) to
 // "<file>.corrupt-<unix-millis>..." and removes side files that an open
 // attempt created. Returns the new name of the store, or nothing with why set.
-[[nodiscard]] std::optional<std::filesystem::path> moveAside(const std::filesystem::path& file,
-                                                             const SideFiles& before, std::string& why);
+[[nodiscard]] std::optional<std::filesystem::path> moveAside(const std::filesystem::path& file, const SideFiles& before,
+                                                             std::string& why);
 
 // A "file:" URI naming path for sqlite3_open_v2 with SQLITE_OPEN_URI, every
 // byte that could start a URI part escaped, and query appended ("mode=ro").

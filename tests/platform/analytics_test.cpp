@@ -22,9 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 using platform::CapturingAnalytics;
 using platform::JsonLinesAnalytics;
-using testing_support::LogCapture;
 using platform::testing_support::ScratchDir;
 using platform::testing_support::writeBytes;
+using testing_support::LogCapture;
 using namespace std::string_literals;
 
 std::vector<std::string> fileLines(const fs::path& file) {
@@ -153,7 +153,8 @@ TEST(GameAnalytics, EachRunHasItsOwnSessionThatIsNotTheDeviceId) {
     }
     const std::string deviceId = platform::testing_support::readBytes(dir / "device_id");
     std::vector<std::string> sessions;
-    for (const auto& line : fileLines(dir / "analytics.jsonl")) sessions.push_back(nlohmann::json::parse(line).value("session", ""));
+    for (const auto& line : fileLines(dir / "analytics.jsonl"))
+        sessions.push_back(nlohmann::json::parse(line).value("session", ""));
     ASSERT_EQ(sessions.size(), 2u);
     EXPECT_NE(sessions[0], sessions[1]);
     for (const auto& s : sessions) {

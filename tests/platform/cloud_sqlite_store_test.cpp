@@ -21,8 +21,8 @@ using platform::CloudDocuments;
 using platform::Document;
 using platform::Fields;
 using platform::SqliteCloudDocuments;
-using testing_support::LogCapture;
 using platform::testing_support::ScratchDir;
+using testing_support::LogCapture;
 
 constexpr const char* kDevice = "0f8b2c1e-5d4a-4c3b-9a7e-1b2c3d4e5f60";
 
@@ -245,7 +245,8 @@ TEST_F(CloudSqliteStore, ADamagedStoreIsMovedAsideAndAFreshOneServesTheLeaderboa
         {"random bytes", platform::testing_support::randomBytes(8192, 11)},
         {"truncated", healthy.substr(0, healthy.size() / 2)},
         // Opens and reads its schema; only a full check finds the damage.
-        {"one page garbled", std::string(healthy).replace(middle, page, platform::testing_support::randomBytes(page, 5))},
+        {"one page garbled",
+         std::string(healthy).replace(middle, page, platform::testing_support::randomBytes(page, 5))},
     };
     for (const auto& [name, bytes] : cases) {
         SCOPED_TRACE(name);

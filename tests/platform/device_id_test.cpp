@@ -4,7 +4,6 @@
 #include "platform/device_id.hpp"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,11 +19,11 @@
 namespace {
 
 using platform::loadOrCreateDeviceId;
-using testing_support::LogCapture;
 using platform::testing_support::Child;
 using platform::testing_support::readBytes;
 using platform::testing_support::ScratchDir;
 using platform::testing_support::writeBytes;
+using testing_support::LogCapture;
 using namespace std::string_literals;
 
 bool looksLikeV4(const std::string& id) {
@@ -106,7 +105,8 @@ std::string idAndLog(const std::filesystem::path& dataDir) {
 std::vector<std::string> splitLines(const std::string& text) {
     std::vector<std::string> out;
     size_t from = 0;
-    for (size_t nl; (nl = text.find('\n', from)) != std::string::npos; from = nl + 1) out.push_back(text.substr(from, nl - from));
+    for (size_t nl; (nl = text.find('\n', from)) != std::string::npos; from = nl + 1)
+        out.push_back(text.substr(from, nl - from));
     out.push_back(text.substr(from));
     return out;
 }

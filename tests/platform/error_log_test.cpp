@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/debug.hpp"

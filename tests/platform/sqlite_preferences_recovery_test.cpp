@@ -23,11 +23,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::SqlitePreferences;
-using testing_support::LogCapture;
 using platform::testing_support::randomBytes;
 using platform::testing_support::readBytes;
 using platform::testing_support::ScratchDir;
 using platform::testing_support::writeBytes;
+using testing_support::LogCapture;
 
 int64_t nowMillis() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())

@@ -39,7 +39,8 @@ std::string openAndWrite(const fs::path& file, int copy, int writes) {
 std::vector<std::string> runTogether(const fs::path& file, int copies, int writes) {
     std::vector<std::unique_ptr<Child>> children;
     for (int c = 0; c < copies; ++c)
-        children.push_back(std::make_unique<Child>([=] { return openAndWrite(file, c, writes); }, Child::Options{.held = true}));
+        children.push_back(
+            std::make_unique<Child>([=] { return openAndWrite(file, c, writes); }, Child::Options{.held = true}));
     for (auto& child : children) child->release();
     std::vector<std::string> out;
     for (auto& child : children) out.push_back(child->result(std::chrono::seconds(120)).value_or("did not finish"));
