@@ -14,6 +14,7 @@
 #include "platform/house_ad_network.hpp"
 #include "platform/json_lines_analytics.hpp"
 #include "platform/no_fill_ad_unit_network.hpp"
+#include "platform/random_id.hpp"
 #include "platform/recording_vibration.hpp"
 #include "platform/scripted_ad_network.hpp"
 #include "platform/sqlite_cloud_documents.hpp"
@@ -49,7 +50,8 @@ GameHost::GameHost(GameHostOptions o) : game_(std::move(o.game)) {
     prefs_ = platform::SqlitePreferences::open(o.dataDir / "prefs.db");
     const std::string deviceId = platform::loadOrCreateDeviceId(o.dataDir);
     analytics_ = std::make_unique<ObservedAnalytics>(
-        std::make_unique<platform::JsonLinesAnalytics>(o.dataDir / "analytics.jsonl", deviceId,
+        // A session id of its own for each run: the device id is personal data.
+        std::make_unique<platform::JsonLinesAnalytics>(o.dataDir / "analytics.jsonl", platform::randomUuid(),
                                                        [c] { return c->wallClockMillis(); }),
         std::move(o.onEvent));
     // Without a leaderboard server the cloud documents live in the data directory.

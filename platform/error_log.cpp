@@ -1,6 +1,7 @@
 #include "platform/error_log.hpp"
 
 #include <string>
+#include <utility>
 
 #include "base/log.hpp"
 
@@ -20,6 +21,24 @@ void logError(std::string_view message) {
     }
     if (cut) line += "...";
     base::log(base::Level::Error, line);
+}
+
+RepeatedErrorLog::RepeatedErrorLog(Clock now) : now_(std::move(now)) {
+    if (!now_) now_ = [] { return std::chrono::steady_clock::now(); };
+}
+
+void RepeatedErrorLog::report(std::string_view message) {
+    const auto now = now_();
+    if (logged_ && now - lastLine_ < kInterval) {
+        ++leftOut_;
+        return;
+    }
+    std::string line(message);
+    if (leftOut_ > 0) line += " (and " + std::to_string(leftOut_) + " more like it since the last report)";
+    logError(line);
+    logged_ = true;
+    lastLine_ = now;
+    leftOut_ = 0;
 }
 
 }  // namespace platform

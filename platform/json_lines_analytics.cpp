@@ -12,8 +12,11 @@
 namespace platform {
 
 JsonLinesAnalytics::JsonLinesAnalytics(std::filesystem::path file, std::string sessionId,
-                                       std::function<int64_t()> wallMillis)
-    : file_(std::move(file)), sessionId_(std::move(sessionId)), wallMillis_(std::move(wallMillis)) {
+                                       std::function<int64_t()> wallMillis, uint64_t maxFileBytes)
+    : file_(std::move(file)),
+      sessionId_(std::move(sessionId)),
+      wallMillis_(std::move(wallMillis)),
+      maxFileBytes_(maxFileBytes) {
     if (!wallMillis_) {
         wallMillis_ = [] {
             return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -23,9 +26,26 @@ JsonLinesAnalytics::JsonLinesAnalytics(std::filesystem::path file, std::string s
     }
     std::error_code ec;
     if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
+    open();
+}
+
+void JsonLinesAnalytics::open() {
     errno = 0;
     out_.open(file_, std::ios::out | std::ios::app | std::ios::binary);
-    if (!out_) fail(errno ? std::strerror(errno) : "cannot open for appending");
+    if (!out_) return fail(errno ? std::strerror(errno) : "cannot open for appending");
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file_, ec);
+    fileBytes_ = ec ? 0 : size;
+}
+
+void JsonLinesAnalytics::rotate() {
+    out_.close();
+    std::filesystem::path previous = file_;
+    previous += ".1";
+    std::error_code ec;
+    std::filesystem::rename(file_, previous, ec);
+    if (ec) return fail("cannot keep the previous file as " + previous.string() + ": " + ec.message());
+    open();
 }
 
 void JsonLinesAnalytics::fail(const std::string& why) {
@@ -42,10 +62,16 @@ void JsonLinesAnalytics::logEvent(const std::string& name) {
     line["name"] = name;
     // Names can come from content files; bytes that are not UTF-8 become U+FFFD
     // instead of throwing.
-    out_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
+    if (fileBytes_ > 0 && fileBytes_ + text.size() > maxFileBytes_) {
+        rotate();
+        if (failed_) return;
+    }
+    out_ << text;
     errno = 0;
     out_.flush();
-    if (!out_) fail(errno ? std::strerror(errno) : "write failed");
+    if (!out_) return fail(errno ? std::strerror(errno) : "write failed");
+    fileBytes_ += text.size();
 }
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/error_log.hpp"
+#include "platform/sqlite_store_file.hpp"
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -159,15 +160,23 @@ struct SqliteCloudDocuments::Connection {
     }
 
     std::string failure(const char* step) const { return std::string(step) + ": " + sqlite3_errmsg(db); }
+    sqlite_store::Failure failed(const char* step) const {
+        return sqlite_store::failureFrom(db, sqlite3_extended_errcode(db), step);
+    }
 
     bool exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
-    // Nothing is written to the file until it has read as a store of ours, so
-    // a file that is something else is left exactly as it was.
-    std::optional<std::string> tryOpen(const fs::path& file, const std::string& deviceId) {
+    // Nothing is written to the file until it has passed the integrity check
+    // and read as a store of ours, so one that is damaged can be moved aside
+    // exactly as it was, and one from a newer game is left as it is.
+    std::optional<sqlite_store::Failure> tryOpen(const fs::path& file, const std::string& deviceId) {
+        close();
         const int rc = sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        if (rc != SQLITE_OK) return std::string("opening: ") + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        if (rc != SQLITE_OK) return sqlite_store::failureFrom(db, rc, "opening");
         sqlite3_busy_timeout(db, kBusyTimeoutMillis);
+        // Closing must not checkpoint into a file that has not passed the checks.
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        if (auto damage = sqlite_store::checkIntegrity(db)) return damage;
 
         int version = 0;
         {
@@ -175,31 +184,35 @@ struct SqliteCloudDocuments::Connection {
             int step = sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr);
             if (step == SQLITE_OK) step = sqlite3_step(stmt);
             if (step == SQLITE_ROW) version = sqlite3_column_int(stmt, 0);
-            const std::string why = step == SQLITE_ROW ? "" : failure("reading the store");
             sqlite3_finalize(stmt);
-            if (!why.empty()) return why;
+            if (step != SQLITE_ROW) return failed("reading the store");
         }
-        if (version > kSchemaVersion) return "written by a newer version of the game (" + std::to_string(version) + ")";
+        if (version > kSchemaVersion)
+            return sqlite_store::Failure{"written by a newer version of the game (" + std::to_string(version) + ")"};
 
         // As for the preferences: WAL with synchronous=FULL fsyncs every commit
         // before it is acknowledged, so a saved result survives a power cut and
         // a torn write from a killed process is discarded at the next open.
-        if (!exec("PRAGMA journal_mode=WAL")) return failure("switching to WAL");
-        if (!exec("PRAGMA synchronous=FULL")) return failure("setting synchronous");
+        if (!exec("PRAGMA journal_mode=WAL")) return failed("switching to WAL");
+        if (!exec("PRAGMA synchronous=FULL")) return failed("setting synchronous");
 
         {
             Transaction t(db, "BEGIN IMMEDIATE");
-            if (!t.began()) return failure("starting the schema");
-            if (!exec(kSchema)) return failure("creating the tables");
+            if (!t.began()) return failed("starting the schema");
+            if (!exec(kSchema)) return failed("creating the tables");
             if (version < kSchemaVersion && !exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str()))
-                return failure("recording the schema version");
+                return failed("recording the schema version");
             for (auto [sql, stmt] :
                  {std::pair{kFindDocument, &findDocument}, std::pair{kInsertDocument, &insertDocument},
                   std::pair{kUpsertField, &upsertField}, std::pair{kDeleteFields, &deleteFields},
                   std::pair{kRankDescending, &rankDescending}, std::pair{kRankAscending, &rankAscending},
                   std::pair{kDocumentFields, &documentFields}}) {
-                if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) != SQLITE_OK)
-                    return failure("preparing statements");
+                if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr) != SQLITE_OK) {
+                    auto why = failed("preparing statements");
+                    // Tables of our names but not our shape: someone else's data.
+                    if ((sqlite3_errcode(db) & 0xff) == SQLITE_ERROR) why.unreadable = true;
+                    return why;
+                }
             }
             if (auto why = checkDocument(kDeviceCollection, deviceId, {})) {
                 logError("cloud document store: no document for this device (" + *why + ")");
@@ -207,21 +220,47 @@ struct SqliteCloudDocuments::Connection {
                 Use insert(insertDocument);
                 insert.text(1, kDeviceCollection);
                 insert.text(2, deviceId);
-                if (insert.step() != SQLITE_DONE) return failure("creating this device's document");
+                if (insert.step() != SQLITE_DONE) return failed("creating this device's document");
             }
-            if (!t.commit()) return failure("committing the schema");
+            if (!t.commit()) return failed("committing the schema");
         }
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         return std::nullopt;
     }
 
+    // A damaged store is moved aside and a fresh one takes over, as for the
+    // preferences: the leaderboard then works again from this run on, and the
+    // old file is kept for whoever wants to look at it.
     void open(const fs::path& file, const std::string& deviceId) {
         std::error_code ec;
         if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-        if (auto why = tryOpen(file, deviceId)) {
+        const sqlite_store::SideFiles before(file);
+        const auto openFile = [&] { return tryOpen(file, deviceId); };
+        auto failure = sqlite_store::retryWhileBusy(openFile);
+        if (!failure) return;
+        const std::string name = "the cloud document store " + file.string();
+        if (!failure->unreadable) {
             close();
-            closedWhy = "the cloud document store " + file.string() + " cannot be used (" + *why + ")";
+            closedWhy = name + " cannot be used (" + failure->reason + ")";
             logError(closedWhy + "; the leaderboard is not saved this run");
+            return;
         }
+        close();
+        std::string why;
+        const auto aside = sqlite_store::moveAside(file, before, why);
+        if (!aside) {
+            closedWhy = name + " is damaged (" + failure->reason + ") and could not be moved aside (" + why + ")";
+            logError(closedWhy + "; the leaderboard is not saved this run");
+            return;
+        }
+        std::string line = name + " was damaged (" + failure->reason + "); moved it to " + aside->string() +
+                           " and started a fresh one";
+        if (auto again = sqlite_store::retryWhileBusy(openFile)) {
+            close();
+            closedWhy = name + " cannot be used (" + again->reason + ")";
+            line += ", but it could not be created (" + again->reason + "); the leaderboard is not saved this run";
+        }
+        logError(line);
     }
 
     Result update(const std::string& collection, const std::string& id, const Fields& fields) {

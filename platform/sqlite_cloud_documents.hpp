@@ -27,8 +27,11 @@ public:
     // Never returns null and never blocks on the file: the store is opened on
     // the worker, which first makes sure the document kDeviceCollection/deviceId
     // exists (with no fields when it is new), so the game's updates find it.
-    // A file that cannot be used as a store is left as it is, one error line
-    // goes to the log and every request fails.
+    // A damaged file (it fails the integrity check or is not a store of ours)
+    // is moved aside to "<file>.corrupt-<unix-millis>" with its -wal and -shm
+    // and a fresh store is started, with one error line. A file that cannot be
+    // used otherwise (a newer game's, an unusable folder) is left as it is, one
+    // error line goes to the log and every request fails.
     [[nodiscard]] static std::unique_ptr<SqliteCloudDocuments> open(const std::filesystem::path& file, const std::string& deviceId);
 
     // Runs every request already made (callbacks included), then closes the

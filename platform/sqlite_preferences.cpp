@@ -6,9 +6,11 @@
 #include <limits>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/error_log.hpp"
+#include "platform/sqlite_store_file.hpp"
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -26,29 +28,21 @@ constexpr const char* kUpsert =
     "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
 
 // Two copies of the game may share the store; a writer waits this long for
-// the other one's transaction before giving up on a write.
+// the other one's transaction before SQLite reports it busy. A busy write is
+// then tried again (sqlite_store::kBusyRetryFor), so a setting is not lost to
+// a third copy that kept winning the lock.
 constexpr int kBusyTimeoutMillis = 2000;
 
-// Files SQLite keeps beside the store; they belong to it when it moves.
-constexpr const char* kSiblingSuffixes[] = {"-wal", "-shm", "-journal"};
+constexpr int kReadWrite = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+
+using sqlite_store::failureFrom;
+using OpenFailure = sqlite_store::Failure;
 
 struct Opened {
     sqlite3* db = nullptr;
     sqlite3_stmt* select = nullptr;
     sqlite3_stmt* upsert = nullptr;
 };
-
-struct OpenFailure {
-    std::string reason;
-    // True when the file is there but is not a store we can read; false for
-    // problems with the place it lives in (permissions, I/O, a lock held).
-    bool unreadable = false;
-};
-
-bool isUnreadableCode(int rc) {
-    const int primary = rc & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
-}
 
 void closeQuietly(Opened& o) {
     sqlite3_finalize(o.select);
@@ -57,35 +51,10 @@ void closeQuietly(Opened& o) {
     o = Opened{};
 }
 
-OpenFailure failureFrom(sqlite3* db, int rc, const char* step) {
-    return OpenFailure{std::string(step) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)), isUnreadableCode(rc)};
-}
-
 std::optional<OpenFailure> execAll(sqlite3* db, const char* sql, const char* step) {
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return failureFrom(db, rc, step);
     return std::nullopt;
-}
-
-std::optional<OpenFailure> checkIntegrity(sqlite3* db) {
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_finalize(stmt);
-        return failureFrom(db, rc, "reading the store");
-    }
-    rc = sqlite3_step(stmt);
-    std::optional<OpenFailure> failure;
-    if (rc == SQLITE_ROW) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        const std::string verdict = text ? text : "";
-        // The full report can run to pages; its start is enough to say what broke.
-        if (verdict != "ok") failure = OpenFailure{"integrity check: " + verdict.substr(0, 200), true};
-    } else {
-        failure = failureFrom(db, rc, "integrity check");
-    }
-    sqlite3_finalize(stmt);
-    return failure;
 }
 
 std::optional<OpenFailure> prepareStatements(Opened& o) {
@@ -117,12 +86,22 @@ std::optional<OpenFailure> findTable(sqlite3* db, bool& exists) {
     return failure;
 }
 
-// Opens and checks one database; ":memory:" gives the in-memory fallback.
-// Nothing is written to the file until it has been found to be a usable
-// store, so one that is not can be moved aside exactly as it was.
-std::optional<OpenFailure> tryOpen(const std::string& name, Opened& out) {
+std::optional<OpenFailure> copyInto(sqlite3* from, sqlite3* to) {
+    sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup) return failureFrom(to, sqlite3_errcode(to), "copying the saved settings");
+    const int rc = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE) return failureFrom(from, rc, "copying the saved settings");
+    return std::nullopt;
+}
+
+// Opens and checks one database; ":memory:" gives the in-memory fallback,
+// which starts as a copy of `seed` when one is given. Nothing is written to
+// the file until it has been found to be a usable store, so one that is not
+// can be moved aside exactly as it was.
+std::optional<OpenFailure> tryOpen(const std::string& name, Opened& out, sqlite3* seed = nullptr) {
     Opened o;
-    const int rc = sqlite3_open_v2(name.c_str(), &o.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = sqlite3_open_v2(name.c_str(), &o.db, kReadWrite, nullptr);
     if (rc != SQLITE_OK) {
         auto failure = failureFrom(o.db, rc, "opening");
         closeQuietly(o);
@@ -132,8 +111,14 @@ std::optional<OpenFailure> tryOpen(const std::string& name, Opened& out) {
     // Closing must not checkpoint into a file that has not passed the checks.
     sqlite3_db_config(o.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
+    std::optional<OpenFailure> failure;
+    if (seed) failure = copyInto(seed, o.db);
+    // A file the process may not write is opened read-only without a word,
+    // and every save would fail later; it is a store that cannot be written.
+    if (!failure && sqlite3_db_readonly(o.db, "main") == 1)
+        failure = OpenFailure{"the file is read-only", false, false};
     bool tableExists = false;
-    auto failure = checkIntegrity(o.db);
+    if (!failure) failure = sqlite_store::checkIntegrity(o.db);
     if (!failure) failure = findTable(o.db, tableExists);
     if (!failure && tableExists) failure = prepareStatements(o);
     // WAL with synchronous=FULL: a commit appends its pages to the -wal file and
@@ -155,50 +140,44 @@ std::optional<OpenFailure> tryOpen(const std::string& name, Opened& out) {
     return std::nullopt;
 }
 
-fs::path withSuffix(const fs::path& p, const std::string& suffix) {
-    fs::path r = p;
-    r += suffix;
-    return r;
-}
-
-bool anyExists(const fs::path& base) {
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(base, ec))) return true;
-    for (const char* s : kSiblingSuffixes) {
-        if (fs::exists(fs::symlink_status(withSuffix(base, s), ec))) return true;
-    }
-    return false;
-}
-
-// Renames the store and its side files to "<file>.corrupt-<unix-millis>...".
-// Returns the new name of the store, or nothing with why set.
-std::optional<fs::path> moveAside(const fs::path& file, std::string& why) {
-    auto millis =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
-    fs::path aside;
-    // Never overwrite an earlier moved-aside store, even one from the same millisecond.
-    do {
-        aside = withSuffix(file, ".corrupt-" + std::to_string(millis++));
-    } while (anyExists(aside));
-
-    std::error_code ec;
-    fs::rename(file, aside, ec);
-    if (ec) {
-        why = ec.message();
-        return std::nullopt;
-    }
-    for (const char* s : kSiblingSuffixes) {
-        const fs::path from = withSuffix(file, s);
-        if (!fs::exists(fs::symlink_status(from, ec))) continue;
-        fs::rename(from, withSuffix(aside, s), ec);
-        if (ec) {
-            // A stale -wal left beside a fresh store would be replayed into it.
-            why = "moved the store to " + aside.string() + " but not its " + s + " file: " + ec.message();
-            return std::nullopt;
+// For a store that is whole but cannot be written (a read-only folder, a full
+// disk): its settings copied into memory, so the player sees their coins and
+// weapons and the run behaves as usual, only nothing is saved. mode=ro also
+// reads the -wal but needs an -shm it can use; immutable reads the main file
+// alone, which is all a cleanly closed store is.
+std::optional<OpenFailure> tryOpenCopy(const fs::path& file, Opened& out) {
+    std::optional<OpenFailure> failure;
+    for (const char* query : {"mode=ro", "immutable=1"}) {
+        sqlite3* saved = nullptr;
+        const int rc = sqlite3_open_v2(sqlite_store::fileUri(file, query).c_str(), &saved,
+                                       SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_busy_timeout(saved, kBusyTimeoutMillis);
+            failure = sqlite_store::checkIntegrity(saved);
+            if (!failure) failure = tryOpen(":memory:", out, saved);
+        } else {
+            failure = failureFrom(saved, rc, "opening read-only");
         }
+        sqlite3_close_v2(saved);
+        if (!failure) return std::nullopt;
     }
-    return aside;
+    return failure;
+}
+
+bool holdsSomething(const fs::path& file) {
+    std::error_code ec;
+    return fs::is_regular_file(file, ec) && fs::file_size(file, ec) > 0 && !ec;
+}
+
+// sqlite3_step, tried again while another connection keeps the store busy.
+int stepUntilNotBusy(sqlite3_stmt* stmt) {
+    const auto giveUpAt = std::chrono::steady_clock::now() + sqlite_store::kBusyRetryFor;
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (!sqlite_store::isBusyCode(rc) || std::chrono::steady_clock::now() >= giveUpAt) return rc;
+        sqlite3_reset(stmt);  // keeps the bindings
+        std::this_thread::sleep_for(sqlite_store::kBusyRetryPause);
+    }
 }
 
 // The value column's integer, when it is one the game could have written.
@@ -220,13 +199,15 @@ std::unique_ptr<SqlitePreferences> SqlitePreferences::open(const fs::path& file)
     std::error_code ec;
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
 
-    if (auto failure = tryOpen(file.string(), o)) {
+    const sqlite_store::SideFiles before(file);
+    const auto openFile = [&] { return tryOpen(file.string(), o); };
+    if (auto failure = sqlite_store::retryWhileBusy(openFile)) {
         if (failure->unreadable) {
             std::string why;
-            if (auto aside = moveAside(file, why)) {
+            if (auto aside = sqlite_store::moveAside(file, before, why)) {
                 problem = "preferences store " + file.string() + " was unreadable (" + failure->reason +
                           "); moved it to " + aside->string() + " and started from defaults";
-                if (auto again = tryOpen(file.string(), o)) {
+                if (auto again = sqlite_store::retryWhileBusy(openFile)) {
                     problem += ", but a new store could not be created (" + again->reason +
                                "); settings will not be saved this run";
                     persistent = false;
@@ -236,15 +217,19 @@ std::unique_ptr<SqlitePreferences> SqlitePreferences::open(const fs::path& file)
                           ") and could not be moved aside (" + why + "); settings will not be saved this run";
                 persistent = false;
             }
+        } else if (holdsSomething(file) && !tryOpenCopy(file, o)) {
+            problem = "cannot write preferences store " + file.string() + " (" + failure->reason +
+                      "); showing the settings saved in it, but changes cannot be saved this run";
+            persistent = false;
         } else {
             problem = "cannot use preferences store " + file.string() + " (" + failure->reason +
                       "); settings will not be saved this run";
             persistent = false;
         }
     }
-    if (!persistent) {
+    if (!o.db) {
         // Leaves o empty if even memory fails; the store then answers defaults.
-        tryOpen(":memory:", o);
+        (void)tryOpen(":memory:", o);
     }
     if (!problem.empty()) logError(problem);
     return std::unique_ptr<SqlitePreferences>(new SqlitePreferences(o.db, o.select, o.upsert, persistent));
@@ -277,16 +262,16 @@ void SqlitePreferences::lookup(const std::string& key, OnRow onRow) {
 template <typename BindValue>
 void SqlitePreferences::store(const std::string& key, BindValue bindValue) {
     if (!upsert_) {
-        logError("could not save preference \"" + key + "\": no store is open");
+        writeErrors_.report("could not save preference \"" + key + "\": no store is open");
         return;
     }
     sqlite3_bind_text64(upsert_, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
     int rc = bindValue(upsert_);
-    if (rc == SQLITE_OK) rc = sqlite3_step(upsert_);
+    if (rc == SQLITE_OK) rc = stepUntilNotBusy(upsert_);
     if (rc != SQLITE_DONE) {
         // The value itself is not logged: settings may hold things a player
         // would not want in a log file.
-        logError("could not save preference \"" + key + "\": " + sqlite3_errmsg(db_));
+        writeErrors_.report("could not save preference \"" + key + "\": " + sqlite3_errmsg(db_));
     }
     sqlite3_reset(upsert_);
     sqlite3_clear_bindings(upsert_);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/error_log.hpp"
 #include "platform/preferences.hpp"
 
 struct sqlite3;
@@ -19,8 +20,11 @@ class SqlitePreferences final : public Preferences {
 public:
     // Never returns null. A file that is not a readable store is moved aside to
     // "<file>.corrupt-<unix-millis>" (with its -wal/-shm) and a fresh store is
-    // started; if no file can be used at all, values are kept in memory for this
-    // run. Either way exactly one error line goes to the log.
+    // started. A whole store that cannot be written (a read-only folder, a full
+    // disk) is read into memory: its settings show, changes last this run only.
+    // If no file can be used at all, values are kept in memory from defaults.
+    // Either way exactly one error line goes to the log. While another copy of
+    // the game holds the file, opening and each write keep trying for a while.
     [[nodiscard]] static std::unique_ptr<SqlitePreferences> open(const std::filesystem::path& file);
 
     ~SqlitePreferences() override;
@@ -50,6 +54,8 @@ private:
     sqlite3_stmt* select_;
     sqlite3_stmt* upsert_;
     bool persistent_;
+    // A full disk fails every save; the log gets the first and a count.
+    RepeatedErrorLog writeErrors_;
 };
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -14,15 +15,16 @@
 #include "platform/json_lines_analytics.hpp"
 #include "test_support.hpp"
 #include "tests/support/log_capture.hpp"
+#include "tests/support/sim_run.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using platform::CapturingAnalytics;
 using platform::JsonLinesAnalytics;
-using testing_support::LogCapture;
 using platform::testing_support::ScratchDir;
 using platform::testing_support::writeBytes;
+using testing_support::LogCapture;
 using namespace std::string_literals;
 
 std::vector<std::string> fileLines(const fs::path& file) {
@@ -113,6 +115,52 @@ TEST(JsonLinesAnalytics, AnUnwritableFileGivesOneErrorAndDropsEvents) {
         EXPECT_EQ(log.lines, log.errors);
     }
     EXPECT_EQ(platform::testing_support::readBytes(dir / "plain-file"), "x");
+}
+
+TEST(JsonLinesAnalytics, StaysUnderItsCapKeepingOnlyThePreviousFile) {
+    ScratchDir dir;
+    const auto file = dir / "events.jsonl";
+    const auto previous = dir / "events.jsonl.1";
+    constexpr uint64_t kCap = 1000;
+    // An earlier run already filled most of the file.
+    writeBytes(file, std::string(900, ' ') + "\n");
+    LogCapture log;
+    JsonLinesAnalytics analytics(file, "s", countingClock(0), kCap);
+    for (int i = 0; i < 200; ++i) {
+        analytics.logEvent("event_" + std::to_string(i));
+        ASSERT_LE(fs::file_size(file), kCap) << "after event " << i;
+    }
+    std::vector<std::string> kept;
+    for (const auto& f : {previous, file})
+        for (const auto& line : fileLines(f)) kept.push_back(nlohmann::json::parse(line).value("name", ""));
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(kept.back(), "event_199");
+    // Whatever is kept is the latest events, in order, with none missing between.
+    const int first = std::stoi(kept.front().substr(6));
+    for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i], "event_" + std::to_string(first + static_cast<int>(i)));
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir.path())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"events.jsonl", "events.jsonl.1"}));
+    EXPECT_TRUE(log.lines.empty()) << log.text();
+}
+
+TEST(GameAnalytics, EachRunHasItsOwnSessionThatIsNotTheDeviceId) {
+    ScratchDir dir;
+    for (int run = 0; run < 2; ++run) {
+        testing_support::SimRun sim(dir.path());
+        ASSERT_EQ(sim.run("tap ShopButton\n"), 0);
+    }
+    const std::string deviceId = platform::testing_support::readBytes(dir / "device_id");
+    std::vector<std::string> sessions;
+    for (const auto& line : fileLines(dir / "analytics.jsonl"))
+        sessions.push_back(nlohmann::json::parse(line).value("session", ""));
+    ASSERT_EQ(sessions.size(), 2u);
+    EXPECT_NE(sessions[0], sessions[1]);
+    for (const auto& s : sessions) {
+        EXPECT_EQ(s.size(), 36u) << s;
+        EXPECT_EQ(deviceId.find(s), std::string::npos) << "the device id stays out of the analytics";
+    }
 }
 
 TEST(CapturingAnalytics, KeepsEveryEventInOrder) {

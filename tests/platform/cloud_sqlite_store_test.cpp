@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cmath>
 #include <future>
@@ -7,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/sqlite_cloud_documents.hpp"
@@ -19,8 +21,8 @@ using platform::CloudDocuments;
 using platform::Document;
 using platform::Fields;
 using platform::SqliteCloudDocuments;
-using testing_support::LogCapture;
 using platform::testing_support::ScratchDir;
+using testing_support::LogCapture;
 
 constexpr const char* kDevice = "0f8b2c1e-5d4a-4c3b-9a7e-1b2c3d4e5f60";
 
@@ -211,25 +213,105 @@ TEST_F(CloudSqliteStore, ClosingFinishesQueuedWorkAndEverythingSurvivesReopening
     EXPECT_EQ(fieldsOf("p1", "score"), (Fields{{"nick", "Anna"}, {"score", int64_t{8}}}));
 }
 
-TEST_F(CloudSqliteStore, AFileThatIsNotAStoreIsLeftAloneAndEveryRequestFails) {
-    const auto other = dir / "other.db";
-    const std::string garbage = platform::testing_support::randomBytes(8192, 11);
-    platform::testing_support::writeBytes(other, garbage);
-    LogCapture log;
-    auto broken = SqliteCloudDocuments::open(other, kDevice);
-    const auto u = await<CloudDocuments::Result>([&](auto done) {
-        broken->update("users", kDevice, {{"score", int64_t{1}}}, done);
-    });
-    const auto q =
-        await<CloudDocuments::QueryResult>([&](auto done) { broken->query("users", "score", true, 10, done); });
-    broken.reset();
-    EXPECT_FALSE(u.result.ok);
-    EXPECT_FALSE(q.result.ok);
-    EXPECT_NE(u.result.error.find("cannot be used"), std::string::npos) << u.result.error;
-    ASSERT_EQ(log.errors.size(), 1u) << log.text();
-    EXPECT_EQ(log.lines, log.errors);
-    EXPECT_NE(log.errors[0].find(other.string()), std::string::npos);
-    EXPECT_EQ(platform::testing_support::readBytes(other), garbage);
+// The bytes of a real store with enough documents to span many pages.
+std::string healthyStoreBytes(const std::filesystem::path& file) {
+    {
+        auto filled = SqliteCloudDocuments::open(file, kDevice);
+        std::vector<Document> documents;
+        for (int i = 0; i < 300; ++i)
+            documents.push_back({"p" + std::to_string(i), {{"nick", std::string(200, 'n')}, {"score", int64_t{i}}}});
+        filled->put("users", documents, nullptr);
+    }
+    return platform::testing_support::readBytes(file);
+}
+
+// The files next to store whose names start "<store>.corrupt-".
+std::vector<std::filesystem::path> movedAside(const std::filesystem::path& store) {
+    std::vector<std::filesystem::path> out;
+    const std::string prefix = store.filename().string() + ".corrupt-";
+    for (const auto& e : std::filesystem::directory_iterator(store.parent_path())) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && name.find_first_not_of("0123456789", prefix.size()) == std::string::npos)
+            out.push_back(e.path());
+    }
+    return out;
+}
+
+TEST_F(CloudSqliteStore, ADamagedStoreIsMovedAsideAndAFreshOneServesTheLeaderboard) {
+    store.reset();
+    const std::string healthy = healthyStoreBytes(dir / "healthy.db");
+    const size_t page = 4096, middle = (healthy.size() / page / 2) * page;
+    const std::pair<const char*, std::string> cases[] = {
+        {"random bytes", platform::testing_support::randomBytes(8192, 11)},
+        {"truncated", healthy.substr(0, healthy.size() / 2)},
+        // Opens and reads its schema; only a full check finds the damage.
+        {"one page garbled",
+         std::string(healthy).replace(middle, page, platform::testing_support::randomBytes(page, 5))},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        const auto damaged = dir / (std::string("cloud-") + std::to_string(bytes.size()) + ".db");
+        platform::testing_support::writeBytes(damaged, bytes);
+        {
+            LogCapture log;
+            auto reopened = SqliteCloudDocuments::open(damaged, kDevice);
+            const auto u = await<CloudDocuments::Result>([&](auto done) {
+                reopened->update("users", kDevice, {{"score", int64_t{4}}}, done);
+            });
+            const auto q = await<CloudDocuments::QueryResult>(
+                [&](auto done) { reopened->query("users", "score", true, 10, done); });
+            reopened.reset();
+            EXPECT_TRUE(u.result.ok) << u.result.error;
+            EXPECT_EQ(idsOf(q.result), std::vector<std::string>{kDevice});
+
+            const auto aside = movedAside(damaged);
+            ASSERT_EQ(aside.size(), 1u);
+            EXPECT_TRUE(platform::testing_support::readBytes(aside[0]) == bytes) << "kept byte for byte";
+            for (const char* suffix : {"-wal", "-shm"})
+                EXPECT_FALSE(std::filesystem::exists(aside[0].string() + suffix)) << suffix;
+            ASSERT_EQ(log.errors.size(), 1u) << log.text();
+            EXPECT_EQ(log.lines, log.errors);
+            EXPECT_TRUE(log.contains(aside[0].string())) << log.text();
+        }
+        LogCapture log;
+        auto again = SqliteCloudDocuments::open(damaged, kDevice);
+        const auto q =
+            await<CloudDocuments::QueryResult>([&](auto done) { again->query("users", "score", true, 10, done); });
+        again.reset();
+        EXPECT_EQ(q.result.documents.size(), 1u);
+        EXPECT_TRUE(log.lines.empty()) << log.text();
+    }
+}
+
+TEST_F(CloudSqliteStore, AStoreThatCannotBeUsedIsLeftAloneAndEveryRequestFails) {
+    const auto newer = dir / "newer.db";
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(newer.c_str(), &db), SQLITE_OK);
+        sqlite3_exec(db, "PRAGMA user_version=99", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    const std::string newerBytes = platform::testing_support::readBytes(newer);
+    platform::testing_support::writeBytes(dir / "plain-file", "x");
+    for (const auto& target : {newer, dir / "plain-file" / "cloud.db"}) {
+        SCOPED_TRACE(target.string());
+        LogCapture log;
+        auto broken = SqliteCloudDocuments::open(target, kDevice);
+        const auto u = await<CloudDocuments::Result>([&](auto done) {
+            broken->update("users", kDevice, {{"score", int64_t{1}}}, done);
+        });
+        const auto q =
+            await<CloudDocuments::QueryResult>([&](auto done) { broken->query("users", "score", true, 10, done); });
+        broken.reset();
+        EXPECT_FALSE(u.result.ok);
+        EXPECT_FALSE(q.result.ok);
+        EXPECT_NE(u.result.error.find("cannot be used"), std::string::npos) << u.result.error;
+        ASSERT_EQ(log.errors.size(), 1u) << log.text();
+        EXPECT_EQ(log.lines, log.errors);
+        EXPECT_NE(log.errors[0].find(target.string()), std::string::npos);
+    }
+    EXPECT_EQ(platform::testing_support::readBytes(newer), newerBytes);
+    EXPECT_TRUE(movedAside(newer).empty());
 }
 
 TEST_F(CloudSqliteStore, ACallbackThatThrowsDoesNotStopTheStore) {

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/debug.hpp"
@@ -54,6 +56,26 @@ TEST(LogError, SharesOneSinkWithTheEngineInOrder) {
     engine::Debug::logError("missing sprite");
     EXPECT_EQ(log.lines, (std::vector<std::string>{"scene 1 loaded", "preferences moved aside", "missing sprite"}));
     EXPECT_EQ(log.errors, (std::vector<std::string>{"preferences moved aside", "missing sprite"}));
+}
+
+TEST(RepeatedErrorLog, LogsTheFirstThenAtMostOneLineAMinuteWithWhatItLeftOut) {
+    using namespace std::chrono_literals;
+    auto now = std::chrono::steady_clock::time_point{};
+    platform::RepeatedErrorLog repeated([&now] { return now; });
+    LogCapture log;
+    // (seconds since the first report, what the log holds after it)
+    const std::pair<int, std::vector<std::string>> steps[] = {
+        {0, {"disk full"}},
+        {1, {"disk full"}},
+        {59, {"disk full"}},
+        {60, {"disk full", "disk full (and 2 more like it since the last report)"}},
+        {200, {"disk full", "disk full (and 2 more like it since the last report)", "disk full"}},
+    };
+    for (const auto& [at, expected] : steps) {
+        now = std::chrono::steady_clock::time_point{} + std::chrono::seconds(at);
+        repeated.report("disk full");
+        EXPECT_EQ(log.errors, expected) << "at " << at << " s";
+    }
 }
 
 }  // namespace

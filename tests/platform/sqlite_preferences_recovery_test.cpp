@@ -23,11 +23,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::SqlitePreferences;
-using testing_support::LogCapture;
 using platform::testing_support::randomBytes;
 using platform::testing_support::readBytes;
 using platform::testing_support::ScratchDir;
 using platform::testing_support::writeBytes;
+using testing_support::LogCapture;
 
 int64_t nowMillis() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -227,6 +227,42 @@ TEST(FailingWrite, PrintsOneErrorKeepsStoredValuesAndTheStoreKeepsWorking) {
     auto reopened = SqlitePreferences::open(file);
     EXPECT_EQ(reopened->getString("name", ""), "before");
     EXPECT_EQ(reopened->getInt("volume", 0), 6);
+}
+
+TEST(FailingWrite, ADiskThatStaysFullGivesOneLineNotOnePerWrite) {
+    ScratchDir dir;
+    auto p = SqlitePreferences::open(dir / "prefs.db");
+    p->setInt("pref_coins", 10);
+    FileSizeLimit limit(1);
+    LogCapture log;
+    // A shooter game saves on every kill; a full disk must not fill the log with them.
+    for (int i = 0; i < 600; ++i) p->setString("pref_nickname", std::string(8192, 'n'));
+    EXPECT_EQ(log.errors.size(), 1u) << log.text().substr(0, 500);
+    EXPECT_EQ(p->getInt("pref_coins", 0), 10);
+}
+
+TEST(FullDiskAtStart, ShowsTheSavedSettingsAndSaysChangesAreNotSaved) {
+    ScratchDir dir;
+    const fs::path file = dir / "prefs.db";
+    SqlitePreferences::open(file)->setInt("pref_coins", 250);
+    FileSizeLimit limit(1);
+    LogCapture log;
+    auto p = SqlitePreferences::open(file);
+    EXPECT_EQ(p->getInt("pref_coins", 0), 250);
+    EXPECT_FALSE(p->persistent());
+    ASSERT_EQ(log.errors.size(), 1u) << log.text();
+    EXPECT_TRUE(log.contains("cannot be saved this run")) << log.text();
+    EXPECT_TRUE(movedAside(file).empty()) << "a whole store is not moved aside";
+}
+
+TEST_P(DamagedStore, LeavesNoSideFilesThatWereNotThere) {
+    writeBytes(file, GetParam().bytes(dir));
+    LogCapture log;
+    auto p = SqlitePreferences::open(file);
+    const auto aside = movedAside(file);
+    ASSERT_EQ(aside.size(), 1u);
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        EXPECT_FALSE(fs::exists(fs::path(aside[0].string() + suffix))) << suffix;
 }
 
 }  // namespace
