@@ -459,12 +459,19 @@ void HttpCloudDocuments::query(const std::string& collection, const std::string&
     });
 }
 
-void HttpCloudDocuments::waitUntilIdle() {
-    if (std::this_thread::get_id() == worker_.get_id()) return;
+void HttpCloudDocuments::waitUntilIdle() { (void)waitUntilIdle(std::chrono::milliseconds::max()); }
+
+bool HttpCloudDocuments::waitUntilIdle(std::chrono::milliseconds within) {
+    if (std::this_thread::get_id() == worker_.get_id()) return true;
+    // Shared, so the worker never touches a promise that left the caller's frame.
     auto reached = std::make_shared<std::promise<void>>();
     std::future<void> f = reached->get_future();
     post([reached](Client&) { reached->set_value(); });
-    f.wait();
+    if (within == std::chrono::milliseconds::max()) {
+        f.wait();
+        return true;
+    }
+    return f.wait_for(within) == std::future_status::ready;
 }
 
 }  // namespace platform

@@ -63,6 +63,9 @@ public:
     // has returned (tests, and a program about to exit). Returns at once on
     // the worker itself.
     void waitUntilIdle();
+    // The same, waiting at most `within`; false when requests were still
+    // under way then (a program that exits lets them finish if they are quick).
+    bool waitUntilIdle(std::chrono::milliseconds within);
 
     // The worker's connection and what it keeps of the device's state.
     struct Client;
