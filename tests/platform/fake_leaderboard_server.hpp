@@ -37,6 +37,8 @@ public:
     };
 
     // Port 0 takes a free one; a given port serves a server started again.
+    // No SO_REUSEPORT: a port shared with another test's server would split
+    // the connections between the two.
     explicit FakeLeaderboardServer(uint16_t port = 0) {
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
@@ -44,7 +46,7 @@ public:
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         daemon_ = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_THREAD_PER_CONNECTION, port, nullptr,
                                    nullptr, &FakeLeaderboardServer::handle, this, MHD_OPTION_SOCK_ADDR, &addr,
-                                   MHD_OPTION_LISTENING_ADDRESS_REUSE, 1u, MHD_OPTION_NOTIFY_COMPLETED,
+                                   MHD_OPTION_NOTIFY_COMPLETED,
                                    &FakeLeaderboardServer::completed, this, MHD_OPTION_END);
         if (daemon_) port_ = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT)->port;
     }
