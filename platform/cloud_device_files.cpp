@@ -96,7 +96,7 @@ std::optional<Fields> CloudDeviceFiles::loadPending() const {
     if (text) json = nlohmann::json::parse(*text, nullptr, false);
     Fields fields = fieldsFromJson(json);
     if (fields.empty()) {
-        logError("kept leaderboard update " + pendingFile_.string() + " cannot be read; it is left as it is");
+        logError("kept leaderboard update " + pendingFile_.string() + " cannot be read; it is not sent");
         return std::nullopt;
     }
     return fields;

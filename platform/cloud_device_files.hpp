@@ -33,7 +33,7 @@ public:
     [[nodiscard]] std::optional<std::string> saveToken(const std::string& token) const;
 
     // The kept update of this device's document, or nothing. A file that does
-    // not read as one is reported once through the log and left alone.
+    // not read as one is reported and not sent; the next kept update replaces it.
     std::optional<Fields> loadPending() const;
     [[nodiscard]] std::optional<std::string> savePending(const Fields& fields) const;
     // Removes the kept update once it has been delivered or refused for good.
