@@ -1,5 +1,7 @@
 #include "app/game_host.hpp"
 
+#include <chrono>
+
 #include "engine/anim/animation_system.hpp"
 #include "app/house_ad_overlay.hpp"
 #include "engine/audio/audio_backend.hpp"
@@ -12,6 +14,7 @@
 #include "platform/analytics.hpp"
 #include "platform/device_id.hpp"
 #include "platform/house_ad_network.hpp"
+#include "platform/http_cloud_documents.hpp"
 #include "platform/json_lines_analytics.hpp"
 #include "platform/no_fill_ad_unit_network.hpp"
 #include "platform/random_id.hpp"
@@ -23,6 +26,8 @@
 namespace app {
 
 namespace {
+
+constexpr std::chrono::milliseconds kSettleOnExit{3000};
 
 // Logs to the data directory and lets an observer see each event as it is logged.
 class ObservedAnalytics final : public platform::Analytics {
@@ -55,7 +60,15 @@ GameHost::GameHost(GameHostOptions o) : game_(std::move(o.game)) {
                                                        [c] { return c->wallClockMillis(); }),
         std::move(o.onEvent));
     // Without a leaderboard server the cloud documents live in the data directory.
-    cloud_ = platform::SqliteCloudDocuments::open(o.dataDir / "cloud.db", deviceId);
+    if (o.cloudUrl.empty()) {
+        cloud_ = platform::SqliteCloudDocuments::open(o.dataDir / "cloud.db", deviceId);
+    } else {
+        platform::HttpCloudDocuments::Settings cloud;
+        cloud.serverUrl = o.cloudUrl;
+        cloud.dataDir = o.dataDir;
+        cloud.deviceId = deviceId;
+        cloud_ = platform::HttpCloudDocuments::open(std::move(cloud));
+    }
     houseAds_ = std::make_unique<platform::HouseAdNetwork>();
     scriptedAds_ = std::make_unique<platform::ScriptedAdNetwork>();
     adUnitAds_ = std::make_unique<platform::NoFillAdUnitNetwork>();
@@ -91,6 +104,9 @@ GameHost::GameHost(GameHostOptions o) : game_(std::move(o.game)) {
 GameHost::~GameHost() {
     // The engine first: its scene's components still reach the services while they go.
     engine_.reset();
+    // A last update on its way (a shooter game that just ended) gets a moment
+    // to arrive; past that it is aborted and waits on the device for the next run.
+    if (auto* http = dynamic_cast<platform::HttpCloudDocuments*>(cloud_.get())) (void)http->waitUntilIdle(kSettleOnExit);
     cloud_.reset();
 }
 

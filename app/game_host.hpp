@@ -25,7 +25,7 @@ class HouseAdNetwork;
 class ScriptedAdNetwork;
 class NoFillAdUnitNetwork;
 class RecordingVibration;
-class SqliteCloudDocuments;
+class CloudDocuments;
 }  // namespace platform
 
 namespace engine {
@@ -43,6 +43,8 @@ struct GameHostOptions {
     // The shipped house-ad network; otherwise the scripted one, which reports
     // only what it is told.
     bool houseAds = true;
+    // The leaderboard server; empty: the documents stay in the data directory.
+    std::string cloudUrl;
     std::function<void(const std::string&)> onEvent;  // sees each analytics event as it is logged
     std::function<void(const std::vector<int64_t>&)> onVibrate;
     std::function<void()> onAdShow;  // each request that reaches the ad network
@@ -67,7 +69,7 @@ private:
     platform::Services services_;
     std::unique_ptr<platform::Preferences> prefs_;
     std::unique_ptr<platform::Analytics> analytics_;
-    std::unique_ptr<platform::SqliteCloudDocuments> cloud_;
+    std::unique_ptr<platform::CloudDocuments> cloud_;
     std::unique_ptr<platform::HouseAdNetwork> houseAds_;
     std::unique_ptr<platform::ScriptedAdNetwork> scriptedAds_;
     std::unique_ptr<platform::NoFillAdUnitNetwork> adUnitAds_;

@@ -8,6 +8,7 @@
 #include <iomanip>
 
 #include "platform/data_dir.hpp"
+#include "platform/http_cloud_documents.hpp"
 
 namespace app {
 
@@ -32,7 +33,7 @@ struct OptionSpec {
 
 std::string got(const std::string& value) { return value.empty() ? "" : ", got '" + value + "'"; }
 
-const std::array<OptionSpec, 8> kOptions = {{
+const std::array<OptionSpec, 9> kOptions = {{
     {Option::Data, "--data", "DIR", "the user data directory (default $XDG_DATA_HOME/grisk, else ~/.local/share/grisk)",
      [](ProgramOptions& o, const std::string& v) -> std::string {
          if (v.empty()) return "--data needs a directory";
@@ -49,6 +50,14 @@ const std::array<OptionSpec, 8> kOptions = {{
      [](ProgramOptions& o, const std::string& v) -> std::string {
          if (v != "house") return "--ads takes only 'house'" + got(v);
          o.houseAds = true;
+         return "";
+     }},
+    {Option::Cloud, "--cloud", "URL", "the leaderboard server, http://HOST:PORT or https://... (default: none, kept on the device)",
+     [](ProgramOptions& o, const std::string& v) -> std::string {
+         if (v.empty()) return "--cloud needs a server URL";
+         // Only a plain server address; not echoed, since a wrong one may hold a password.
+         if (auto why = platform::HttpCloudDocuments::checkServerUrl(v)) return "--cloud URL " + *why;
+         o.cloudUrl = v;
          return "";
      }},
     {Option::Fullscreen, "--fullscreen", "", "fill the screen",

@@ -12,12 +12,14 @@
 
 namespace app {
 
-enum class Option { Data, Seed, Ads, Fullscreen, Screenshot, Scene, After, Help };
+enum class Option { Data, Seed, Ads, Cloud, Fullscreen, Screenshot, Scene, After, Help };
 
 struct ProgramOptions {
     std::filesystem::path dataDir;
     uint64_t seed = 1;
     bool houseAds = false;
+    // The leaderboard server; empty: the embedded store in the data directory.
+    std::string cloudUrl;
     bool fullscreen = false;
     std::optional<std::filesystem::path> screenshot;
     int scene = 0;

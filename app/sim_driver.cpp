@@ -234,6 +234,7 @@ SimDriver::SimDriver(const SimOptions& options, std::ostream& out) : out_(out) {
     o.clock = std::move(clock);
     o.random = std::make_unique<engine::SeededRandomSource>(options.seed);
     o.houseAds = options.houseAds;
+    o.cloudUrl = options.cloudUrl;
     o.onEvent = [this](const std::string& name) { print("event " + name); };
     o.onVibrate = [this](const std::vector<int64_t>& pattern) {
         std::string p;

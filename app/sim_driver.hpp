@@ -26,6 +26,7 @@ struct SimOptions {
     std::filesystem::path dataDir;
     uint64_t seed = 1;
     bool houseAds = false;
+    std::string cloudUrl = {};  // the leaderboard server; empty: the embedded store
 };
 
 

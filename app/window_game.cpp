@@ -8,16 +8,18 @@
 
 namespace app {
 
-static GameHostOptions windowOptions(engine::GameDefinition game, const std::filesystem::path& dataDir) {
+static GameHostOptions windowOptions(engine::GameDefinition game, const std::filesystem::path& dataDir,
+                                     const std::string& cloudUrl) {
     GameHostOptions o;
     o.game = std::move(game);
     o.dataDir = dataDir;
+    o.cloudUrl = cloudUrl;
     o.audio = engine::OpenAlBackend::create();
     return o;
 }
 
-WindowGame::WindowGame(engine::GameDefinition game, const std::filesystem::path& dataDir)
-    : host_(windowOptions(std::move(game), dataDir)), engine_(&host_.engine()), events_(&host_.events()) {}
+WindowGame::WindowGame(engine::GameDefinition game, const std::filesystem::path& dataDir, const std::string& cloudUrl)
+    : host_(windowOptions(std::move(game), dataDir, cloudUrl)), engine_(&host_.engine()), events_(&host_.events()) {}
 
 WindowGame::~WindowGame() = default;
 

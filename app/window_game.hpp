@@ -28,7 +28,8 @@ public:
     // Taps made for keys (Esc, R) and for leaving the app.
     static constexpr int kTapPointer = 1002;
 
-    WindowGame(engine::GameDefinition game, const std::filesystem::path& dataDir);
+    // An empty cloudUrl keeps the leaderboard in the data directory.
+    WindowGame(engine::GameDefinition game, const std::filesystem::path& dataDir, const std::string& cloudUrl = {});
     ~WindowGame();
     WindowGame(const WindowGame&) = delete;
     WindowGame& operator=(const WindowGame&) = delete;

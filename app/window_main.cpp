@@ -1,5 +1,5 @@
 // grisk: the game in a window, drawn with OpenGL ES 3.0.
-//   grisk [--data DIR] [--fullscreen] [--screenshot FILE] [--scene N] [--after S] [--help]
+//   grisk [--data DIR] [--cloud URL] [--fullscreen] [--screenshot FILE] [--scene N] [--after S] [--help]
 // Exit codes: 0 done, 1 a screenshot could not be saved, 2 bad arguments,
 // 3 no display or no GL (scripts/play then runs the headless game).
 #include <SDL.h>
@@ -29,7 +29,7 @@ constexpr int kBadArguments = 2;
 constexpr int kNoDisplay = 3;
 
 const app::Program kProgram{"grisk",
-                            {app::Option::Data, app::Option::Fullscreen, app::Option::Screenshot, app::Option::Scene,
+                            {app::Option::Data, app::Option::Cloud, app::Option::Fullscreen, app::Option::Screenshot, app::Option::Scene,
                              app::Option::After, app::Option::Help},
                             ""};
 
@@ -260,7 +260,7 @@ int main(int argc, char** argv) {
     const engine::gl::GlResult ready = renderer.init(engine::gl::GlRenderer::kDefaultFont);
     if (!ready.ok()) return noDisplay(ready.error);
     if (!ready.warning.empty()) std::cerr << "grisk: " << ready.warning << '\n';
-    app::WindowGame game(scenes::gameDefinition(), o.dataDir);
+    app::WindowGame game(scenes::gameDefinition(), o.dataDir, o.cloudUrl);
     syncDrawableSize(w.window, game.engine().screen());
     if (!game.engine().hasScene(o.scene)) return usage("there is no scene " + std::to_string(o.scene));
     game.engine().loadSceneNow(o.scene);

@@ -48,13 +48,16 @@ struct Stored {
 // is named by it.
 Stored readStored(const fs::path& file) {
     // O_NONBLOCK: a FIFO put here would otherwise hold the start until someone writes to it.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         if (errno != ENOENT) return {Stored::State::Unreadable, {}, errnoText()};
         struct stat link {};
+        if (::lstat(file.c_str(), &link) != 0) return {};
         // A link that leads nowhere is there all the same; it is not ours to replace.
-        if (::lstat(file.c_str(), &link) == 0) return {Stored::State::Unreadable, {}, "a link to nothing"};
-        return {};
+        if (S_ISLNK(link.st_mode)) return {Stored::State::Unreadable, {}, "a link to nothing"};
+        // Another copy of the game stored its id between the two looks: read that.
+        fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) return {Stored::State::Unreadable, {}, errnoText()};
     }
     Stored out{Stored::State::Read, {}, {}};
     struct stat st {};

@@ -12,7 +12,7 @@ namespace {
 
 using app::Option;
 
-const app::Program kSim{"grisk-sim", {Option::Data, Option::Seed, Option::Ads, Option::Help}, "SCRIPT"};
+const app::Program kSim{"grisk-sim", {Option::Data, Option::Seed, Option::Ads, Option::Cloud, Option::Help}, "SCRIPT"};
 const app::Program kWindow{
     "grisk", {Option::Data, Option::Fullscreen, Option::Screenshot, Option::Scene, Option::After, Option::Help}, ""};
 
@@ -23,8 +23,10 @@ app::ParsedOptions parse(const app::Program& program, std::vector<std::string> w
 }
 
 TEST(Options, ReadsEveryValueItsProgramAccepts) {
-    const auto sim = parse(kSim, {"--data", "/tmp/d", "--seed", "18446744073709551615", "--ads", "house", "run.sim"});
+    const auto sim = parse(kSim, {"--data", "/tmp/d", "--seed", "18446744073709551615", "--ads", "house", "--cloud",
+                                  "http://127.0.0.1:8080", "run.sim"});
     ASSERT_EQ(sim.error, "");
+    EXPECT_EQ(sim.options.cloudUrl, "http://127.0.0.1:8080");
     EXPECT_EQ(sim.options.dataDir, "/tmp/d");
     EXPECT_EQ(sim.options.seed, 18446744073709551615ull);
     EXPECT_TRUE(sim.options.houseAds);
@@ -49,6 +51,7 @@ TEST(Options, DefaultsWithoutArguments) {
     EXPECT_EQ(none.options.scene, 0);
     EXPECT_DOUBLE_EQ(none.options.after, 1.0);
     EXPECT_TRUE(none.options.operands.empty());
+    EXPECT_EQ(none.options.cloudUrl, "") << "no server: the leaderboard stays on the device";
 }
 
 TEST(Options, BadArgumentsAreRefusedInPlainWords) {
@@ -68,6 +71,10 @@ TEST(Options, BadArgumentsAreRefusedInPlainWords) {
         {&kSim, {"--seed", "3x"}, "--seed needs a number, got '3x'"},
         {&kSim, {"--ads", "elsewhere"}, "--ads takes only 'house', got 'elsewhere'"},
         {&kSim, {"a.sim", "b.sim"}, "only one SCRIPT, got 'a.sim' and 'b.sim'"},
+        {&kSim, {"--cloud"}, "--cloud needs a server URL"},
+        {&kSim, {"--cloud", "127.0.0.1:8080"}, "--cloud URL is not http:// or https://"},
+        {&kSim, {"--cloud", "http://u:secret@h.example"}, "--cloud URL holds a user name or password"},
+        {&kSim, {"--cloud", "http://h.example/?a=1"}, "--cloud URL holds a query or a fragment"},
         {&kWindow, {"stray"}, "unexpected argument 'stray'"},
         {&kWindow, {"--screenshot"}, "--screenshot needs a file"},
         {&kWindow, {"--scene", "-1"}, "--scene needs a scene number, got '-1'"},
@@ -93,14 +100,14 @@ TEST(Options, HelpStopsTheParseSoLaterMistakesDoNotHideIt) {
 }
 
 TEST(Options, UsageAndHelpNameOnlyTheProgramsOwnOptions) {
-    EXPECT_EQ(app::usageLine(kSim), "usage: grisk-sim [--data DIR] [--seed N] [--ads house] [--help] [SCRIPT]");
+    EXPECT_EQ(app::usageLine(kSim), "usage: grisk-sim [--data DIR] [--seed N] [--ads house] [--cloud URL] [--help] [SCRIPT]");
     EXPECT_EQ(app::usageLine(kWindow),
               "usage: grisk [--data DIR] [--fullscreen] [--screenshot FILE] [--scene N] [--after S] [--help]");
     std::ostringstream help;
     app::writeOptionHelp(kSim, help);
     const std::string text = help.str();
     EXPECT_EQ(text.rfind(app::usageLine(kSim) + "\n", 0), 0u) << text;
-    for (const char* flag : {"--data DIR", "--seed N", "--ads house", "--help"})
+    for (const char* flag : {"--data DIR", "--seed N", "--ads house", "--cloud URL", "--help"})
         EXPECT_NE(text.find("\n  " + std::string(flag) + " "), std::string::npos) << flag << "\n" << text;
     EXPECT_EQ(text.find("--fullscreen"), std::string::npos) << text;
 }

@@ -105,6 +105,7 @@ public:
         ::close(gate[0]);
         out_ = out[0];
         gate_ = gate[1];
+        held_ = options.held;
     }
     ~Child() {
         if (pid_ > 0 && !reaped_) {
@@ -120,8 +121,10 @@ public:
     bool started() const { return pid_ > 0; }
     // A byte rather than closing the pipe: children forked later hold its
     // write end too, so the reader would never see it closed.
+    // Only a held child reads the gate: writing to one that has already exited
+    // would raise SIGPIPE in the test.
     void release() {
-        if (gate_ >= 0) (void)!::write(gate_, "g", 1);
+        if (gate_ >= 0 && held_) (void)!::write(gate_, "g", 1);
         ::close(gate_);
         gate_ = -1;
     }
@@ -158,6 +161,7 @@ private:
     int out_ = -1;
     int gate_ = -1;
     bool reaped_ = false;
+    bool held_ = false;
 };
 
 }  // namespace platform::testing_support
