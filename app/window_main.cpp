@@ -161,9 +161,9 @@ private:
                 break;
             case SDL_KEYDOWN:
                 if (e.key.repeat) break;
-                if (e.key.keysym.sym == SDLK_ESCAPE) (void)game_.tap(game_.controls().pause);
-                if (e.key.keysym.sym == SDLK_r) (void)game_.tap(game_.controls().reload);
-                if (e.key.keysym.sym == SDLK_q) game_.engine().input().queueKeyTap(engine::Key::Q);
+                if (e.key.keysym.sym == SDLK_ESCAPE) game_.keyDown(engine::Key::Escape);
+                if (e.key.keysym.sym == SDLK_r) game_.keyDown(engine::Key::R);
+                if (e.key.keysym.sym == SDLK_q) game_.keyDown(engine::Key::Q);
                 break;
             default:
                 break;

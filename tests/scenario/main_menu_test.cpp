@@ -83,6 +83,21 @@ TEST(Pause, PausingAndResumingInAModeLogsAndSetsTheTimeScale) {
     EXPECT_EQ(sim.facts(), expected);
 }
 
+TEST(Pause, ThePauseButtonClosesThePanelItOpenedInEveryPlayingScene) {
+    for (const char* scene : {"1", "2", "3", "90"}) {
+        TempDir data;
+        SimRun sim(data.path);
+        ASSERT_EQ(sim.run(std::string("load ") + scene +
+                          "\ntap PauseButton\nprint timescale\ntap PauseButton\nprint timescale\nprint active PausePanel\n"),
+                  0);
+        const Facts all = sim.facts();
+        const Facts tail(all.end() - 5, all.end());
+        EXPECT_EQ(tail, (Facts{"event Pause_showed", "timescale 0", "event Pause_continue", "timescale 1",
+                               "active PausePanel false"}))
+            << "scene " << scene;
+    }
+}
+
 TEST(Ads, ScriptedNetworkReportsOnlyWhatTheScriptSays) {
     TempDir data;
     SimRun sim(data.path);

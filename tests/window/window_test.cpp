@@ -198,6 +198,7 @@ protected:
         fs::remove_all(dir_);
     }
     app::WindowGame& start(int scene) {
+        game_.reset();  // one engine at a time, and its files closed before they go
         fs::remove_all(dir_);
         game_ = std::make_unique<app::WindowGame>(scenes::gameDefinition(), dir_);
         game_->engine().screen().setSize(1280, 720);
@@ -235,6 +236,20 @@ TEST_F(WindowControls, EscapePausesAndLeavingTheAppKeepsThePauseOn) {
     game.pauseForBackground();
     frames(3);
     EXPECT_TRUE(active("PausePanel"));
+}
+
+TEST_F(WindowControls, EscapeOpensThePausePanelAndClosesItAgain) {
+    for (int scene : {1, 2, 3}) {
+        app::WindowGame& game = start(scene);
+        game.keyDown(engine::Key::Escape);
+        frames(3);
+        EXPECT_TRUE(active("PausePanel")) << scene;
+        EXPECT_EQ(game.engine().timeState().timeScale, 0) << scene;
+        game.keyDown(engine::Key::Escape);
+        frames(3);
+        EXPECT_FALSE(active("PausePanel")) << scene;
+        EXPECT_EQ(game.engine().timeState().timeScale, 1) << scene;
+    }
 }
 
 TEST_F(WindowControls, LeavingTheAppPausesARunningGame) {
