@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <algorithm>
 #include <memory>
 #include <sstream>
@@ -170,6 +172,23 @@ TEST_F(WindowProgram, ShooterShowsTheLevelUnderItsHud) {
     float sky = 0;
     for (int x = 400; x < 800; ++x) sky += shooter.luminance(x, 150);
     EXPECT_GT(floor, sky) << "the floor is no brighter than the dark above the level";
+}
+
+TEST_F(WindowProgram, TheTerminalShowsOnlyWarningsAndDebugLinesGoToTheLogFile) {
+    // The shooter's navmesh build writes debug lines, the missing sound card a warning.
+    const std::string shot = "--scene 3 --after 0.2 --screenshot '" + (dir_ / "shot.png").string() + "'";
+    std::string quiet, verbose;
+    ASSERT_EQ(run(shot, quiet), 0) << quiet;
+    EXPECT_EQ(quiet.find("debug: "), std::string::npos) << quiet;
+    EXPECT_EQ(quiet.find("ALSA lib"), std::string::npos) << quiet;
+    std::ifstream in(dir_ / "data" / "grisk.log");
+    const std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logged.find("debug: navmesh: scene 3"), std::string::npos) << logged;
+
+    ASSERT_EQ(run(shot + " --verbose", verbose), 0) << verbose;
+    EXPECT_NE(verbose.find("debug: navmesh: scene 3"), std::string::npos) << verbose;
+    // The first run's lines are kept beside the second's.
+    EXPECT_TRUE(fs::exists(dir_ / "data" / "grisk.previous.log"));
 }
 
 TEST_F(WindowProgram, WithoutADisplayItSaysSoInOneLineAndStepsAside) {
