@@ -33,7 +33,7 @@ struct OptionSpec {
 
 std::string got(const std::string& value) { return value.empty() ? "" : ", got '" + value + "'"; }
 
-const std::array<OptionSpec, 9> kOptions = {{
+const std::array<OptionSpec, 10> kOptions = {{
     {Option::Data, "--data", "DIR", "the user data directory (default $XDG_DATA_HOME/grisk, else ~/.local/share/grisk)",
      [](ProgramOptions& o, const std::string& v) -> std::string {
          if (v.empty()) return "--data needs a directory";
@@ -87,6 +87,11 @@ const std::array<OptionSpec, 9> kOptions = {{
          if (v.empty() || *end || !std::isfinite(s) || s < 0 || s > kMaxAfterSeconds)
              return "--after needs seconds" + got(v);
          o.after = s;
+         return "";
+     }},
+    {Option::Verbose, "--verbose", "", "show the debug lines here too (they always go to grisk.log in the data directory)",
+     [](ProgramOptions& o, const std::string&) -> std::string {
+         o.verbose = true;
          return "";
      }},
     {Option::Help, "--help", "", "print this help and exit",

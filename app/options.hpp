@@ -12,7 +12,7 @@
 
 namespace app {
 
-enum class Option { Data, Seed, Ads, Cloud, Fullscreen, Screenshot, Scene, After, Help };
+enum class Option { Data, Seed, Ads, Cloud, Fullscreen, Screenshot, Scene, After, Verbose, Help };
 
 struct ProgramOptions {
     std::filesystem::path dataDir;
@@ -24,6 +24,8 @@ struct ProgramOptions {
     std::optional<std::filesystem::path> screenshot;
     int scene = 0;
     double after = 1.0;
+    // Debug lines on the terminal too, not only in the log file.
+    bool verbose = false;
     bool help = false;
     // Words that are not options, in order (grisk-sim's script).
     std::vector<std::string> operands;

@@ -245,10 +245,7 @@ SimDriver::SimDriver(const SimOptions& options, std::ostream& out) : out_(out) {
     host_ = std::make_unique<GameHost>(std::move(o));
     engine_ = &host_->engine();
     events_ = &host_->events();
-    engine_->onSceneLoaded = [this](int index) {
-        print("scene " + std::to_string(index));
-        sceneLoaded_ = true;
-    };
+    engine_->onSceneLoaded = [this](int index) { print("scene " + std::to_string(index)); };
     engine_->loadSceneNow(0);
 }
 
@@ -301,10 +298,10 @@ int SimDriver::run(std::istream& script, std::ostream& err) {
 }
 
 bool SimDriver::command(const std::string& line, std::string& error) {
-    sceneLoaded_ = false;
     const bool ok = runCommand(line, error);
-    // A scene loaded by the command gets its first frame, so what follows sees it started.
-    if (sceneLoaded_) runFrames(1);
+    // A load the command led to takes effect in the next frame, which is also
+    // the new scene's first: run it, so what follows sees the scene started.
+    if (engine_->loadPending()) runFrames(1);
     return ok;
 }
 
@@ -518,8 +515,10 @@ bool SimDriver::setPref(const Args& a, std::string& error) {
 bool SimDriver::load(const Args& a, std::string& error) {
     if (a[0].integer > INT_MAX || !engine_->hasScene(static_cast<int>(a[0].integer)))
         return error = "load: no scene with build index '" + a[0].text + "'", false;
-    engine_->loadScene(static_cast<int>(a[0].integer));
+    // Asked for from within a frame of the scene playing now, as the game
+    // asks; the frame after it is the new scene's first.
     runFrames(1);
+    engine_->loadScene(static_cast<int>(a[0].integer));
     return true;
 }
 

@@ -96,7 +96,6 @@ private:
     std::unique_ptr<GameHost> host_;
     engine::Engine* engine_ = nullptr;
     engine::EventSystem* events_ = nullptr;
-    bool sceneLoaded_ = false;
     std::unique_ptr<engine::DriverBot> bot_;
 };
 

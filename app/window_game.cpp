@@ -93,6 +93,15 @@ void WindowGame::mouseMove(engine::Vec2 p) {
     if (looking_) events_->pointerMove(kLookPointer, lookStart_ + (p - lookMouseStart_));
 }
 
+void WindowGame::keyDown(engine::Key key) {
+    switch (key) {
+        case engine::Key::Escape: (void)tap(controls().pause); break;
+        case engine::Key::R: (void)tap(controls().reload); break;
+        case engine::Key::Q: engine_->input().queueKeyTap(engine::Key::Q); break;
+        default: break;
+    }
+}
+
 void WindowGame::setMoveKeys(bool up, bool down, bool left, bool right) {
     const float h = (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f);
     const float v = (up ? 1.0f : 0.0f) - (down ? 1.0f : 0.0f);

@@ -56,6 +56,10 @@ public:
     void rightUp();
     void mouseMove(engine::Vec2 p);
 
+    // A key pressed (not a repeat): Esc taps the pause button, which opens
+    // and closes the pause panel; R taps reload; Q is the game's own key.
+    void keyDown(engine::Key key);
+
     // Held movement keys, as the move stick's axes.
     void setMoveKeys(bool up, bool down, bool left, bool right);
     // The player left the game (focus lost, app sent to the background):

@@ -1,5 +1,7 @@
 // grisk: the game in a window, drawn with OpenGL ES 3.0.
-//   grisk [--data DIR] [--cloud URL] [--fullscreen] [--screenshot FILE] [--scene N] [--after S] [--help]
+//   grisk [--data DIR] [--cloud URL] [--fullscreen] [--screenshot FILE] [--scene N] [--after S] [--verbose] [--help]
+// A player's terminal shows only warnings and errors; every line of the run
+// goes to grisk.log in the data directory (the run before: grisk.previous.log).
 // Exit codes: 0 done, 1 a screenshot could not be saved, 2 bad arguments,
 // 3 no display or no GL (scripts/play then runs the headless game).
 #include <SDL.h>
@@ -7,12 +9,14 @@
 #include <algorithm>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <utility>
 
 #include "app/options.hpp"
+#include "base/log_file.hpp"
 #include "app/window_game.hpp"
 #include "engine/core/input.hpp"
 #include "engine/core/screen.hpp"
@@ -29,8 +33,8 @@ constexpr int kBadArguments = 2;
 constexpr int kNoDisplay = 3;
 
 const app::Program kProgram{"grisk",
-                            {app::Option::Data, app::Option::Cloud, app::Option::Fullscreen, app::Option::Screenshot, app::Option::Scene,
-                             app::Option::After, app::Option::Help},
+                            {app::Option::Data, app::Option::Cloud, app::Option::Fullscreen, app::Option::Screenshot,
+                             app::Option::Scene, app::Option::After, app::Option::Verbose, app::Option::Help},
                             ""};
 
 int usage(const std::string& problem) {
@@ -161,9 +165,9 @@ private:
                 break;
             case SDL_KEYDOWN:
                 if (e.key.repeat) break;
-                if (e.key.keysym.sym == SDLK_ESCAPE) (void)game_.tap(game_.controls().pause);
-                if (e.key.keysym.sym == SDLK_r) (void)game_.tap(game_.controls().reload);
-                if (e.key.keysym.sym == SDLK_q) game_.engine().input().queueKeyTap(engine::Key::Q);
+                if (e.key.keysym.sym == SDLK_ESCAPE) game_.keyDown(engine::Key::Escape);
+                if (e.key.keysym.sym == SDLK_r) game_.keyDown(engine::Key::R);
+                if (e.key.keysym.sym == SDLK_q) game_.keyDown(engine::Key::Q);
                 break;
             default:
                 break;
@@ -250,6 +254,20 @@ int main(int argc, char** argv) {
     if (o.help) {
         app::writeOptionHelp(kProgram, std::cout);
         return 0;
+    }
+
+    // Before anything can log, and outliving everything that does.
+    std::string logError;
+    const std::unique_ptr<base::LogFile> logFile = base::LogFile::open(o.dataDir / "grisk.log", logError);
+    std::optional<base::ScopedSink> sink;
+    if (logFile) {
+        sink.emplace(logFile->withTerminal(o.verbose));
+    } else {
+        std::cerr << "grisk: no log file (" << logError << ")"
+                  << (o.verbose ? "" : "; debug lines are dropped, --verbose shows them here") << '\n';
+        if (!o.verbose) sink.emplace([](base::Level level, const std::string& line) {
+            if (level == base::Level::Error) base::writeToStandardError(level, line);
+        });
     }
 
     setSdlHints();

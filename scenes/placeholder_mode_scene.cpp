@@ -7,7 +7,6 @@ namespace scenes {
 
 void addPauseControls(engine::Scene& s, GameObject& ui) {
     auto& pause = s.createObject("Pause").addComponent<game::Pause>();
-    button(ui, "PauseButton", {{1, 0}, {-110, 90}, {140, 140}}, "II", call(pause, &game::Pause::changePauseVisible));
 
     GameObject& panel = stretched(ui, "PausePanel");
     panel.addComponent<engine::Image>().color = colors::kPanel;
@@ -17,6 +16,10 @@ void addPauseControls(engine::Scene& s, GameObject& ui) {
            call(pause, &game::Pause::changePauseVisible));
     button(panel, "MenuButton", {{0.5f, 0.5f}, {0, 170}, {560, 130}}, "MENU", call(pause, &game::Pause::onMenuClicked));
     pause.pausePanel = panel;
+
+    // After the panel, so it is drawn over it and takes the touch: the same
+    // button closes the panel it opened.
+    button(ui, "PauseButton", {{1, 0}, {-110, 90}, {140, 140}}, "II", call(pause, &game::Pause::changePauseVisible));
 }
 
 void buildPlaceholderMode(engine::Scene& s, const char* title) {

@@ -17,7 +17,8 @@ void buildPlaceholderMode(engine::Scene& s, const char* title);
 inline constexpr int kTestLevel = 90;
 void buildTestLevel(engine::Scene& s);
 
-// The pause button and panel every playing scene has.
+// The pause button and panel every playing scene has; the last thing a
+// scene adds to its canvas, so the button stays above everything but the ads.
 void addPauseControls(engine::Scene& s, engine::GameObject& canvas);
 
 }  // namespace scenes

@@ -3,6 +3,9 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#if GRISK_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +32,22 @@ struct OpenAlBackend::Device {
 
 namespace {
 
+#if GRISK_HAVE_ALSA
+// ALSA's error handler: what it has to say about a missing card is what our
+// one warning line says.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+// Sound libraries below OpenAL print their own complaints (eight lines from
+// ALSA without a card); the game has its one warning instead. Whoever wants
+// OpenAL Soft's log sets ALSOFT_LOGLEVEL themselves.
+void quietSoundLibraries() {
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+#if GRISK_HAVE_ALSA
+    snd_lib_error_set_handler(quietAlsa);
+#endif
+}
+
 double timeScale() { return Engine::hasCurrent() ? Engine::current().timeState().timeScale : 1.0; }
 
 bool gameTimeStill(const AudioPlayback& p) { return !p.ignoreTimeScale && timeScale() <= 0; }
@@ -36,9 +55,7 @@ bool gameTimeStill(const AudioPlayback& p) { return !p.ignoreTimeScale && timeSc
 }  // namespace
 
 std::unique_ptr<AudioBackend> OpenAlBackend::create() {
-    // OpenAL Soft's own log lines would add to our one warning; whoever wants
-    // them sets the variable themselves.
-    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    quietSoundLibraries();
     auto d = std::make_unique<Device>();
     d->device = alcOpenDevice(nullptr);
     if (d->device) d->context = alcCreateContext(d->device, nullptr);

@@ -150,6 +150,14 @@ void Engine::dispatch(Hook hook) {
 // ---- the frame ------------------------------------------------------------------
 
 void Engine::frame() {
+    if (pendingLoad_ >= 0) {
+        const int index = pendingLoad_;
+        const double before = clock_->realtimeSeconds();
+        loadSceneNow(index);
+        // Building a scene is no game time: the new scene's first frame does
+        // not catch up the load in fixed steps. Real time still moves on.
+        lastRealtime_ += std::max(0.0, clock_->realtimeSeconds() - before);
+    }
     const double now = clock_->realtimeSeconds();
     const double realDt = std::max(0.0, now - lastRealtime_);
     lastRealtime_ = now;
@@ -186,11 +194,6 @@ void Engine::frame() {
     runStage(FrameStage::AfterLateUpdate);
 
     flushDestroys();
-    if (pendingLoad_ >= 0) {
-        const int index = pendingLoad_;
-        pendingLoad_ = -1;
-        loadSceneNow(index);
-    }
 }
 
 // ---- destroy ----------------------------------------------------------------------
@@ -308,6 +311,7 @@ void Engine::loadSceneNow(int buildIndex) {
         Debug::logError("no scene with build index " + std::to_string(buildIndex));
         return;
     }
+    pendingLoad_ = -1;
     unloadScene();
     scene_ = std::make_unique<Scene>(*this, buildIndex);
     {

@@ -8,7 +8,11 @@
 //   pending starts (for objects made during the fixed steps)
 //   update → routines → [AfterRoutines] (tweens, animation, agents)
 //   → lateUpdate → [AfterLateUpdate] (visibility)
-//   deferred destroys → a requested scene load
+//   deferred destroys
+// and then frame() returns, for the host to draw what the frame did. A scene
+// load asked for during the frame takes effect after that drawing, as the next
+// frame() begins, before anything else of it: so an overlay shown for the load
+// is on screen while the load runs, and the new scene's first frame follows.
 // Within a stage, systems run in the order of kSystemOrder (system_order.hpp).
 #pragma once
 
@@ -83,9 +87,12 @@ public:
 
     void registerScene(int buildIndex, SceneBuilder builder);
     bool hasScene(int buildIndex) const { return builders_.count(buildIndex) > 0; }
-    // Takes effect at the end of the frame; the last request of a frame wins.
+    // Takes effect at the end of the frame, once it has been drawn (see
+    // above); the last request of a frame wins.
     void loadScene(int buildIndex);
-    // Outside a frame only: start-up and tests.
+    // Whether a load waits for the next frame.
+    bool loadPending() const { return pendingLoad_ >= 0; }
+    // Outside a frame only: start-up and tests. Replaces a pending request.
     void loadSceneNow(int buildIndex);
     // Called after every scene load with the new build index.
     std::function<void(int)> onSceneLoaded;

@@ -22,6 +22,10 @@ struct WaitCondition {
     WaitClock clock = WaitClock::None;
     double until = 0;   // in the clock's seconds
     int64_t afterFrame = 0;
+    // Waits of no time the routine went through since it last suspended: a
+    // loop of them would never give the frame back (see WaitAwaitable).
+    int immediate = 0;
+    bool warnedImmediate = false;
 };
 
 class Routine {
@@ -61,18 +65,26 @@ private:
     Handle handle_;
 };
 
-// Suspends the routine until its wait condition holds.
+// Suspends the routine until its wait condition holds. A timed wait of zero
+// or less (or not a number) is over before it starts: the routine goes on
+// without suspending, in the same stage. So that a loop of such waits cannot
+// hang the frame, the routine yields to the next frame after
+// kMaxImmediateWaits of them in a row, with one debug line.
 struct WaitAwaitable {
+    static constexpr int kMaxImmediateWaits = 1000;
     WaitClock clock;
     double seconds;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const;
+    // False: the wait is already over and the routine runs on.
+    bool await_suspend(Routine::Handle h) const;
     void await_resume() const noexcept {}
 };
 
-// Waits this many seconds of game time (stands still at time scale 0).
+// Waits this many seconds of game time (stands still at time scale 0); none
+// at all for zero or less.
 inline WaitAwaitable wait(double seconds) { return {WaitClock::GameTime, seconds}; }
-// Waits this many seconds of real time (runs on at time scale 0).
+// Waits this many seconds of real time (runs on at time scale 0); none at
+// all for zero or less.
 inline WaitAwaitable waitRealtime(double seconds) { return {WaitClock::RealTime, seconds}; }
 // Waits until the routines stage of the next frame.
 inline WaitAwaitable nextFrame() { return {WaitClock::NextFrame, 0}; }

@@ -18,9 +18,24 @@ void Routine::promise_type::unhandled_exception() {
     }
 }
 
-void WaitAwaitable::await_suspend(Routine::Handle h) const {
+bool WaitAwaitable::await_suspend(Routine::Handle h) const {
     TimeState& t = Engine::current().timeState();
     WaitCondition& w = h.promise().wait;
+    const bool timed = clock == WaitClock::GameTime || clock == WaitClock::RealTime;
+    // !(> 0) so that a NaN, which no clock ever reaches, ends at once too.
+    if (timed && !(seconds > 0)) {
+        if (++w.immediate <= kMaxImmediateWaits) return false;
+        if (!w.warnedImmediate) {
+            w.warnedImmediate = true;
+            Debug::log("a routine waited no time " + std::to_string(kMaxImmediateWaits) +
+                       " times in a row; it goes on next frame, and so every frame it keeps doing it");
+        }
+        w.clock = WaitClock::NextFrame;
+        w.until = 0;
+        w.afterFrame = t.frameCount;
+        w.immediate = 0;
+        return true;
+    }
     w.clock = clock;
     switch (clock) {
         case WaitClock::GameTime: w.until = t.time + seconds; break;
@@ -28,6 +43,8 @@ void WaitAwaitable::await_suspend(Routine::Handle h) const {
         default: w.until = 0; break;
     }
     w.afterFrame = t.frameCount;
+    w.immediate = 0;
+    return true;
 }
 
 RoutineHandle RoutineScheduler::start(Component& owner, Routine routine) {

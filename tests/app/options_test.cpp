@@ -14,7 +14,9 @@ using app::Option;
 
 const app::Program kSim{"grisk-sim", {Option::Data, Option::Seed, Option::Ads, Option::Cloud, Option::Help}, "SCRIPT"};
 const app::Program kWindow{
-    "grisk", {Option::Data, Option::Fullscreen, Option::Screenshot, Option::Scene, Option::After, Option::Help}, ""};
+    "grisk",
+    {Option::Data, Option::Fullscreen, Option::Screenshot, Option::Scene, Option::After, Option::Verbose, Option::Help},
+    ""};
 
 app::ParsedOptions parse(const app::Program& program, std::vector<std::string> words) {
     std::vector<char*> argv;
@@ -32,13 +34,15 @@ TEST(Options, ReadsEveryValueItsProgramAccepts) {
     EXPECT_TRUE(sim.options.houseAds);
     EXPECT_EQ(sim.options.operands, (std::vector<std::string>{"run.sim"}));
 
-    const auto window = parse(kWindow, {"--fullscreen", "--screenshot", "a.png", "--scene", "4", "--after", "2.5"});
+    const auto window =
+        parse(kWindow, {"--fullscreen", "--screenshot", "a.png", "--scene", "4", "--after", "2.5", "--verbose"});
     ASSERT_EQ(window.error, "");
     EXPECT_TRUE(window.options.fullscreen);
     ASSERT_TRUE(window.options.screenshot.has_value());
     EXPECT_EQ(*window.options.screenshot, "a.png");
     EXPECT_EQ(window.options.scene, 4);
     EXPECT_DOUBLE_EQ(window.options.after, 2.5);
+    EXPECT_TRUE(window.options.verbose);
     EXPECT_FALSE(window.options.help);
 }
 
@@ -50,6 +54,7 @@ TEST(Options, DefaultsWithoutArguments) {
     EXPECT_FALSE(none.options.screenshot.has_value());
     EXPECT_EQ(none.options.scene, 0);
     EXPECT_DOUBLE_EQ(none.options.after, 1.0);
+    EXPECT_FALSE(none.options.verbose);
     EXPECT_TRUE(none.options.operands.empty());
     EXPECT_EQ(none.options.cloudUrl, "") << "no server: the leaderboard stays on the device";
 }
@@ -62,6 +67,7 @@ TEST(Options, BadArgumentsAreRefusedInPlainWords) {
     };
     const Case cases[] = {
         {&kSim, {"--fullscreen"}, "unknown option --fullscreen"},
+        {&kSim, {"--verbose"}, "unknown option --verbose"},
         {&kWindow, {"--seed", "3"}, "unknown option --seed"},
         {&kSim, {"-x"}, "unknown option -x"},
         {&kSim, {"--data"}, "--data needs a directory"},
@@ -102,7 +108,8 @@ TEST(Options, HelpStopsTheParseSoLaterMistakesDoNotHideIt) {
 TEST(Options, UsageAndHelpNameOnlyTheProgramsOwnOptions) {
     EXPECT_EQ(app::usageLine(kSim), "usage: grisk-sim [--data DIR] [--seed N] [--ads house] [--cloud URL] [--help] [SCRIPT]");
     EXPECT_EQ(app::usageLine(kWindow),
-              "usage: grisk [--data DIR] [--fullscreen] [--screenshot FILE] [--scene N] [--after S] [--help]");
+              "usage: grisk [--data DIR] [--fullscreen] [--screenshot FILE] [--scene N] [--after S] [--verbose] "
+              "[--help]");
     std::ostringstream help;
     app::writeOptionHelp(kSim, help);
     const std::string text = help.str();

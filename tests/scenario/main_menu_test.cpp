@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "game/shell/ads_manager.hpp"
+#include "engine/ui/event_system.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "game/shell/menu.hpp"
 #include "platform/house_ad_network.hpp"
 #include "platform/scripted_ad_network.hpp"
@@ -66,6 +68,27 @@ TEST(MainMenu, LoadingOverlayIsShownInTheFrameTheLoadIsAskedFor) {
     EXPECT_EQ(e.scene().buildIndex(), 3);
 }
 
+TEST(MainMenu, TheFrameOfTheClickIsDrawnWithTheOverlayAndTheNextIsTheNewScene) {
+    TempDir data;
+    SimRun sim(data.path);
+    ASSERT_EQ(sim.run("frames 1\n"), 0);
+    auto& e = sim.driver->engine();
+    auto* events = e.findSystem<engine::EventSystem>();
+    ASSERT_NE(events, nullptr);
+    const engine::Vec2 at = e.scene().find("ShooterButton")->getComponent<engine::RectTransform>()->screenRect().center();
+    events->pointerDown(0, at);
+    sim.driver->runFrames(1);
+    events->pointerUp(0, at);
+    sim.driver->runFrames(1);
+    // What the window draws after this frame: the menu under its loading overlay.
+    EXPECT_EQ(e.scene().buildIndex(), 0);
+    engine::GameObject* loading = e.scene().find("Loading");
+    ASSERT_NE(loading, nullptr) << "the overlay is not shown in the frame of the click";
+    sim.driver->runFrames(1);
+    EXPECT_EQ(e.scene().buildIndex(), 3);
+    EXPECT_NE(e.scene().find("PauseButton"), nullptr);
+}
+
 TEST(Pause, PausingAndResumingInAModeLogsAndSetsTheTimeScale) {
     TempDir data;
     SimRun sim(data.path);
@@ -81,6 +104,21 @@ TEST(Pause, PausingAndResumingInAModeLogsAndSetsTheTimeScale) {
                          "active PausePanel false", "event Pause_showed",      "event Pause_menu",
                          "scene 0",          "timescale 1",                   "scene 0"};
     EXPECT_EQ(sim.facts(), expected);
+}
+
+TEST(Pause, ThePauseButtonClosesThePanelItOpenedInEveryPlayingScene) {
+    for (const char* scene : {"1", "2", "3", "90"}) {
+        TempDir data;
+        SimRun sim(data.path);
+        ASSERT_EQ(sim.run(std::string("load ") + scene +
+                          "\ntap PauseButton\nprint timescale\ntap PauseButton\nprint timescale\nprint active PausePanel\n"),
+                  0);
+        const Facts all = sim.facts();
+        const Facts tail(all.end() - 5, all.end());
+        EXPECT_EQ(tail, (Facts{"event Pause_showed", "timescale 0", "event Pause_continue", "timescale 1",
+                               "active PausePanel false"}))
+            << "scene " << scene;
+    }
 }
 
 TEST(Ads, ScriptedNetworkReportsOnlyWhatTheScriptSays) {

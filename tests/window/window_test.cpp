@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <algorithm>
 #include <memory>
 #include <sstream>
@@ -172,6 +174,23 @@ TEST_F(WindowProgram, ShooterShowsTheLevelUnderItsHud) {
     EXPECT_GT(floor, sky) << "the floor is no brighter than the dark above the level";
 }
 
+TEST_F(WindowProgram, TheTerminalShowsOnlyWarningsAndDebugLinesGoToTheLogFile) {
+    // The shooter's navmesh build writes debug lines, the missing sound card a warning.
+    const std::string shot = "--scene 3 --after 0.2 --screenshot '" + (dir_ / "shot.png").string() + "'";
+    std::string quiet, verbose;
+    ASSERT_EQ(run(shot, quiet), 0) << quiet;
+    EXPECT_EQ(quiet.find("debug: "), std::string::npos) << quiet;
+    EXPECT_EQ(quiet.find("ALSA lib"), std::string::npos) << quiet;
+    std::ifstream in(dir_ / "data" / "grisk.log");
+    const std::string logged((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(logged.find("debug: navmesh: scene 3"), std::string::npos) << logged;
+
+    ASSERT_EQ(run(shot + " --verbose", verbose), 0) << verbose;
+    EXPECT_NE(verbose.find("debug: navmesh: scene 3"), std::string::npos) << verbose;
+    // The first run's lines are kept beside the second's.
+    EXPECT_TRUE(fs::exists(dir_ / "data" / "grisk.previous.log"));
+}
+
 TEST_F(WindowProgram, WithoutADisplayItSaysSoInOneLineAndStepsAside) {
     const std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 ") + GRISK_WINDOW_PATH +
                             " --data '" + (dir_ / "data").string() + "' > '" + (dir_ / "nodisplay.txt").string() +
@@ -198,6 +217,7 @@ protected:
         fs::remove_all(dir_);
     }
     app::WindowGame& start(int scene) {
+        game_.reset();  // one engine at a time, and its files closed before they go
         fs::remove_all(dir_);
         game_ = std::make_unique<app::WindowGame>(scenes::gameDefinition(), dir_);
         game_->engine().screen().setSize(1280, 720);
@@ -235,6 +255,20 @@ TEST_F(WindowControls, EscapePausesAndLeavingTheAppKeepsThePauseOn) {
     game.pauseForBackground();
     frames(3);
     EXPECT_TRUE(active("PausePanel"));
+}
+
+TEST_F(WindowControls, EscapeOpensThePausePanelAndClosesItAgain) {
+    for (int scene : {1, 2, 3}) {
+        app::WindowGame& game = start(scene);
+        game.keyDown(engine::Key::Escape);
+        frames(3);
+        EXPECT_TRUE(active("PausePanel")) << scene;
+        EXPECT_EQ(game.engine().timeState().timeScale, 0) << scene;
+        game.keyDown(engine::Key::Escape);
+        frames(3);
+        EXPECT_FALSE(active("PausePanel")) << scene;
+        EXPECT_EQ(game.engine().timeState().timeScale, 1) << scene;
+    }
 }
 
 TEST_F(WindowControls, LeavingTheAppPausesARunningGame) {

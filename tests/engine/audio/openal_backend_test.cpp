@@ -254,6 +254,20 @@ TEST(OpenAlDeviceDeathTest, WithoutADeviceTheGameRunsSilentWithOneWarning) {
         ::testing::ExitedWithCode(0), "^warning: no sound device; the game runs silent\n$");
 }
 
+TEST(OpenAlDeviceDeathTest, TheSoundSystemsOwnComplaintsAboutAMissingCardAreNotPrinted) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // ALSA's default device on a card that is not there: ALSA has its
+            // own say about that, several lines, before the game's warning.
+            setenv("ALSOFT_DRIVERS", "alsa", 1);
+            setenv("ALSA_CARD", "63", 1);
+            auto b = engine::OpenAlBackend::create();
+            std::_Exit(dynamic_cast<engine::NullAudioBackend*>(b.get()) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "^warning: no sound device; the game runs silent\n$");
+}
+
 TEST(OpenAlDeviceDeathTest, PlaysIntoTheDeviceItOpens) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string wav = tempPath("GRISK_TEST_WAVE_FILE", ".wav");

@@ -152,7 +152,7 @@ TEST_F(LifecycleTest, ComponentAddedDuringUpdateStartsNextFrame) {
     EXPECT_EQ(g_log.front(), "late.start");
 }
 
-TEST_F(LifecycleTest, SceneLoadAtEndOfFrameDestroysTheOldSceneFirst) {
+TEST_F(LifecycleTest, SceneLoadTakesEffectAfterTheFrameThatAskedIsDrawnAndDestroysTheOldSceneFirst) {
     struct Loader : Component {
         bool ranAfterLoadCall = false;
         void update() override {
@@ -169,11 +169,34 @@ TEST_F(LifecycleTest, SceneLoadAtEndOfFrameDestroysTheOldSceneFirst) {
     engine::Handle<Loader> h(loader);
     g_log.clear();
     f.frames(1);
+    // Between frames, where the host draws: the frame that asked, whole, in the old scene.
+    ASSERT_TRUE(h);
+    EXPECT_TRUE(loader->ranAfterLoadCall);
+    EXPECT_EQ(f.engine->scene().buildIndex(), 0);
+    EXPECT_TRUE(f.engine->loadPending());
+    EXPECT_EQ(g_log, (std::vector<std::string>{"old.start", "old.update", "old.lateUpdate"}));
+    g_log.clear();
+    f.frames(1);
     EXPECT_FALSE(h);
+    EXPECT_FALSE(f.engine->loadPending());
     EXPECT_EQ(f.engine->scene().buildIndex(), 1);
-    const std::vector<std::string> expected{"old.start", "old.update", "old.lateUpdate", "old.onDisable",
-                                            "old.onDestroy", "new.awake", "new.onEnable"};
+    // The old scene goes before the new one is built, and the new one plays this very frame.
+    const std::vector<std::string> expected{"old.onDisable", "old.onDestroy", "new.awake",     "new.onEnable",
+                                            "new.start",     "new.fixedUpdate", "new.update", "new.lateUpdate"};
     EXPECT_EQ(g_log, expected);
+}
+
+TEST_F(LifecycleTest, TheTimeASceneTakesToBuildIsNoGameTime) {
+    f.scene(1, [&](engine::Scene&) { f.clock->advance(0.5); }, false);  // a slow build
+    f.scene(0, [](engine::Scene&) {});
+    f.frames(1);
+    f.engine->loadScene(1);
+    const double gameTime = engine::Time::time();
+    const double realTime = engine::Time::realtimeSinceStartup();
+    f.frames(1);
+    EXPECT_EQ(f.engine->scene().buildIndex(), 1);
+    EXPECT_NEAR(engine::Time::time() - gameTime, EngineFixture::kFrame, 1e-9);
+    EXPECT_NEAR(engine::Time::realtimeSinceStartup() - realTime, EngineFixture::kFrame + 0.5, 1e-9);
 }
 
 TEST_F(LifecycleTest, InstantiatedTemplateAwakesAfterItsTreeIsBuilt) {

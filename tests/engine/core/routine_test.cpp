@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -102,6 +105,56 @@ TEST_F(RoutineTest, NextFrameResumesOncePerFrame) {
     f.frames(1);  // started: first wait pending
     f.frames(3);
     EXPECT_EQ(waiter->at.size(), 3u);
+}
+
+TEST(RoutineWaits, AWaitOfNoTimeEndsAtOnceWithoutGivingUpTheFrame) {
+    struct Case {
+        engine::WaitClock clock;
+        double seconds;
+    };
+    const Case cases[] = {
+        {engine::WaitClock::GameTime, 0},       {engine::WaitClock::GameTime, -1},
+        {engine::WaitClock::GameTime, -0.25},   {engine::WaitClock::RealTime, 0},
+        {engine::WaitClock::RealTime, -3},      {engine::WaitClock::GameTime, std::nan("")},
+    };
+    for (const Case& c : cases) {
+        EngineFixture f;
+        Waiter* w = nullptr;
+        f.scene(0, [&](engine::Scene& s) {
+            w = &s.createObject("w").addComponent<Waiter>();
+            w->clock = c.clock;
+            w->seconds = c.seconds;
+        });
+        f.frames(1);  // start runs the whole routine: every wait is over before it begins
+        ASSERT_EQ(w->at.size(), 3u) << c.seconds;
+        EXPECT_EQ(w->at.back(), w->at.front()) << c.seconds;
+        EXPECT_FALSE(f.engine->routines().isRunning(w->handle)) << c.seconds;
+    }
+}
+
+TEST(RoutineWaits, ALoopOfWaitsOfNoTimeYieldsTheFrameInsteadOfHanging) {
+    struct Spinner : Component {
+        int turns = 0;
+        void start() override { startRoutine(run()); }
+        engine::Routine run() {
+            while (true) {
+                ++turns;
+                co_await engine::waitRealtime(0);
+            }
+        }
+    };
+    EngineFixture f(EngineFixture::Log::Captured);
+    Spinner* s = nullptr;
+    f.scene(0, [&](engine::Scene& sc) { s = &sc.createObject("s").addComponent<Spinner>(); });
+    f.frames(1);
+    const int firstFrame = s->turns;
+    EXPECT_EQ(firstFrame, engine::WaitAwaitable::kMaxImmediateWaits + 1);
+    f.frames(2);
+    EXPECT_GT(s->turns, firstFrame);
+    const auto warnings = std::count_if(f.log().lines.begin(), f.log().lines.end(), [](const std::string& l) {
+        return l.find("waited no time") != std::string::npos;
+    });
+    EXPECT_EQ(warnings, 1);
 }
 
 TEST_F(RoutineTest, StopHandleEndsTheRoutine) {
