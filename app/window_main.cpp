@@ -1,7 +1,7 @@
 // grisk: the game in a window, drawn with OpenGL ES 3.0.
 //   grisk [--data DIR] [--fullscreen] [--screenshot FILE] [--scene N] [--after S] [--help]
 // Exit codes: 0 done, 1 a screenshot could not be saved, 2 bad arguments,
-// 3 no display or no GL (scripts/play then runs the headless game).
+// 3 no display or no GL (the caller may run grisk-sim; scripts/play does).
 #include <SDL.h>
 
 #include <algorithm>
@@ -38,8 +38,10 @@ int usage(const std::string& problem) {
     return kBadArguments;
 }
 
+// grisk itself never runs the headless game: it says so and leaves it to the caller.
 int noDisplay(const std::string& why) {
-    std::cerr << "grisk: no display; running the headless game instead (" << why << ")\n";
+    std::cerr << "grisk: no display (" << why << "); exiting with code 3: run grisk-sim for the game without a "
+                 "window, or scripts/play, which does so by itself\n";
     return kNoDisplay;
 }
 
