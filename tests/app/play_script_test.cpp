@@ -18,9 +18,11 @@ TEST(PlayScript, WithoutADisplayRunsTheHeadlessGameWithoutTheWindowsOptions) {
     ASSERT_TRUE(std::filesystem::exists(bin / "grisk")) << "the window program is built with the driver";
     TempDir data;
     // SDL and the X libraries keep what they allocate until exit; the leak check is not about them.
-    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 "
-                            "GRISK_BIN_DIR='" + bin.string() + "' '" + (root / "scripts/play").string() +
-                            "' --fullscreen --data '" + data.path.string() + "' --scene 3 --after 2 2>&1";
+    const std::string cmd =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 "
+        "GRISK_BIN_DIR='" +
+        bin.string() + "' '" + (root / "scripts/play").string() + "' --fullscreen --data '" + data.path.string() +
+        "' --scene 3 --after 2 2>&1";
     std::string out;
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
