@@ -13,12 +13,12 @@
 #include "engine/ui/event_system.hpp"
 #include "platform/analytics.hpp"
 #include "platform/device_id.hpp"
+#include "platform/device_vibration.hpp"
 #include "platform/house_ad_network.hpp"
 #include "platform/http_cloud_documents.hpp"
 #include "platform/json_lines_analytics.hpp"
 #include "platform/no_fill_ad_unit_network.hpp"
 #include "platform/random_id.hpp"
-#include "platform/recording_vibration.hpp"
 #include "platform/scripted_ad_network.hpp"
 #include "platform/sqlite_cloud_documents.hpp"
 #include "platform/sqlite_preferences.hpp"
@@ -72,8 +72,10 @@ GameHost::GameHost(GameHostOptions o) : game_(std::move(o.game)) {
     houseAds_ = std::make_unique<platform::HouseAdNetwork>();
     scriptedAds_ = std::make_unique<platform::ScriptedAdNetwork>();
     adUnitAds_ = std::make_unique<platform::NoFillAdUnitNetwork>();
-    vibration_ = std::make_unique<platform::RecordingVibration>();
-    if (o.onVibrate) vibration_->onVibrate = [f = o.onVibrate](const std::vector<int64_t>& p, int) { f(p); };
+    // Nothing here may keep what it is asked: a game of hours fires many thousand shots.
+    platform::DeviceVibration::Observer vibrated;
+    if (o.onVibrate) vibrated = [f = std::move(o.onVibrate)](const std::vector<int64_t>& p, int) { f(p); };
+    vibration_ = std::make_unique<platform::DeviceVibration>(std::move(vibrated));
     platform::PlacementAdNetwork* ads = o.houseAds ? static_cast<platform::PlacementAdNetwork*>(houseAds_.get())
                                                    : scriptedAds_.get();
     if (o.onAdShow) ads->onShowRequested = [f = o.onAdShow](const std::string&) { f(); };

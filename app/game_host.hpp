@@ -24,7 +24,7 @@ class PlacementAdNetwork;
 class HouseAdNetwork;
 class ScriptedAdNetwork;
 class NoFillAdUnitNetwork;
-class RecordingVibration;
+class DeviceVibration;
 class CloudDocuments;
 }  // namespace platform
 
@@ -46,7 +46,7 @@ struct GameHostOptions {
     // The leaderboard server; empty: the documents stay in the data directory.
     std::string cloudUrl;
     std::function<void(const std::string&)> onEvent;  // sees each analytics event as it is logged
-    std::function<void(const std::vector<int64_t>&)> onVibrate;
+    std::function<void(const std::vector<int64_t>&)> onVibrate;  // each pattern the device is asked to play
     std::function<void()> onAdShow;  // each request that reaches the ad network
 };
 
@@ -73,7 +73,7 @@ private:
     std::unique_ptr<platform::HouseAdNetwork> houseAds_;
     std::unique_ptr<platform::ScriptedAdNetwork> scriptedAds_;
     std::unique_ptr<platform::NoFillAdUnitNetwork> adUnitAds_;
-    std::unique_ptr<platform::RecordingVibration> vibration_;
+    std::unique_ptr<platform::DeviceVibration> vibration_;
     std::unique_ptr<engine::Engine> engine_;
     engine::EventSystem* events_ = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iomanip>
 #include <sstream>
+#include <string_view>
 
 #include "engine/host/driver_bot.hpp"
 #include "engine/core/debug.hpp"
@@ -29,11 +30,11 @@ namespace {
 enum class Kind {
     Name,          // an object's name or path, or any one word
     Choice,        // one of the words in the parameter's name, "a|b|c"
-    Seconds,       // a finite number >= 0
-    Count,         // a whole number >= 0
+    Seconds,       // a number in [0, kMaxSeconds]
+    Count,         // a whole number in [0, kMaxFrames]
     Integer,       // a whole number that fits an int
     Axis,          // a number in [-1, 1]
-    Pixels,        // a finite number
+    Pixels,        // a number in [-kMaxPixels, kMaxPixels]
     KeyName,       // a key the input knows ("q", "escape", ...)
     Rest,          // the rest of the line, at least one word
     OptionalRest,  // the rest of the line, possibly empty
@@ -69,16 +70,83 @@ std::string restAfter(const std::string& line, size_t wordCount) {
     return line.substr(start, end - start + 1);
 }
 
+// Longer runs are typos: a day of game time is millions of frames already.
+constexpr double kMaxSeconds = 86400;
+constexpr int64_t kMaxFrames = static_cast<int64_t>(kMaxSeconds * 60);
+// Past this a drag leaves any screen, and the float it becomes stays finite.
+constexpr double kMaxPixels = 100000;
+
+// Plain decimal only: no hex ("0x10"), no leading blanks or '+', nothing left over.
 bool parseDouble(const std::string& s, double& out) {
-    char* end = nullptr;
-    out = std::strtod(s.c_str(), &end);
-    return !s.empty() && end == s.c_str() + s.size() && std::isfinite(out);
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out, std::chars_format::general);
+    return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
 }
 
 template <typename Int>
 bool parseInt(const std::string& s, Int& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
+}
+
+// The length of the well-formed UTF-8 sequence at s[i] when it is a printable
+// character, or 0.
+size_t printableUtf8Length(std::string_view s, size_t i) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char b = byte(i);
+    size_t n = 0;
+    uint32_t cp = 0;
+    if (b >= 0xc2 && b <= 0xdf) {
+        n = 2, cp = b & 0x1f;
+    } else if (b >= 0xe0 && b <= 0xef) {
+        n = 3, cp = b & 0x0f;
+    } else if (b >= 0xf0 && b <= 0xf4) {
+        n = 4, cp = b & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + n > s.size()) return 0;
+    for (size_t k = 1; k < n; ++k) {
+        if ((byte(i + k) & 0xc0) != 0x80) return 0;
+        cp = (cp << 6) | (byte(i + k) & 0x3f);
+    }
+    // Overlong forms, surrogates, code points past Unicode's end, and the C1 controls.
+    const bool overlong = (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000);
+    if (overlong || (cp >= 0xd800 && cp <= 0xdfff) || cp > 0x10ffff || cp < 0xa0) return 0;
+    return n;
+}
+
+// What a script or the game hands the driver may hold any bytes; a printed
+// line holds only printable text, so one line is one fact and a terminal or a
+// reader of the log sees what was there: control bytes and bytes that are not
+// UTF-8 become \t, \r, \n or \xNN.
+std::string printable(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b >= 0x20 && b < 0x7f) {
+            out += s[i++];
+            continue;
+        }
+        if (const size_t n = b >= 0x80 ? printableUtf8Length(s, i) : 0) {
+            out.append(s, i, n);
+            i += n;
+            continue;
+        }
+        if (b == '\t') {
+            out += "\\t";
+        } else if (b == '\r') {
+            out += "\\r";
+        } else if (b == '\n') {
+            out += "\\n";
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", b);
+            out += hex;
+        }
+        ++i;
+    }
+    return out;
 }
 
 bool isChoice(const std::string& choices, const std::string& word) {
@@ -100,15 +168,16 @@ std::string badValue(const Param& p, const std::string& word) {
             case Kind::Choice:
                 return {"choice", "one of " + std::string(p.name)};
             case Kind::Seconds:
-                return {"number of seconds", "a number >= 0"};
+                return {"number of seconds", "a number from 0 to " + std::to_string(static_cast<int64_t>(kMaxSeconds))};
             case Kind::Count:
-                return {"count", "a whole number >= 0"};
+                return {"count", "a whole number from 0 to " + std::to_string(kMaxFrames)};
             case Kind::Integer:
                 return {"whole number", "a whole number"};
             case Kind::Axis:
                 return {"axis", "a number in [-1, 1]"};
             case Kind::Pixels:
-                return {"number of pixels", "a number"};
+                return {"number of pixels", "a number in [-" + std::to_string(static_cast<int64_t>(kMaxPixels)) + ", " +
+                                                std::to_string(static_cast<int64_t>(kMaxPixels)) + "]"};
             case Kind::KeyName:
                 return {"key", "q, r, w, a, s, d, up, down, left, right, escape, space or return"};
             case Kind::Name:
@@ -121,14 +190,11 @@ std::string badValue(const Param& p, const std::string& word) {
     return std::string("bad ") + (*p.noun ? p.noun : w.noun) + " '" + word + "', expected " + w.expected;
 }
 
+// Quotes and backslashes escaped; print() escapes what is not printable.
 std::string quoteText(const std::string& s) {
     std::string q = "\"";
     for (char c : s) {
         if (c == '"' || c == '\\') q += '\\';
-        if (c == '\n') {
-            q += "\\n";
-            continue;
-        }
         q += c;
     }
     return q + "\"";
@@ -247,6 +313,8 @@ SimDriver::SimDriver(const SimOptions& options, std::ostream& out) : out_(out) {
     events_ = &host_->events();
     engine_->onSceneLoaded = [this](int index) { print("scene " + std::to_string(index)); };
     engine_->loadSceneNow(0);
+    // The menu's first frame, as every load gets: the first command sees it started.
+    runFrames(1);
 }
 
 SimDriver::~SimDriver() {
@@ -257,7 +325,7 @@ SimDriver::~SimDriver() {
 void SimDriver::print(const std::string& fact) {
     char t[32];
     std::snprintf(t, sizeof t, "t=%.2f ", clock_->realtimeSeconds());
-    out_ << t << fact << '\n';
+    out_ << t << printable(fact) << '\n';
     out_.flush();
 }
 
@@ -290,7 +358,7 @@ int SimDriver::run(std::istream& script, std::ostream& err) {
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         std::string error;
         if (!command(line, error)) {
-            err << "grisk-sim: line " << lineNo << ": " << error << '\n';
+            err << "grisk-sim: line " << lineNo << ": " << printable(error) << '\n';
             return 1;
         }
     }
@@ -352,10 +420,10 @@ bool SimDriver::runCommand(const std::string& line, std::string& error) {
                 ok = isChoice(p.name, v.text);
                 break;
             case Kind::Seconds:
-                ok = parseDouble(v.text, v.number) && v.number >= 0;
+                ok = parseDouble(v.text, v.number) && v.number >= 0 && v.number <= kMaxSeconds;
                 break;
             case Kind::Count:
-                ok = parseInt(v.text, v.integer) && v.integer >= 0;
+                ok = parseInt(v.text, v.integer) && v.integer >= 0 && v.integer <= kMaxFrames;
                 break;
             case Kind::Integer: {
                 int n = 0;
@@ -367,7 +435,7 @@ bool SimDriver::runCommand(const std::string& line, std::string& error) {
                 ok = parseDouble(v.text, v.number) && std::abs(v.number) <= 1;
                 break;
             case Kind::Pixels:
-                ok = parseDouble(v.text, v.number);
+                ok = parseDouble(v.text, v.number) && std::abs(v.number) <= kMaxPixels;
                 break;
             case Kind::KeyName:
                 ok = engine::parseKey(v.text, v.key);

@@ -1,6 +1,7 @@
 // grisk-sim: the game without window or sound, driven by a script.
 //   grisk-sim [--data DIR] [--seed N] [--ads house] [--cloud URL] [--help] [SCRIPT]   (no SCRIPT: standard input)
 // Exit codes: 0 done, 1 a bad script line or no such script, 2 bad arguments.
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <span>
@@ -37,6 +38,12 @@ int main(int argc, char** argv) {
     std::ifstream file;
     const std::string scriptPath = o.operands.empty() ? "" : o.operands[0];
     if (!scriptPath.empty()) {
+        // A directory opens as a stream that reads nothing, which would pass for an empty script.
+        std::error_code ec;
+        if (std::filesystem::is_directory(scriptPath, ec)) {
+            std::cerr << "grisk-sim: cannot read " << scriptPath << ": it is a directory\n";
+            return 1;
+        }
         file.open(scriptPath);
         if (!file) {
             std::cerr << "grisk-sim: cannot open " << scriptPath << '\n';

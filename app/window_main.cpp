@@ -3,7 +3,7 @@
 // A player's terminal shows only warnings and errors; every line of the run
 // goes to grisk.log in the data directory (the run before: grisk.previous.log).
 // Exit codes: 0 done, 1 a screenshot could not be saved, 2 bad arguments,
-// 3 no display or no GL (scripts/play then runs the headless game).
+// 3 no display or no GL (the caller may run grisk-sim; scripts/play does).
 #include <SDL.h>
 
 #include <algorithm>
@@ -42,8 +42,10 @@ int usage(const std::string& problem) {
     return kBadArguments;
 }
 
+// grisk itself never runs the headless game: it says so and leaves it to the caller.
 int noDisplay(const std::string& why) {
-    std::cerr << "grisk: no display; running the headless game instead (" << why << ")\n";
+    std::cerr << "grisk: no display (" << why << "); exiting with code 3: run grisk-sim for the game without a "
+                 "window, or scripts/play, which does so by itself\n";
     return kNoDisplay;
 }
 

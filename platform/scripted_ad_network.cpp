@@ -3,13 +3,16 @@
 namespace platform {
 
 void ScriptedAdNetwork::initialize(const std::string& gameId, bool testMode) {
+    if (initializations.size() == kKept) initializations.erase(initializations.begin());
     initializations.push_back({gameId, testMode});
 }
 
 void ScriptedAdNetwork::show() { show(kDefaultPlacement); }
 
 void ScriptedAdNetwork::show(const std::string& placementId) {
+    if (requests.size() == kKept) requests.erase(requests.begin());
     requests.push_back(placementId);
+    ++requestCount;
     notifyShowRequested(placementId);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // A placement network that serves nothing by itself: it records what the game
 // asks of it and reports exactly what a test or the headless driver tells it to.
+// Only the latest kKept requests are kept, so a long driver run stays small.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,8 @@ namespace platform {
 
 class ScriptedAdNetwork final : public PlacementAdNetwork {
 public:
+    static constexpr size_t kKept = 256;
+
     struct Initialization {
         std::string gameId;
         bool testMode = false;
@@ -30,8 +34,10 @@ public:
 
     AdListener* listener() const { return listener_; }
 
+    // The latest placements asked for, oldest first; `requestCount` counts them all.
     std::vector<std::string> requests;
-    std::vector<Initialization> initializations;
+    size_t requestCount = 0;
+    std::vector<Initialization> initializations;  // the latest, as requests
 
 private:
     AdListener* listener_ = nullptr;

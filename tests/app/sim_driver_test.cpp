@@ -43,12 +43,24 @@ TEST(DriverCommands, BadLinesStopTheRunWithTheirLineNumberAndUsage) {
         {"print scene 0", "print scene: too many arguments, from '0' (usage: print scene)"},
         {"help me", "help: too many arguments, from 'me'"},
         // ill-typed arguments
-        {"wait soon", "wait: bad number of seconds 'soon', expected a number >= 0 (usage: wait S)"},
+        {"wait soon", "wait: bad number of seconds 'soon', expected a number from 0 to 86400 (usage: wait S)"},
         {"wait -1", "wait: bad number of seconds '-1'"},
         {"wait nan", "wait: bad number of seconds 'nan'"},
+        // numbers read strictly: no hex, no sign or blank the parser would skip, nothing past the bounds
+        {"wait 0x10", "wait: bad number of seconds '0x10'"},
+        {"wait +1", "wait: bad number of seconds '+1'"},
+        {"wait 1e17", "wait: bad number of seconds '1e17'"},
+        {"wait 1e300", "wait: bad number of seconds '1e300'"},
+        {"wait 86400.5", "wait: bad number of seconds '86400.5'"},
         {"frames 1.5", "frames: bad frame count '1.5'"},
+        {"frames 0x10", "frames: bad frame count '0x10'"},
+        {"frames 99999999999999", "frames: bad frame count '99999999999999', expected a whole number from 0 to 5184000"},
+        {"joystick 0x1 0", "joystick: bad axis '0x1'"},
+        {"drag LookArea 1e300 0", "drag: bad number of pixels '1e300'"},
+        {"load 4294967299", "load: bad build index '4294967299'"},
+        {"select CountryDropdown 4294967299", "select: bad index '4294967299'"},
         {"joystick 0 2", "joystick: bad axis '2', expected a number in [-1, 1] (usage: joystick H V)"},
-        {"drag LookArea left 0", "drag: bad number of pixels 'left'"},
+        {"drag LookArea left 0", "drag: bad number of pixels 'left', expected a number in [-100000, 100000]"},
         {"key f13", "key: bad key 'f13'"},
         {"select CountryDropdown second", "select: bad index 'second'"},
         {"select CountryDropdown 99999999999", "select: bad index '99999999999'"},
@@ -72,6 +84,50 @@ TEST(DriverCommands, BadLinesStopTheRunWithTheirLineNumberAndUsage) {
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         EXPECT_EQ(sim.facts(), (Facts{"scene 0"}));
     }
+}
+
+TEST(DriverCommands, TheFirstCommandSeesTheMenuStarted) {
+    TempDir data;
+    { ASSERT_EQ(SimRun(data.path).run("set-pref pref_coins int 500\n"), 0); }
+    {
+        SimRun sim(data.path);
+        ASSERT_EQ(sim.run("print text CoinsCount\n"), 0) << sim.err.str();
+        EXPECT_EQ(sim.factsStartingWith("text"), (Facts{"text CoinsCount \"500\""}));
+    }
+    SimRun sim(data.path);
+    ASSERT_EQ(sim.run("select CountryDropdown 80\nprint pref pref_country\n"), 0) << sim.err.str();
+    EXPECT_EQ(sim.factsStartingWith("pref"), (Facts{"pref pref_country 80"}));
+}
+
+TEST(DriverCommands, PrintedLinesEscapeControlBytesAndBrokenUtf8) {
+    struct Case {
+        std::string value;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"plain", "\"plain\""},
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x91\xbb", "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x91\xbb\""},  // é € and a ghost stay
+        {"bell\x07 esc\x1b[2J del\x7f", "\"bell\\x07 esc\\x1b[2J del\\x7f\""},
+        {"tab\tcr\rend", "\"tab\\tcr\\rend\""},
+        {"lone \xff, cut \xc3, overlong \xc0\xaf, surrogate \xed\xa0\x80",
+         "\"lone \\xff, cut \\xc3, overlong \\xc0\\xaf, surrogate \\xed\\xa0\\x80\""},
+        {"c1 \xc2\x85", "\"c1 \\xc2\\x85\""},
+        {"quote \" and \\x41", "\"quote \\\" and \\\\x41\""},  // a written escape stays told apart
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printed);
+        TempDir data;
+        SimRun sim(data.path);
+        ASSERT_EQ(sim.run("set-pref nick string " + c.value + "\nprint pref nick\nprint text Nick\x01\xfe\n"), 0)
+            << sim.err.str();
+        EXPECT_EQ(sim.factsStartingWith("pref"), (Facts{std::string("pref nick ") + c.printed}));
+        EXPECT_EQ(sim.factsStartingWith("error"), (Facts{"error no active object Nick\\x01\\xfe"}));
+    }
+    // A bad line's error names the word as it was, escaped the same way.
+    TempDir data;
+    SimRun sim(data.path);
+    EXPECT_EQ(sim.run("wait \x1b[2J\n"), 1);
+    EXPECT_NE(sim.err.str().find("bad number of seconds '\\x1b[2J'"), std::string::npos) << sim.err.str();
 }
 
 TEST(DriverCommands, GoodLinesOfEveryShapeAreAccepted) {

@@ -60,6 +60,16 @@ TEST(ScriptedAdNetwork, ReportsWithoutAListenerAreDropped) {
     EXPECT_EQ(network.listener(), nullptr);
 }
 
+TEST(ScriptedAdNetwork, KeepsOnlyTheLatestRequestsButCountsThemAll) {
+    ScriptedAdNetwork network;
+    const size_t n = ScriptedAdNetwork::kKept + 2;
+    for (size_t i = 0; i < n; ++i) network.show("p" + std::to_string(i));
+    ASSERT_EQ(network.requests.size(), ScriptedAdNetwork::kKept);
+    EXPECT_EQ(network.requests.front(), "p2");
+    EXPECT_EQ(network.requests.back(), "p" + std::to_string(n - 1));
+    EXPECT_EQ(network.requestCount, n);
+}
+
 TEST(NoFillAdUnitNetwork, IsNeverReady) {
     NoFillAdUnitNetwork network;
     const std::string unit = "5f3c9a0e1b7d4c2a8e6f0b9d3a1c7e45";

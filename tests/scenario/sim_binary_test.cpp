@@ -38,7 +38,8 @@ TEST(SimProgram, RunsAScriptFromStandardInputWithTimedLines) {
     const Result r = runSim("--data " + data.path.string() + " --seed 3", "wait 1\nprint text CoinsCount\n");
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_NE(r.out.find("t=0.00 scene 0\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("t=1.00 text CoinsCount \"0\"\n"), std::string::npos) << r.out;
+    // The menu's first frame ran before the script's first line.
+    EXPECT_NE(r.out.find("t=1.02 text CoinsCount \"0\"\n"), std::string::npos) << r.out;
     EXPECT_TRUE(std::filesystem::exists(data.path / "prefs.db"));
     EXPECT_TRUE(std::filesystem::exists(data.path / "device_id"));
 }
@@ -53,6 +54,16 @@ TEST(SimProgram, RunsAScriptFileAndStopsAtABadLine) {
     EXPECT_NE(r.out.find("line 3: unknown command 'jump'"), std::string::npos) << r.out;
 }
 
+TEST(SimProgram, AScriptThatCannotBeReadStopsTheRun) {
+    TempDir data;
+    const Result dir = runSim("--data " + data.path.string() + " " + data.path.string());
+    EXPECT_EQ(dir.exitCode, 1) << dir.out;
+    EXPECT_EQ(dir.out, "grisk-sim: cannot read " + data.path.string() + ": it is a directory\n");
+    const Result missing = runSim("--data " + data.path.string() + " " + (data.path / "none.sim").string());
+    EXPECT_EQ(missing.exitCode, 1) << missing.out;
+    EXPECT_NE(missing.out.find("cannot open"), std::string::npos) << missing.out;
+}
+
 TEST(SimProgram, RejectsUnknownOptions) {
     EXPECT_EQ(runSim("--ads elsewhere").exitCode, 2);
     EXPECT_EQ(runSim("--seed many").exitCode, 2);
@@ -63,6 +74,8 @@ TEST(SimProgram, BadOptionsSayWhatIsWrongAndShowTheUsage) {
     const std::pair<const char*, const char*> cases[] = {
         {"--ads elsewhere", "grisk-sim: --ads takes only 'house', got 'elsewhere'\n"},
         {"--seed", "grisk-sim: --seed needs a number\n"},
+        {"--seed -1", "grisk-sim: --seed needs a number, got '-1'\n"},
+        {"--seed 0x10", "grisk-sim: --seed needs a number, got '0x10'\n"},
         {"--screenshot shot.png", "grisk-sim: unknown option --screenshot\n"},
         {"one.sim two.sim", "grisk-sim: only one SCRIPT, got 'one.sim' and 'two.sim'\n"},
     };

@@ -205,7 +205,10 @@ TEST_F(WindowProgram, WithoutADisplayItSaysSoInOneLineAndStepsAside) {
     while (std::fgets(buf, sizeof buf, f)) lines.emplace_back(buf);
     std::fclose(f);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].rfind("grisk: no display; running the headless game instead", 0), 0u) << lines[0];
+    // grisk runs nothing in its place, so the line tells the caller what to run.
+    EXPECT_EQ(lines[0].rfind("grisk: no display (", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("exiting with code 3: run grisk-sim for the game without a window"), std::string::npos)
+        << lines[0];
 }
 
 // The window's controls, on the game without a window: the same engine set-up
