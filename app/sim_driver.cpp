@@ -1,6 +1,8 @@
 #include "app/sim_driver.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -279,6 +281,10 @@ const std::vector<SimDriver::Command>& SimDriver::commands() {
         {"print timescale", {}, "the time scale", &SimDriver::printTimescale},
         {"print scene", {}, "the build index of the scene", &SimDriver::printScene},
         {"print objects", {}, "the path of every active object", &SimDriver::printObjects},
+        {"print frametimes",
+         {},
+         "frames run and the median, p99 and max CPU time of a frame since the last print frametimes",
+         &SimDriver::printFrametimes},
         {"help", {}, "list the commands", &SimDriver::help},
     };
     return table;
@@ -333,7 +339,9 @@ void SimDriver::runFrames(int64_t n) {
     for (int64_t i = 0; i < n; ++i) {
         if (bot_) bot_->beforeFrame(*engine_, *events_);
         clock_->advance(kFrameSeconds);
+        const auto began = std::chrono::steady_clock::now();
         engine_->frame();
+        frameSeconds_.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
     }
 }
 
@@ -683,6 +691,23 @@ bool SimDriver::printScene(const Args&, std::string&) {
 bool SimDriver::printObjects(const Args&, std::string&) {
     for (engine::GameObject* o : engine_->scene().objects())
         if (o->activeInHierarchy()) print("object " + o->path());
+    return true;
+}
+
+bool SimDriver::printFrametimes(const Args&, std::string&) {
+    std::vector<double> t;
+    t.swap(frameSeconds_);
+    std::sort(t.begin(), t.end());
+    // Nearest rank: the p99 of 100 frames is their slowest but one.
+    const auto rank = [&](double p) {
+        return t.empty() ? 0.0 : t[static_cast<size_t>(std::ceil(p * static_cast<double>(t.size()))) - 1] * 1000;
+    };
+    const double median =
+        t.empty() ? 0.0 : (t[(t.size() - 1) / 2] + t[t.size() / 2]) * 500;  // the middle one or the mean of two
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "frametimes %zu median %.3f ms p99 %.3f ms max %.3f ms", t.size(), median,
+                  rank(0.99), t.empty() ? 0.0 : t.back() * 1000);
+    print(buf);
     return true;
 }
 

@@ -88,6 +88,7 @@ private:
     bool printTimescale(const Args& a, std::string& error);
     bool printScene(const Args& a, std::string& error);
     bool printObjects(const Args& a, std::string& error);
+    bool printFrametimes(const Args& a, std::string& error);
     // The centre of the active UI element NAME, or nothing (with an error line).
     std::optional<engine::Vec2> uiCentre(const std::string& name);
 
@@ -97,6 +98,8 @@ private:
     engine::Engine* engine_ = nullptr;
     engine::EventSystem* events_ = nullptr;
     std::unique_ptr<engine::DriverBot> bot_;
+    // CPU seconds of each Engine::frame since the last `print frametimes`.
+    std::vector<double> frameSeconds_;
 };
 
 }  // namespace app

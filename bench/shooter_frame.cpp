@@ -1,20 +1,44 @@
-// The whole frame of the shooter scene, headless, at waves 1, 10, 30 and 60,
-// with the player firing the machine gun without pause: fixed steps, crowd,
-// physics, routines, tweens and visibility together.
+// The whole frame of the shooter scene, headless, in its steady state: the
+// wave's Grisks have crossed the arena and crowd around the player, who fires
+// the machine gun without pause (fixed steps, crowd, physics, routines, tweens
+// and visibility together). The argument is the wave, set on the spawner
+// before its first wave spawns, so wave N has the count and health the game
+// gives wave N.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <sstream>
 
 #include "app/sim_driver.hpp"
-#include "scenes/game.hpp"
+#include "frame_stats.hpp"
 #include "game/shooter/bullet.hpp"
 #include "game/shooter/grisk_spawner.hpp"
 #include "game/shooter/shooter_grisk.hpp"
 #include "game/shooter/shooter_player.hpp"
 #include "game/shooter/weapon.hpp"
+#include "scenes/game.hpp"
 
 namespace {
+
+constexpr int kMeasuredFrames = 3600;  // a minute of play
+// The Grisks count as arrived when most of the living are this close.
+constexpr float kAroundThePlayer = 6;
+constexpr int kMaxWarmUpFrames = 60 * 60;
+
+struct Crowd {
+    int alive = 0, near = 0;
+};
+
+Crowd crowd(engine::Scene& scene, const engine::Vec3& player) {
+    Crowd c;
+    for (auto* g : scene.findObjectsOfType<game::ShooterGrisk>()) {
+        if (g->griskDied) continue;
+        ++c.alive;
+        const engine::Vec3 d = g->transform().position() - player;
+        c.near += glm::length(engine::Vec3(d.x, 0, d.z)) < kAroundThePlayer ? 1 : 0;
+    }
+    return c;
+}
 
 void BM_ShooterFrame(benchmark::State& state) {
     const int wave = static_cast<int>(state.range(0));
@@ -25,18 +49,33 @@ void BM_ShooterFrame(benchmark::State& state) {
         app::SimDriver sim({scenes::gameDefinition(), dir, 1, false}, out);
         std::istringstream setup("set-pref pref_current_weapon int 4\nload 3\n");
         sim.run(setup, err);
-        game::GriskSpawner::get()->currentWave = wave;
+        game::GriskSpawner::get()->currentWave = wave;  // before the first wave spawns, 6 s in
         std::istringstream spawn("wait 6.1\ndown FireButton\n");
         sim.run(spawn, err);
         game::ShooterPlayer::get()->healthCount = 1'000'000'000;  // the bench measures frames, not survival
-        auto* weapon = game::Weapon::get();
-        weapon->weaponReloadManager->allBulletsCount = 1'000'000;
+        game::Weapon::get()->weaponReloadManager->allBulletsCount = 1'000'000;
         engine::Scene& scene = sim.engine().scene();
-        for (auto _ : state) sim.runFrames(1);
-        size_t grisks = 0;
-        for (auto* g : scene.findObjectsOfType<game::ShooterGrisk>()) grisks += g->griskDied ? 0 : 1;
+        const auto playerAt = [] { return game::ShooterPlayer::get()->transform().position(); };
+
+        // Warm up until the wave has reached the player.
+        int warmUp = 0;
+        for (Crowd c = crowd(scene, playerAt()); warmUp < kMaxWarmUpFrames && c.alive > 0 && 2 * c.near < c.alive;
+             c = crowd(scene, playerAt())) {
+            sim.runFrames(30);
+            warmUp += 30;
+        }
+        const Crowd before = crowd(scene, playerAt());
+
+        bench_support::FrameTimes times(kMeasuredFrames);
+        for (auto _ : state) times.time([&] { sim.runFrames(1); });
+        times.report(state);
+
+        const Crowd after = crowd(scene, playerAt());
+        state.counters["warm_up_frames"] = warmUp;
         state.counters["grisks_spawned"] = 2 * wave + 8;
-        state.counters["grisks_left"] = static_cast<double>(grisks);
+        state.counters["grisks_near_before"] = before.near;
+        state.counters["grisks_left"] = after.alive;
+        state.counters["grisks_near_after"] = after.near;
         state.counters["bullets_alive"] = static_cast<double>(scene.findObjectsOfType<game::Bullet>().size());
         state.counters["objects"] = static_cast<double>(scene.objectCount());
     }
@@ -45,5 +84,12 @@ void BM_ShooterFrame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ShooterFrame)->Arg(1)->Arg(10)->Arg(30)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_ShooterFrame)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(30)
+    ->Arg(60)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(kMeasuredFrames);
 BENCHMARK_MAIN();

@@ -29,7 +29,7 @@ TEST(DriverCommands, BadLinesStopTheRunWithTheirLineNumberAndUsage) {
         // unknown verbs
         {"fly away", "unknown command 'fly'"},
         {"Wait 1", "unknown command 'Wait'"},
-        {"print", "usage: print text|active|pref|visible|position|timescale|scene|objects ..."},
+        {"print", "usage: print text|active|pref|visible|position|timescale|scene|objects|frametimes ..."},
         {"print colour X", "print: unknown fact 'colour'"},
         // missing arguments
         {"wait", "wait: missing S (usage: wait S)"},
@@ -221,6 +221,7 @@ TEST(DriverCommands, HelpListsEveryCommandAsTheReadmeDoes) {
                              "print timescale",
                              "print scene",
                              "print objects",
+                             "print frametimes",
                              "help"})
         EXPECT_EQ(verbs.count(verb), 1u) << verb;
     // Each listed command is one the driver knows.
@@ -274,6 +275,44 @@ TEST(DriverCommands, PrintTellsAMissingObjectFromAnInactiveOne) {
               (Facts{"scene 0", "active Loading false", "error no object Lodaing", "active ShopButton true",
                      "error no active object Loading", "error no active object Loading",
                      "error no active object Loading", "error no active object Lodaing"}));
+}
+
+// "frametimes N median A ms p99 B ms max C ms", as numbers.
+struct Frametimes {
+    long frames = -1;
+    double median = -1, p99 = -1, max = -1;
+};
+Frametimes parseFrametimes(const std::string& fact) {
+    Frametimes f;
+    std::istringstream in(fact);
+    std::string word, ms;
+    in >> word >> f.frames >> word >> f.median >> ms >> word >> f.p99 >> ms >> word >> f.max >> ms;
+    if (!in || word != "max" || ms != "ms") f.frames = -1;
+    return f;
+}
+
+TEST(DriverCommands, PrintFrametimesCoversTheFramesSinceTheLastCall) {
+    TempDir data;
+    SimRun sim(data.path);
+    // The load's own frames are counted by a first print, and go.
+    ASSERT_EQ(sim.run("load 3\nprint frametimes\nframes 30\nprint frametimes\nprint frametimes\nwait 0.5\n"
+                      "print frametimes\n"),
+              0)
+        << sim.err.str();
+    const Facts facts = sim.factsStartingWith("frametimes");
+    ASSERT_EQ(facts.size(), 4u) << sim.out.str();
+    EXPECT_GT(parseFrametimes(facts[0]).frames, 0) << facts[0];
+    const Frametimes first = parseFrametimes(facts[1]), none = parseFrametimes(facts[2]),
+                     third = parseFrametimes(facts[3]);
+    EXPECT_EQ(first.frames, 30) << facts[1];
+    EXPECT_EQ(none.frames, 0) << facts[2];
+    EXPECT_EQ(facts[2], "frametimes 0 median 0.000 ms p99 0.000 ms max 0.000 ms");
+    EXPECT_EQ(third.frames, 30) << facts[3];
+    for (const Frametimes& f : {first, third}) {
+        EXPECT_GT(f.median, 0);
+        EXPECT_LE(f.median, f.p99);
+        EXPECT_LE(f.p99, f.max);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+// The spread of a frame benchmark's frames: each frame is timed on its own and
+// the median, p99 and max go out as counters, since a mean hides the hitches
+// a player sees.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+namespace bench_support {
+
+class FrameTimes {
+public:
+    explicit FrameTimes(size_t expected) { seconds_.reserve(expected); }
+
+    // Runs `frame` once, timing it alone.
+    template <typename Frame>
+    void time(Frame&& frame) {
+        const auto began = std::chrono::steady_clock::now();
+        frame();
+        seconds_.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+    }
+
+    // median_ms, p99_ms and max_ms (nearest rank) on the benchmark's line.
+    void report(benchmark::State& state) {
+        if (seconds_.empty()) return;
+        std::vector<double> t = seconds_;
+        std::sort(t.begin(), t.end());
+        const auto rank = [&](double p) {
+            return t[static_cast<size_t>(std::ceil(p * static_cast<double>(t.size()))) - 1] * 1000;
+        };
+        state.counters["median_ms"] = (t[(t.size() - 1) / 2] + t[t.size() / 2]) * 500;
+        state.counters["p99_ms"] = rank(0.99);
+        state.counters["max_ms"] = t.back() * 1000;
+        state.counters["frames"] = static_cast<double>(t.size());
+    }
+
+private:
+    std::vector<double> seconds_;
+};
+
+}  // namespace bench_support
