@@ -341,7 +341,7 @@ void SimDriver::runFrames(int64_t n) {
         clock_->advance(kFrameSeconds);
         const auto began = std::chrono::steady_clock::now();
         engine_->frame();
-        frameSeconds_.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+        frameTimes_.add(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
     }
 }
 
@@ -695,19 +695,13 @@ bool SimDriver::printObjects(const Args&, std::string&) {
 }
 
 bool SimDriver::printFrametimes(const Args&, std::string&) {
-    std::vector<double> t;
-    t.swap(frameSeconds_);
-    std::sort(t.begin(), t.end());
-    // Nearest rank: the p99 of 100 frames is their slowest but one.
-    const auto rank = [&](double p) {
-        return t.empty() ? 0.0 : t[static_cast<size_t>(std::ceil(p * static_cast<double>(t.size()))) - 1] * 1000;
-    };
-    const double median =
-        t.empty() ? 0.0 : (t[(t.size() - 1) / 2] + t[t.size() / 2]) * 500;  // the middle one or the mean of two
+    const FrameTimeHistogram& t = frameTimes_;
     char buf[160];
-    std::snprintf(buf, sizeof buf, "frametimes %zu median %.3f ms p99 %.3f ms max %.3f ms", t.size(), median,
-                  rank(0.99), t.empty() ? 0.0 : t.back() * 1000);
+    std::snprintf(buf, sizeof buf, "frametimes %llu median %.3f ms p99 %.3f ms max %.3f ms",
+                  static_cast<unsigned long long>(t.frames()), t.quantileSeconds(0.5) * 1000,
+                  t.quantileSeconds(0.99) * 1000, t.maxSeconds() * 1000);
     print(buf);
+    frameTimes_.clear();
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/frame_time_histogram.hpp"
 #include "app/game_host.hpp"
 #include "engine/core/engine.hpp"
 
@@ -98,8 +99,8 @@ private:
     engine::Engine* engine_ = nullptr;
     engine::EventSystem* events_ = nullptr;
     std::unique_ptr<engine::DriverBot> bot_;
-    // CPU seconds of each Engine::frame since the last `print frametimes`.
-    std::vector<double> frameSeconds_;
+    // CPU time of the frames since the last `print frametimes`.
+    FrameTimeHistogram frameTimes_;
 };
 
 }  // namespace app
