@@ -102,6 +102,11 @@ GameObject& buildGrisk(engine::Scene& s, const GriskWalk& walking) {
     auto& box = g.addComponent<engine::BoxCollider>();
     box.setSize({0.8f, 1.9f, 0.6f});
     box.setCenter({0, 0.95f, 0});
+    // Walked by its agent every frame: as a kinematic body it moves without
+    // the wake-up queries a moved piece of level geometry costs.
+    auto& rb = g.addComponent<engine::Rigidbody>();
+    rb.setKinematic(true);
+    rb.setUseGravity(false);
     auto& agent = g.addComponent<engine::NavMeshAgent>();
     agent.speed = walking.speed;
     agent.acceleration = walking.acceleration;

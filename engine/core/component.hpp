@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/core/handle.hpp"
 #include "engine/core/routine.hpp"
@@ -20,6 +21,16 @@ class GameObject;
 class Transform;
 class Collider;
 struct Collision;
+
+// The frame hooks the engine walks over every component; a component is put
+// on the list of a hook only when its type overrides it.
+enum ComponentHook : uint8_t {
+    kHookFixedUpdate = 1 << 0,
+    kHookUpdate = 1 << 1,
+    kHookLateUpdate = 1 << 2,
+    kAllFrameHooks = kHookFixedUpdate | kHookUpdate | kHookLateUpdate,
+};
+
 
 class Component : public Tracked {
 public:
@@ -72,11 +83,38 @@ private:
 
     GameObject* owner_ = nullptr;
     uint64_t creationOrder_ = 0;
+    uint8_t hooks_ = kAllFrameHooks;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool live_ = false;        // awake ran and it is enabled in an active hierarchy
     bool destroying_ = false;
 };
+
+namespace detail {
+// True unless `name` in T is Component's own, unoverridden member.
+#define GRISK_OVERRIDES_HOOK(name)                                                        \
+    template <class T>                                                                    \
+    constexpr bool overrides_##name() {                                                   \
+        if constexpr (requires { &T::name; })                                             \
+            return !std::is_same_v<decltype(&T::name), void (Component::*)()>;            \
+        else                                                                              \
+            return true;                                                                  \
+    }
+GRISK_OVERRIDES_HOOK(fixedUpdate)
+GRISK_OVERRIDES_HOOK(update)
+GRISK_OVERRIDES_HOOK(lateUpdate)
+#undef GRISK_OVERRIDES_HOOK
+}  // namespace detail
+
+// The frame hooks T overrides, known from its type: `&T::update` names
+// Component's own member unless T or a base between redeclares it. A hook T
+// cannot name from outside was redeclared private or protected, so it counts.
+template <class T>
+constexpr uint8_t frameHooksOf() {
+    return static_cast<uint8_t>((detail::overrides_fixedUpdate<T>() ? kHookFixedUpdate : 0) |
+                                (detail::overrides_update<T>() ? kHookUpdate : 0) |
+                                (detail::overrides_lateUpdate<T>() ? kHookLateUpdate : 0));
+}
 
 }  // namespace engine

@@ -65,7 +65,13 @@ void Engine::runStage(FrameStage stage, double dt) {
     // A hook may add a system (a collider enabled by a handler installs the
     // physics world) or remove one: walk a copy, and once the list has
     // changed, skip any that has gone. One added now runs from the next stage.
-    const std::vector<System*> walk = systems_;
+    // The copy reuses one buffer, so a steady frame allocates nothing; a stage
+    // run from inside another (a scene unloaded by a hook) takes its own.
+    std::vector<System*> nested;
+    std::vector<System*>& walk = walkingStage_ ? nested : stageWalk_;
+    const bool outermost = !walkingStage_;
+    walkingStage_ = true;
+    walk.assign(systems_.begin(), systems_.end());
     const uint64_t version = systemsVersion_;
     for (System* s : walk) {
         if (systemsVersion_ != version && std::find(systems_.begin(), systems_.end(), s) == systems_.end()) continue;
@@ -77,6 +83,7 @@ void Engine::runStage(FrameStage stage, double dt) {
             case FrameStage::SceneUnload: s->onSceneUnload(); break;
         }
     }
+    if (outermost) walkingStage_ = false;
 }
 
 // ---- lifecycle ----------------------------------------------------------------
@@ -137,9 +144,9 @@ void Engine::runPendingStarts() {
 }
 
 template <class Hook>
-void Engine::dispatch(Hook hook) {
+void Engine::dispatch(std::vector<Component*> Scene::*listOf, Hook hook) {
     // Components added during the walk wait for the next frame.
-    auto& list = scene_->components_;
+    auto& list = (*scene_).*listOf;
     const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = list[i];
@@ -180,17 +187,17 @@ void Engine::frame() {
         time_.fixedAccumulator -= dt;
         time_.fixedTime += dt;
         time_.inFixedStep = true;
-        dispatch([](Component& c) { c.fixedUpdate(); });
+        dispatch(&Scene::fixedUpdaters_, [](Component& c) { c.fixedUpdate(); });
         runStage(FrameStage::FixedStep, dt);
         time_.inFixedStep = false;
         runPendingStarts();
     }
     if (time_.fixedAccumulator < 0) time_.fixedAccumulator = 0;
 
-    dispatch([](Component& c) { c.update(); });
+    dispatch(&Scene::updaters_, [](Component& c) { c.update(); });
     routines_.resumeDue(time_.time, time_.realtime, time_.frameCount);
     runStage(FrameStage::AfterRoutines, time_.deltaTime);
-    dispatch([](Component& c) { c.lateUpdate(); });
+    dispatch(&Scene::lateUpdaters_, [](Component& c) { c.lateUpdate(); });
     runStage(FrameStage::AfterLateUpdate);
 
     flushDestroys();

@@ -169,7 +169,7 @@ private:
     void closeBuildScope();
     void runPendingStarts();
     template <class Hook>
-    void dispatch(Hook hook);
+    void dispatch(std::vector<Component*> Scene::*listOf, Hook hook);
     void flushDestroys();
     void freeObject(GameObject& o);
     void freeComponent(Component& c);
@@ -185,6 +185,8 @@ private:
     std::unique_ptr<Scene> scene_;
     std::map<int, SceneBuilder> builders_;
     std::vector<System*> systems_;  // in kSystemOrder
+    std::vector<System*> stageWalk_;
+    bool walkingStage_ = false;
     uint64_t systemsVersion_ = 0;   // moves on each add and remove
     std::vector<std::unique_ptr<System>> ownedSystems_;
     std::map<std::type_index, std::any> services_;

@@ -8,11 +8,12 @@ GameObject::GameObject(Scene& scene, std::string n) : name(std::move(n)), scene_
 
 GameObject::~GameObject() = default;
 
-void GameObject::attach(std::unique_ptr<Component> c) {
+void GameObject::attach(std::unique_ptr<Component> c, uint8_t frameHooks) {
     c->owner_ = this;
+    c->hooks_ = frameHooks;
     Component& ref = *c;
     components_.push_back(std::move(c));
-    scene_.components_.push_back(&ref);
+    scene_.addComponent(ref);
     scene_.engine().componentAttached(ref);
 }
 

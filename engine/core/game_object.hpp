@@ -38,7 +38,7 @@ public:
     T& addComponent(Args&&... args) {
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *owned;
-        attach(std::move(owned));
+        attach(std::move(owned), frameHooksOf<T>());
         return ref;
     }
 
@@ -99,7 +99,7 @@ private:
         for (Transform* c : transform_.children())
             c->gameObject().collectInChildren(out, includeInactive);
     }
-    void attach(std::unique_ptr<Component> c);
+    void attach(std::unique_ptr<Component> c, uint8_t frameHooks);
     // Recomputes activeInHierarchy below here and runs enable/disable hooks.
     void refreshActive();
 

@@ -11,6 +11,9 @@ Scene::Scene(Engine& engine, int buildIndex) : engine_(engine), buildIndex_(buil
 Scene::~Scene() {
     // Children before parents is not needed: objects hold no ownership of each other.
     components_.clear();
+    fixedUpdaters_.clear();
+    updaters_.clear();
+    lateUpdaters_.clear();
     objects_.clear();
 }
 
@@ -70,9 +73,27 @@ size_t Scene::objectCount() const {
     return static_cast<size_t>(std::count_if(objects_.begin(), objects_.end(), [](auto& o) { return o != nullptr; }));
 }
 
+void Scene::addComponent(Component& c) {
+    components_.push_back(&c);
+    if (c.hooks_ & kHookFixedUpdate) fixedUpdaters_.push_back(&c);
+    if (c.hooks_ & kHookUpdate) updaters_.push_back(&c);
+    if (c.hooks_ & kHookLateUpdate) lateUpdaters_.push_back(&c);
+}
+
+void Scene::forgetComponent(Component& c) {
+    const auto clear = [&](std::vector<Component*>& list) {
+        // Newer components are released more often than old ones: look from the back.
+        auto it = std::find(list.rbegin(), list.rend(), &c);
+        if (it != list.rend()) *it = nullptr;
+    };
+    clear(components_);
+    if (c.hooks_ & kHookFixedUpdate) clear(fixedUpdaters_);
+    if (c.hooks_ & kHookUpdate) clear(updaters_);
+    if (c.hooks_ & kHookLateUpdate) clear(lateUpdaters_);
+}
+
 void Scene::releaseComponent(Component& c) {
-    auto it = std::find(components_.begin(), components_.end(), &c);
-    if (it != components_.end()) *it = nullptr;
+    forgetComponent(c);
     auto& owned = c.owner_->components_;
     auto oit = std::find_if(owned.begin(), owned.end(), [&](auto& p) { return p.get() == &c; });
     needsCompact_ = true;
@@ -90,10 +111,7 @@ void Scene::release(GameObject& o) {
     for (size_t i = 0; i < subtree.size(); ++i)
         for (Transform* c : subtree[i]->transform().children()) subtree.push_back(&c->gameObject());
     for (GameObject* g : subtree)
-        for (auto& c : g->components_) {
-            auto it = std::find(components_.begin(), components_.end(), c.get());
-            if (it != components_.end()) *it = nullptr;
-        }
+        for (auto& c : g->components_) forgetComponent(*c);
     for (GameObject* g : subtree) {
         auto it = std::find_if(objects_.begin(), objects_.end(), [&](auto& p) { return p.get() == g; });
         if (it != objects_.end()) it->reset();
@@ -104,6 +122,9 @@ void Scene::release(GameObject& o) {
 void Scene::compact() {
     if (!needsCompact_) return;
     std::erase(components_, nullptr);
+    std::erase(fixedUpdaters_, nullptr);
+    std::erase(updaters_, nullptr);
+    std::erase(lateUpdaters_, nullptr);
     std::erase(objects_, nullptr);
     needsCompact_ = false;
 }

@@ -61,11 +61,19 @@ private:
     void release(GameObject& o);
     void releaseComponent(Component& c);
     void compact();
+    void addComponent(Component& c);
+    // Clears c from every list, leaving a null the next compact removes.
+    void forgetComponent(Component& c);
 
     Engine& engine_;
     int buildIndex_;
     std::vector<std::unique_ptr<GameObject>> objects_;  // null = released this frame
-    std::vector<Component*> components_;                 // dispatch order; null = released
+    std::vector<Component*> components_;                 // creation order; null = released
+    // Per frame hook, those whose type overrides it, in creation order: the
+    // frame walks only these. Null = released.
+    std::vector<Component*> fixedUpdaters_;
+    std::vector<Component*> updaters_;
+    std::vector<Component*> lateUpdaters_;
     bool needsCompact_ = false;
 };
 

@@ -18,8 +18,14 @@
 
 namespace engine {
 
+// How much of the crowd's steering an agent gets: full sampling of the ways
+// round its neighbours, a coarse one, or none (separation still applies).
+enum class AvoidanceQuality : uint8_t { Full, Reduced, None };
+
 class NavMeshAgent final : public Component {
 public:
+    // Chosen each frame by the navigation system's quality policy.
+    AvoidanceQuality avoidanceQuality() const { return quality_; }
     float speed = 3.5f;            // top speed, m/s
     float acceleration = 8.0f;     // m/s²
     float angularSpeed = 120.0f;   // turning, degrees per second
@@ -68,6 +74,7 @@ private:
     struct Sent {
         float speed = -1, acceleration = -1, radius = -1, height = -1;
         bool stopped = false;
+        AvoidanceQuality quality = AvoidanceQuality::Full;
         bool operator==(const Sent&) const = default;
     };
 
@@ -80,6 +87,11 @@ private:
     Vec3 destination_{0, 0, 0};
     Vec3 written_{0, 0, 0};           // the position last written to the transform
     Sent sent_;
+    AvoidanceQuality quality_ = AvoidanceQuality::Full;
+    bool seenFromFocus_ = true;     // last line-of-sight look along the mesh
+    bool replanPending_ = false;    // replanTarget_ waits for the agent's next re-plan
+    Vec3 replanTarget_{0, 0, 0};
+    double lastPlanned_ = -1e9;     // crowd time of its last path request
     float stalledFor_ = 0;  // game seconds it has been blocked on its way
     bool reportedBadValues_ = false;
 };

@@ -37,6 +37,13 @@ constexpr float kStallTime = 0.5f;
 constexpr float kInTheWay = 0.5f;
 // Bodies this much apart still count as touching, for joining a group at its goal.
 constexpr float kTouchSlack = 0.1f;
+// The crowd's obstacle-avoidance parameter slots, one per quality.
+constexpr unsigned char kFullAvoidance = 0;
+constexpr unsigned char kReducedAvoidance = 1;
+static_assert(kReducedAvoidance < DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS);
+// How many frames apart a far agent's line of sight to the focus is looked at
+// again (agents take turns, so the looks spread over the frames).
+constexpr uint64_t kSightEveryFrames = 8;
 constexpr unsigned char kUpdateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
                                        DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
 
@@ -228,7 +235,13 @@ void NavigationSystem::buildNow() {
     avoidance.adaptiveRings = 3;
     avoidance.adaptiveDepth = 3;
     avoidance.weightToi = 4.0f;
-    crowd_->setObstacleAvoidanceParams(0, &avoidance);
+    crowd_->setObstacleAvoidanceParams(kFullAvoidance, &avoidance);
+    // Far from the player a coarse choice of directions is enough: nobody
+    // sees a far Grisk brush a neighbour.
+    avoidance.adaptiveDivs = 5;
+    avoidance.adaptiveRings = 2;
+    avoidance.adaptiveDepth = 1;
+    crowd_->setObstacleAvoidanceParams(kReducedAvoidance, &avoidance);
     for (auto& h : agents_)
         if (NavMeshAgent* a = h.get()) join(*a);
 }
@@ -328,6 +341,7 @@ dtCrowdAgentParams NavigationSystem::parametersOf(NavMeshAgent& a) {
     s.radius = sanitized(a.radius, 0, 0, bad);
     s.height = sanitized(a.height, 1e-3f, 2.0f, bad);
     s.stopped = a.isStopped;
+    s.quality = a.quality_;
     if (bad && !a.reportedBadValues_) {
         a.reportedBadValues_ = true;
         Debug::logError(nameOf(a) + ": speed, acceleration and radius must be finite and >= 0, height > 0");
@@ -347,6 +361,9 @@ dtCrowdAgentParams NavigationSystem::parametersOf(NavMeshAgent& a) {
     p.pathOptimizationRange = std::max(s.radius * 30.0f, 1.0f);
     p.separationWeight = 2.0f;
     p.updateFlags = kUpdateFlags;
+    p.obstacleAvoidanceType = s.quality == AvoidanceQuality::Full ? kFullAvoidance : kReducedAvoidance;
+    if (s.quality != AvoidanceQuality::Full) p.updateFlags &= ~DT_CROWD_OPTIMIZE_TOPO;
+    if (s.quality == AvoidanceQuality::None) p.updateFlags &= ~DT_CROWD_OBSTACLE_AVOIDANCE;
     p.userData = &a;  // valid while it is in the crowd: leaving removes it
     return p;
 }
@@ -385,6 +402,15 @@ bool NavigationSystem::request(NavMeshAgent& a, const Vec3& target) {
     dtPolyRef ref = 0;
     float nearest[3];
     mesh_->query().findNearestPoly(&target.x, NavMeshAgent::kDestinationSearch, &mesh_->filter(), &ref, nearest);
+    if (ref && a.quality_ != AvoidanceQuality::Full && a.hasDestination_ &&
+        crowdTime_ - a.lastPlanned_ < quality.farReplanSeconds) {
+        // A far agent keeps its path a while longer; this target goes out at its next re-plan.
+        a.replanPending_ = true;
+        a.replanTarget_ = toVec(nearest);
+        return true;
+    }
+    a.replanPending_ = false;
+    a.lastPlanned_ = crowdTime_;
     if (!ref || !crowd_->requestMoveTarget(a.crowdIndex_, ref, nearest)) {
         Debug::logError(nameOf(a) + ": destination " + describe(target) + " is off the navmesh");
         return false;
@@ -398,6 +424,7 @@ bool NavigationSystem::request(NavMeshAgent& a, const Vec3& target) {
 
 void NavigationSystem::resetPath(NavMeshAgent& a) {
     a.pendingDestination_ = false;
+    a.replanPending_ = false;
     a.hasDestination_ = false;
     a.arrived_ = false;
     if (crowd_ && a.crowdIndex_ >= 0) crowd_->resetMoveTarget(a.crowdIndex_);
@@ -478,8 +505,14 @@ void NavigationSystem::onAfterRoutines(double gameDt) {
     const float dt = static_cast<float>(gameDt);
 
     std::erase_if(agents_, [](const Handle<NavMeshAgent>& h) { return !h; });
+    crowdTime_ += dt;
+    ++crowdFrames_;
+    const GameObject* focusObject = quality.focus.get();
+    const Vec3 focusAt = focusObject ? focusObject->transform().position() : Vec3(0);
+    const Vec3* focus = focusObject && finite(focusAt) ? &focusAt : nullptr;
     for (size_t i = 0; i < agents_.size(); ++i) {
         NavMeshAgent* a = agents_[i].get();
+        chooseQuality(*a, focus, i);
         const Vec3 at = a->transform().position();
         if (a->crowdIndex_ < 0) {
             // It stood off the mesh: it joins once game code moves it near enough.
@@ -494,6 +527,44 @@ void NavigationSystem::onAfterRoutines(double gameDt) {
     crowd_->update(dt, nullptr);
     for (size_t i = 0; i < agents_.size(); ++i)
         if (NavMeshAgent* a = agents_[i].get(); a->crowdIndex_ >= 0) afterUpdate(*a, dt);
+}
+
+void NavigationSystem::chooseQuality(NavMeshAgent& a, const Vec3* focus, size_t index) {
+    if (!focus) {
+        a.quality_ = AvoidanceQuality::Full;
+    } else {
+        const Vec3 at = a.transform().position();
+        const float dx = at.x - focus->x, dz = at.z - focus->z;
+        const float near = quality.nearDistance;
+        if (!(dx * dx + dz * dz > near * near)) {
+            a.quality_ = AvoidanceQuality::Full;
+            a.seenFromFocus_ = true;
+        } else {
+            // Fresh when it has just gone far, then in turns.
+            if (a.quality_ == AvoidanceQuality::Full || (crowdFrames_ + index) % kSightEveryFrames == 0)
+                a.seenFromFocus_ = seesAlongMesh(*focus, at);
+            a.quality_ = a.seenFromFocus_ ? AvoidanceQuality::Reduced : AvoidanceQuality::None;
+        }
+    }
+    // Came near (or its re-plan is due) with a target waiting: it heads there now.
+    if (a.replanPending_ && a.crowdIndex_ >= 0 &&
+        (a.quality_ == AvoidanceQuality::Full || crowdTime_ - a.lastPlanned_ >= quality.farReplanSeconds))
+        request(a, a.replanTarget_);
+}
+
+bool NavigationSystem::seesAlongMesh(const Vec3& from, const Vec3& to) const {
+    dtPolyRef start = 0;
+    float nearest[3];
+    mesh_->query().findNearestPoly(&from.x, NavMeshAgent::kDestinationSearch, &mesh_->filter(), &start, nearest);
+    if (!start) return false;
+    float t = 0;
+    float normal[3];
+    int visited = 0;
+    dtPolyRef path[1];
+    const dtStatus status =
+        mesh_->query().raycast(start, nearest, &to.x, &mesh_->filter(), &t, normal, path, &visited, 1);
+    // FLT_MAX: the ray left the start polygon's neighbourhood without meeting an edge of the mesh.
+    return dtStatusSucceed(status) && t >= 1.0f;
 }
 
 bool NavigationSystem::joinsArrivedGroup(const NavMeshAgent& a, const dtCrowdAgent& ag) {

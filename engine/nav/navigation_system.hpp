@@ -48,6 +48,19 @@ public:
     // Used by the next build; changing them does not rebuild by itself.
     NavMeshBuildSettings buildSettings;
 
+    // Spends the crowd's steering where the player can see it. Without a
+    // focus every agent gets full quality. Agents within nearDistance of the
+    // focus get full avoidance; farther ones a coarse one if the focus can
+    // see them along the mesh, none if a wall is in between; and farther ones
+    // take a new destination at most every farReplanSeconds (the last one
+    // asked for is kept and sent then).
+    struct QualityPolicy {
+        Handle<GameObject> focus;
+        float nearDistance = 10.0f;
+        float farReplanSeconds = 1.5f;
+    };
+    QualityPolicy quality;
+
     // The loaded scene's navmesh, or null before it is built (or without sources).
     const NavMesh* navMesh() const { return mesh_.get(); }
     // Builds again from the scene's sources at the next input stage (the cache
@@ -106,6 +119,8 @@ private:
     static dtCrowdAgentParams parametersOf(NavMeshAgent& a);
     void syncParameters(NavMeshAgent& a);
     void afterUpdate(NavMeshAgent& a, float dt);
+    void chooseQuality(NavMeshAgent& a, const Vec3* focus, size_t index);
+    bool seesAlongMesh(const Vec3& from, const Vec3& to) const;
     bool joinsArrivedGroup(const NavMeshAgent& a, const dtCrowdAgent& ag);
 
     Engine* engine_;
@@ -118,6 +133,8 @@ private:
     bool buildWanted_ = false;  // sources exist and the mesh should be (re)built
     bool reportedLateSource_ = false;
     bool reportedBadDt_ = false;
+    double crowdTime_ = 0;   // game seconds the crowd has run
+    uint64_t crowdFrames_ = 0;
 };
 
 }  // namespace engine

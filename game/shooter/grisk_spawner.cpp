@@ -4,6 +4,7 @@
 
 #include "engine/core/debug.hpp"
 #include "engine/core/random.hpp"
+#include "engine/nav/navigation_system.hpp"
 #include "engine/tween/sequence.hpp"
 #include "engine/ui/ui_tweens.hpp"
 #include "game/shell/ads_manager.hpp"
@@ -13,8 +14,19 @@
 
 namespace game {
 
+// Within this of the player a Grisk steers round the others with full care;
+// farther ones, a few seconds' walk away, steer coarsely, or not at all
+// behind walls, and re-plan their way less often.
+constexpr float kCloseGriskDistance = 12.0f;
+constexpr float kFarGriskReplanSeconds = 1.5f;
+
 void GriskSpawner::start() {
     if (auto* ads = AdsManager::get()) ads->showAd();
+    if (auto* nav = engine::NavigationSystem::get(); nav && ShooterPlayer::get()) {
+        nav->quality.focus = engine::Handle<engine::GameObject>(ShooterPlayer::get()->gameObject());
+        nav->quality.nearDistance = kCloseGriskDistance;
+        nav->quality.farReplanSeconds = kFarGriskReplanSeconds;
+    }
     startRoutine(DelayedGrisksSpawn(6));
 }
 

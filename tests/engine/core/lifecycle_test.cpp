@@ -236,3 +236,54 @@ TEST(Lookups, ByNamePathTagAndType) {
 }
 
 }  // namespace
+
+namespace {
+
+// Frame hooks are walked only over the components whose type overrides them;
+// these cover the ways a type can override one.
+class UpdateOnly : public Component {
+public:
+    void update() override { g_log.push_back(gameObject().name + ".update"); }
+};
+class LateOnly : public Component {
+public:
+    void lateUpdate() override { g_log.push_back(gameObject().name + ".lateUpdate"); }
+};
+// Inherits its update from a base that overrides it.
+class UpdateFromBase : public UpdateOnly {};
+// Overrides in a private section, where `&T::fixedUpdate` cannot be named.
+class PrivateFixed : public Component {
+    void fixedUpdate() override { g_log.push_back(gameObject().name + ".fixedUpdate"); }
+};
+class NoHooks : public Component {};
+
+static_assert(engine::frameHooksOf<NoHooks>() == 0);
+static_assert(engine::frameHooksOf<UpdateOnly>() == engine::kHookUpdate);
+static_assert(engine::frameHooksOf<UpdateFromBase>() == engine::kHookUpdate);
+static_assert(engine::frameHooksOf<PrivateFixed>() == engine::kHookFixedUpdate);
+
+TEST_F(LifecycleTest, EachFrameHookReachesItsOverridersInCreationOrder) {
+    GameObject* gone = nullptr;
+    f.scene(0, [&](engine::Scene& s) {
+        s.createObject("a").addComponent<UpdateOnly>();
+        s.createObject("b").addComponent<LateOnly>();
+        s.createObject("c").addComponent<Recorder>();
+        s.createObject("d").addComponent<UpdateFromBase>();
+        s.createObject("e").addComponent<PrivateFixed>();
+        s.createObject("f").addComponent<NoHooks>();
+        gone = &s.createObject("g");
+        gone->addComponent<UpdateOnly>();
+        gone->addComponent<LateOnly>();
+    });
+    f.frames(1);
+    g_log.clear();
+    engine::destroy(*gone);
+    f.frames(1);  // a 0.02 s step falls due in this frame and the next
+    EXPECT_EQ(g_log, (std::vector<std::string>{"c.fixedUpdate", "e.fixedUpdate", "a.update", "c.update", "d.update",
+                                               "g.update", "b.lateUpdate", "c.lateUpdate", "g.lateUpdate"}));
+    g_log.clear();
+    f.frames(1);  // g has gone from every list
+    EXPECT_EQ(g_log, (std::vector<std::string>{"c.fixedUpdate", "e.fixedUpdate", "a.update", "c.update", "d.update", "b.lateUpdate", "c.lateUpdate"}));
+}
+
+}  // namespace

@@ -475,3 +475,40 @@ TEST_F(NavigationTest, SourcesFollowTheirObjectsWorldTransform) {
 }
 
 }  // namespace
+
+namespace {
+
+// The quality policy: near the focus full avoidance, far and in sight along
+// the mesh a coarse one, far behind the wall none; far agents re-plan slowly.
+TEST_F(NavigationTest, AvoidanceQualityFollowsDistanceAndSightOfTheFocus) {
+    load(nav_test::level(15, {kWall}, [](engine::Scene& s) {
+        s.createObject("focus").transform().setPosition({-8, 0, 0});
+        nav_test::addAgent(s, {-5, 0, 2}, "near");
+        nav_test::addAgent(s, {-8, 0, 13}, "farInSight");
+        nav_test::addAgent(s, {8, 0, 0}, "behindTheWall");
+    }));
+    auto& nav = *engine::NavigationSystem::get();
+    auto agent = [&](const char* name) -> NavMeshAgent& { return *scene().find(name)->getComponent<NavMeshAgent>(); };
+    frames(2);
+    for (const char* name : {"near", "farInSight", "behindTheWall"})
+        EXPECT_EQ(agent(name).avoidanceQuality(), engine::AvoidanceQuality::Full) << name << " without a focus";
+
+    nav.quality.focus = engine::Handle<GameObject>(*scene().find("focus"));
+    nav.quality.nearDistance = 10;
+    nav.quality.farReplanSeconds = 1.5f;
+    frames(2);
+    EXPECT_EQ(agent("near").avoidanceQuality(), engine::AvoidanceQuality::Full);
+    EXPECT_EQ(agent("farInSight").avoidanceQuality(), engine::AvoidanceQuality::Reduced);
+    EXPECT_EQ(agent("behindTheWall").avoidanceQuality(), engine::AvoidanceQuality::None);
+
+    // A far agent takes its first destination at once, a change of it only at its next re-plan.
+    NavMeshAgent& far = agent("behindTheWall");
+    ASSERT_TRUE(far.setDestination({8, 0, 12}));
+    ASSERT_TRUE(far.setDestination({12, 0, -12}));
+    frames(10);
+    EXPECT_LT(flatDistance(far.destination(), {8, 0, 12}), 0.5f);
+    seconds(1.6);
+    EXPECT_LT(flatDistance(far.destination(), {12, 0, -12}), 0.5f);
+}
+
+}  // namespace
