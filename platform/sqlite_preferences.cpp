@@ -2,12 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/error_log.hpp"
 #include "platform/sqlite_store_file.hpp"
@@ -236,16 +238,83 @@ std::unique_ptr<SqlitePreferences> SqlitePreferences::open(const fs::path& file)
 }
 
 SqlitePreferences::SqlitePreferences(sqlite3* db, sqlite3_stmt* select, sqlite3_stmt* upsert, bool persistent)
-    : db_(db), select_(select), upsert_(upsert), persistent_(persistent) {}
+    : db_(db), select_(select), upsert_(upsert), persistent_(persistent), writer_([this] { writeLoop(); }) {}
 
 SqlitePreferences::~SqlitePreferences() {
+    {
+        std::lock_guard lock(pendingMutex_);
+        closing_ = true;
+    }
+    wake_.notify_one();
+    writer_.join();  // the writer drains every queued write before it ends
     sqlite3_finalize(select_);
     sqlite3_finalize(upsert_);
     sqlite3_close_v2(db_);
 }
 
+void SqlitePreferences::flush() {
+    std::unique_lock lock(pendingMutex_);
+    const uint64_t target = queued_;
+    committed_.wait(lock, [&] { return committedTo_ >= target; });
+}
+
+std::optional<SqlitePreferences::Value> SqlitePreferences::pendingValue(const std::string& key) {
+    std::lock_guard lock(pendingMutex_);
+    auto it = pending_.find(key);
+    if (it == pending_.end()) return std::nullopt;
+    return it->second.value;
+}
+
+void SqlitePreferences::queue(const std::string& key, Value value) {
+    {
+        std::lock_guard lock(pendingMutex_);
+        // A newer value of a key not yet committed replaces the older one: only
+        // the last is ever read back, so only the last need reach the disk.
+        pending_[key] = Pending{std::move(value), ++queued_};
+    }
+    wake_.notify_one();
+}
+
+void SqlitePreferences::writeLoop() {
+    for (;;) {
+        std::vector<std::pair<std::string, Pending>> batch;
+        {
+            std::unique_lock lock(pendingMutex_);
+            wake_.wait(lock, [&] { return closing_ || !pending_.empty(); });
+            if (pending_.empty()) return;
+            batch.assign(pending_.begin(), pending_.end());
+        }
+        // In the order they were made, as the synchronous store wrote them.
+        std::sort(batch.begin(), batch.end(),
+                  [](const auto& a, const auto& b) { return a.second.sequence < b.second.sequence; });
+        for (const auto& [key, write] : batch) {
+            {
+                std::lock_guard db(dbMutex_);
+                if (const auto* v = std::get_if<int32_t>(&write.value)) {
+                    store(key, [v](sqlite3_stmt* stmt) { return sqlite3_bind_int64(stmt, 2, *v); });
+                } else {
+                    const std::string& text = std::get<std::string>(write.value);
+                    store(key, [&text](sqlite3_stmt* stmt) {
+                        return sqlite3_bind_text64(stmt, 2, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+                    });
+                }
+            }
+            std::lock_guard lock(pendingMutex_);
+            // Readers now find it in the store, unless it was set again meanwhile.
+            auto it = pending_.find(key);
+            if (it != pending_.end() && it->second.sequence == write.sequence) pending_.erase(it);
+        }
+        {
+            std::lock_guard lock(pendingMutex_);
+            committedTo_ = batch.back().second.sequence;
+        }
+        committed_.notify_all();
+    }
+}
+
 template <typename OnRow>
 void SqlitePreferences::lookup(const std::string& key, OnRow onRow) {
+    std::lock_guard db(dbMutex_);
     if (!select_) return;
     sqlite3_bind_text64(select_, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
     const int rc = sqlite3_step(select_);
@@ -278,6 +347,7 @@ void SqlitePreferences::store(const std::string& key, BindValue bindValue) {
 }
 
 int32_t SqlitePreferences::getInt(const std::string& key, int32_t def) {
+    if (auto v = pendingValue(key)) return std::holds_alternative<int32_t>(*v) ? std::get<int32_t>(*v) : def;
     int32_t out = def;
     lookup(key, [&](sqlite3_stmt* stmt) {
         if (auto v = int32Value(stmt)) out = *v;
@@ -285,11 +355,10 @@ int32_t SqlitePreferences::getInt(const std::string& key, int32_t def) {
     return out;
 }
 
-void SqlitePreferences::setInt(const std::string& key, int32_t v) {
-    store(key, [v](sqlite3_stmt* stmt) { return sqlite3_bind_int64(stmt, 2, v); });
-}
+void SqlitePreferences::setInt(const std::string& key, int32_t v) { queue(key, v); }
 
 std::string SqlitePreferences::getString(const std::string& key, const std::string& def) {
+    if (auto v = pendingValue(key)) return std::holds_alternative<std::string>(*v) ? std::get<std::string>(*v) : def;
     std::string out = def;
     lookup(key, [&](sqlite3_stmt* stmt) {
         if (sqlite3_column_type(stmt, 0) != SQLITE_TEXT) return;
@@ -300,19 +369,18 @@ std::string SqlitePreferences::getString(const std::string& key, const std::stri
     return out;
 }
 
-void SqlitePreferences::setString(const std::string& key, const std::string& v) {
-    store(key, [&v](sqlite3_stmt* stmt) {
-        return sqlite3_bind_text64(stmt, 2, v.data(), v.size(), SQLITE_STATIC, SQLITE_UTF8);
-    });
-}
+void SqlitePreferences::setString(const std::string& key, const std::string& v) { queue(key, v); }
 
 bool SqlitePreferences::hasKey(const std::string& key) {
+    if (pendingValue(key)) return true;
     bool found = false;
     lookup(key, [&](sqlite3_stmt*) { found = true; });
     return found;
 }
 
 PreferenceType SqlitePreferences::storedType(const std::string& key) {
+    if (auto v = pendingValue(key))
+        return std::holds_alternative<int32_t>(*v) ? PreferenceType::Int : PreferenceType::String;
     PreferenceType type = PreferenceType::None;
     // The STRICT ANY column keeps the type each value was bound with, so the
     // column's type is the one setInt or setString gave it.

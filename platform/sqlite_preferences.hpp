@@ -1,12 +1,20 @@
 #pragma once
-// Player settings kept in one SQLite file in the data directory. Every set*
-// call is committed and synced to disk before it returns. Not thread-safe:
-// use it from the main thread.
+// Player settings kept in one SQLite file in the data directory. A set* call
+// is seen by every getter at once and committed and synced to disk by a writer
+// thread of the store's own, so a frame never waits for the disk; flush() and
+// the destructor wait for every write made before them. Call it from one
+// thread (the main thread).
 
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
+#include <variant>
 
 #include "platform/error_log.hpp"
 #include "platform/preferences.hpp"
@@ -38,6 +46,10 @@ public:
     bool hasKey(const std::string& key) override;
     PreferenceType storedType(const std::string& key) override;
 
+    // Returns once every set* call made before it is committed (or has failed,
+    // with its error line): what a caller that must know a value is on disk waits for.
+    void flush();
+
     // False when open() had to fall back to memory: nothing will be saved.
     bool persistent() const { return persistent_; }
 
@@ -50,12 +62,34 @@ private:
     template <typename BindValue>
     void store(const std::string& key, BindValue bindValue);
 
+    using Value = std::variant<int32_t, std::string>;
+    struct Pending {
+        Value value;
+        uint64_t sequence = 0;
+    };
+    // The value set but not yet committed, if any.
+    std::optional<Value> pendingValue(const std::string& key);
+    void queue(const std::string& key, Value value);
+    void writeLoop();
+
     sqlite3* db_;
     sqlite3_stmt* select_;
     sqlite3_stmt* upsert_;
     bool persistent_;
     // A full disk fails every save; the log gets the first and a count.
     RepeatedErrorLog writeErrors_;
+
+    // Guards the connection: the writer commits while the main thread reads.
+    std::mutex dbMutex_;
+    // Guards what follows: writes waiting for the writer, newest value per key.
+    std::mutex pendingMutex_;
+    std::condition_variable wake_;       // a write was queued, or the store is closing
+    std::condition_variable committed_;  // the writer finished a batch
+    std::map<std::string, Pending> pending_;
+    uint64_t queued_ = 0;      // sequence of the last write made
+    uint64_t committedTo_ = 0; // every write up to this one is committed or has failed
+    bool closing_ = false;
+    std::thread writer_;  // last: it starts once everything above exists
 };
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "engine/nav/navigation_system.hpp"
+
 namespace scenes {
 
 std::filesystem::path GameContent::directory() {
@@ -20,6 +22,13 @@ const GameContent& GameContent::get() {
 }
 
 Level GameContent::level(const std::string& name) { return loadLevel(directory() / "levels" / (name + ".json")); }
+
+void GameContent::useBakedNavMesh(const engine::Scene& s, const std::string& name) {
+    auto* navigation = engine::NavigationSystem::get();
+    if (!navigation) return;
+    if (auto baked = engine::BakedNavMesh::read(directory() / "navmesh" / (name + ".bin")))
+        navigation->useBakedNavMesh(s.buildIndex(), std::move(*baked));
+}
 
 std::vector<game::WeaponRecord> GameContent::shopWeapons() const {
     return {weapons.get("pistol"), weapons.get("uzi"), weapons.get("xm"), weapons.get("ak"),

@@ -1,11 +1,13 @@
 // The game's content: weapon records and flag pictures, loaded once at start,
-// and the level files, read each time a scene is built from one.
+// and the level files and their baked navmeshes, read each time a scene is
+// built from one.
 #pragma once
 
 #include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "engine/core/scene.hpp"
 #include "engine/ui/sprite.hpp"
 #include "game/shop/weapon_catalog.hpp"
 #include "scenes/level_file.hpp"
@@ -24,6 +26,10 @@ struct GameContent {
     static const GameContent& get();
     // levels/<name>.json; read afresh, so a level edited between loads is picked up.
     static Level level(const std::string& name);
+    // Hands navmesh/<name>.bin, baked by the build from levels/<name>.json, to
+    // the navigation system for scene `s`, so its load needs no Recast. A
+    // missing or damaged file only costs the build at load (one debug line).
+    static void useBakedNavMesh(const engine::Scene& s, const std::string& name);
 };
 
 }  // namespace scenes

@@ -270,6 +270,7 @@ void buildRetryScreen(GameObject& ui) {
 
 void buildShooter(engine::Scene& s) {
     const Level level = GameContent::level("shooter");
+    GameContent::useBakedNavMesh(s, "shooter");
     const BuiltLevel built = buildLevel(s, level);
 
     const GameObject* start = built.find("PlayerStart");

@@ -19,6 +19,7 @@ using engine::Vec3;
 
 void buildTestLevel(engine::Scene& s) {
     const Level level = GameContent::level("test_room");
+    GameContent::useBakedNavMesh(s, "test_room");
     const BuiltLevel built = buildLevel(s, level);
 
     const GameObject* start = built.find("PlayerStart");

@@ -135,6 +135,8 @@ NavigationSystem* NavigationSystem::get() {
 
 void NavigationSystem::rebuild() { buildWanted_ = true; }
 
+void NavigationSystem::useBakedNavMesh(int buildIndex, BakedNavMesh baked) { baked_[buildIndex] = std::move(baked); }
+
 void NavigationSystem::sourceEnabled() {
     if (!mesh_) {
         buildWanted_ = true;
@@ -184,17 +186,30 @@ void NavigationSystem::buildNow() {
     BuildReport report;
     report.buildIndex = scene.buildIndex();
     report.triangles = geometry.triangleCount();
+    report.fingerprint = geometry.empty() ? 0 : geometry.fingerprint(buildSettings);
     if (geometry.empty()) {
         Debug::logError("navmesh: scene " + std::to_string(report.buildIndex) + ": its sources hold no usable triangles");
         lastBuild_ = report;
         dropPendingDestinations("the navmesh could not be built");
         return;
     }
-    const uint64_t fingerprint = geometry.fingerprint(buildSettings);
+    const uint64_t fingerprint = report.fingerprint;
     auto cached = cache_.find(report.buildIndex);
     if (cached != cache_.end() && cached->second.fingerprint == fingerprint) {
         mesh_ = NavMesh::fromTileData(cached->second.data);
         report.fromCache = mesh_ != nullptr;
+    }
+    if (auto baked = baked_.find(report.buildIndex); !mesh_ && baked != baked_.end()) {
+        if (baked->second.fingerprint == fingerprint) {
+            mesh_ = NavMesh::fromTileData(baked->second.tile);
+            report.fromBaked = mesh_ != nullptr;
+        } else {
+            Debug::log("navmesh: scene " + std::to_string(report.buildIndex) +
+                       ": its baked navmesh was made from other sources or settings; building it afresh");
+        }
+        // Used or not, it is done with: the cache keeps whatever this build makes.
+        if (mesh_) cache_[report.buildIndex] = {fingerprint, mesh_->tileData()};
+        baked_.erase(baked);
     }
     if (!mesh_) {
         mesh_ = NavMesh::build(geometry, buildSettings);
@@ -212,7 +227,9 @@ void NavigationSystem::buildNow() {
     lastBuild_ = report;
     char line[160];
     std::snprintf(line, sizeof line, "navmesh: scene %d: %s (%d polygons) in %.2f ms", report.buildIndex,
-                  report.fromCache ? "loaded its cached navmesh" : "built its navmesh", report.polygons,
+                  report.fromBaked   ? "loaded its baked navmesh"
+                  : report.fromCache ? "loaded its cached navmesh"
+                                     : "built its navmesh", report.polygons,
                   report.milliseconds);
     Debug::log(line);
 

@@ -7,7 +7,10 @@
 // cached by scene build index and a fingerprint of the geometry and settings,
 // so loading the same level again loads the tile instead of running Recast:
 // the benchmarks' 100 m arena takes about 80 ms to build and under 0.1 ms from
-// the cache. Unloading a scene drops the crowd and the mesh; the cache stays
+// the cache. A scene builder may also hand over the mesh baked into the content
+// for its level (useBakedNavMesh); the first load then needs no Recast either,
+// and a baked mesh whose fingerprint no longer fits the sources is built afresh
+// with one debug line, never used. Unloading a scene drops the crowd and the mesh; the cache stays
 // (one tile per build index, a few tens of kilobytes each).
 //
 // Setting up: the app calls NavigationSystem::install(engine) once after
@@ -22,6 +25,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/handle.hpp"
+#include "engine/nav/baked_nav_mesh.hpp"
 #include "engine/nav/nav_mesh.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
 #include "engine/nav/nav_mesh_build_settings.hpp"
@@ -66,11 +70,16 @@ public:
     // Builds again from the scene's sources at the next input stage (the cache
     // still applies); agents rejoin where they stand and keep their destinations.
     void rebuild();
+    // The mesh baked for scene `buildIndex`, used by its next build when its
+    // fingerprint matches the scene's sources and settings. Kept like the cache.
+    void useBakedNavMesh(int buildIndex, BakedNavMesh baked);
 
     struct BuildReport {
         int buildIndex = -1;
         bool succeeded = false;
         bool fromCache = false;
+        bool fromBaked = false;
+        uint64_t fingerprint = 0;  // of the sources and settings it was made from
         double milliseconds = 0;  // gathering the sources included
         int polygons = 0;
         size_t triangles = 0;
@@ -128,6 +137,7 @@ private:
     std::unique_ptr<NavMesh> mesh_;
     std::unique_ptr<dtCrowd, CrowdFree> crowd_;
     std::map<int, CacheEntry> cache_;
+    std::map<int, BakedNavMesh> baked_;
     BuildReport lastBuild_;
     bool scanPending_ = true;   // look for sources at the next input stage
     bool buildWanted_ = false;  // sources exist and the mesh should be (re)built

@@ -174,15 +174,57 @@ TEST_F(SqlitePreferencesFile, ReopenSeesEveryValueWithItsType) {
     EXPECT_TRUE(log.lines.empty()) << log.text();
 }
 
-TEST_F(SqlitePreferencesFile, EachWriteIsVisibleToAnotherConnectionAtOnce) {
-    // A second copy of the game, or the store reopened after a crash, must see
-    // a write as soon as the setter returns.
+TEST_F(SqlitePreferencesFile, EachWriteIsVisibleToAnotherConnectionOnceFlushed) {
+    // A second copy of the game, or the store reopened after a crash, sees a
+    // write as soon as flush() says it is committed.
     auto p = SqlitePreferences::open(file);
     p->setInt("level", 3);
+    p->flush();
     auto other = SqlitePreferences::open(file);
     EXPECT_EQ(other->getInt("level", 0), 3);
     p->setString("level", "three");
+    p->flush();
     EXPECT_EQ(other->getString("level", ""), "three");
+}
+
+TEST_F(SqlitePreferencesFile, WritesAreReadAtOnceWhileTheDiskIsBusyAndTheDestructorCommitsThemAll) {
+    // Another connection holds the write lock, so the writer thread cannot
+    // commit: a setter must still return at once, and its value be read back.
+    { SqlitePreferences::open(file)->setInt("coins", 1); }
+    sqlite3* blocker = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &blocker), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(blocker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        auto p = SqlitePreferences::open(file);
+        p->setInt("coins", 2);
+        p->setString("nick", "griskhunter");
+        p->setInt("coins", 3);
+        p->setString("country", "5");
+        p->setInt("country", 7);  // a key's type follows its last write
+        EXPECT_EQ(p->getInt("coins", 0), 3);
+        EXPECT_EQ(p->getString("nick", ""), "griskhunter");
+        EXPECT_EQ(p->getInt("nick", -1), -1);
+        EXPECT_TRUE(p->hasKey("nick"));
+        EXPECT_EQ(p->storedType("country"), PreferenceType::Int);
+        EXPECT_EQ(p->getInt("country", 0), 7);
+        {
+            // Nothing has reached the file yet.
+            sqlite3_stmt* stmt = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(blocker, "SELECT value FROM preferences WHERE key = 'coins'", -1, &stmt,
+                                         nullptr), SQLITE_OK);
+            ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+            EXPECT_EQ(sqlite3_column_int(stmt, 0), 1);
+            sqlite3_finalize(stmt);
+        }
+        ASSERT_EQ(sqlite3_exec(blocker, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        // The store goes with writes still queued behind the lock just released.
+    }
+    sqlite3_close(blocker);
+    auto reopened = SqlitePreferences::open(file);
+    EXPECT_EQ(reopened->getInt("coins", 0), 3);
+    EXPECT_EQ(reopened->getString("nick", ""), "griskhunter");
+    EXPECT_EQ(reopened->storedType("country"), PreferenceType::Int);
+    EXPECT_EQ(reopened->getInt("country", 0), 7);
 }
 
 TEST_F(SqlitePreferencesFile, CreatesMissingFolders) {

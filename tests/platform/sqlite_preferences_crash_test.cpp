@@ -1,7 +1,7 @@
 // A game killed at any moment (crash, task manager, battery pull) must lose
 // no setting it was told had been saved, and must leave a readable store.
 // A child process writes settings as fast as it can and reports each write
-// the store acknowledged; the parent kills it at random moments and checks.
+// the store's writer committed; the parent kills it at random moments and checks.
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -44,6 +44,7 @@ std::string keyFor(int32_t value) { return "k" + std::to_string(value % kKeys); 
     auto prefs = SqlitePreferences::open(file);
     for (int32_t i = first; i < first + 1'000'000; ++i) {
         prefs->setInt(keyFor(i), i);
+        prefs->flush();
         if (::write(ackFd, &i, sizeof i) != static_cast<ssize_t>(sizeof i)) ::_exit(2);
     }
     ::_exit(0);

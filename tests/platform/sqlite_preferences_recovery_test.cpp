@@ -209,12 +209,14 @@ TEST(FailingWrite, PrintsOneErrorKeepsStoredValuesAndTheStoreKeepsWorking) {
     auto p = SqlitePreferences::open(file);
     p->setString("name", "before");
     p->setInt("volume", 5);
+    p->flush();
 
     const std::string secret = "token-" + std::string(4 << 20, 's');
     {
         FileSizeLimit limit(1 << 20);
         LogCapture log;
         p->setString("name", secret);
+        p->flush();  // the limit holds for the writer thread too
         ASSERT_EQ(log.errors.size(), 1u) << log.text().substr(0, 500);
         EXPECT_EQ(log.lines, log.errors);
         EXPECT_TRUE(log.contains("name")) << "says which setting was lost";
@@ -233,10 +235,14 @@ TEST(FailingWrite, ADiskThatStaysFullGivesOneLineNotOnePerWrite) {
     ScratchDir dir;
     auto p = SqlitePreferences::open(dir / "prefs.db");
     p->setInt("pref_coins", 10);
+    p->flush();
     FileSizeLimit limit(1);
     LogCapture log;
     // A shooter game saves on every kill; a full disk must not fill the log with them.
-    for (int i = 0; i < 600; ++i) p->setString("pref_nickname", std::string(8192, 'n'));
+    for (int i = 0; i < 600; ++i) {
+        p->setString("pref_nickname", std::string(8192, 'n'));
+        p->flush();  // each one a commit that fails, as when the game waited on them
+    }
     EXPECT_EQ(log.errors.size(), 1u) << log.text().substr(0, 500);
     EXPECT_EQ(p->getInt("pref_coins", 0), 10);
 }

@@ -1,0 +1,79 @@
+// Hitches at scene changes: the CPU time of loading the shooter (`load 3`:
+// building the scene and running its first frame, where the navmesh comes in),
+// and the wall time of the driver program's cold start into the main menu,
+// the game's content read from disk for the first time.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/sim_driver.hpp"
+#include "scenes/game.hpp"
+
+extern char** environ;
+
+namespace {
+
+void BM_LoadShooter(benchmark::State& state) {
+    const auto dir = std::filesystem::temp_directory_path() / "grisk-bench-scene-load";
+    std::filesystem::remove_all(dir);
+    std::ostringstream out, err;
+    {
+        app::SimDriver sim({scenes::gameDefinition(), dir, 1, false}, out);
+        std::istringstream warm("load 0\n");  // the content read once, as the game has at its start
+        sim.run(warm, err);
+        for (auto _ : state) {
+            std::istringstream load("load 3\n");
+            sim.run(load, err);
+            state.PauseTiming();
+            std::istringstream back("load 0\n");  // each load of 3 comes from the menu, as a player's does
+            sim.run(back, err);
+            state.ResumeTiming();
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// The whole program: start, open the data directory, build the menu, draw its
+// first frame, exit. Wall time, as the player waits it.
+void BM_MenuColdStart(benchmark::State& state) {
+    const auto dir = std::filesystem::temp_directory_path() / "grisk-bench-cold-start";
+    const auto script = dir / "start.sim";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        std::ofstream(script) << "frames 1\n";
+        const std::string data = dir.string(), file = script.string();
+        char* argv[] = {const_cast<char*>(GRISK_SIM_PATH), const_cast<char*>("--data"), const_cast<char*>(data.c_str()),
+                        const_cast<char*>(file.c_str()), nullptr};
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init(&quiet);
+        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+        state.ResumeTiming();
+        pid_t pid = 0;
+        int status = 0;
+        if (posix_spawn(&pid, GRISK_SIM_PATH, &quiet, nullptr, argv, environ) != 0 || waitpid(pid, &status, 0) != pid ||
+            !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("grisk-sim did not start and exit cleanly");
+        }
+        state.PauseTiming();
+        posix_spawn_file_actions_destroy(&quiet);
+        state.ResumeTiming();
+    }
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+BENCHMARK(BM_LoadShooter)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_MenuColdStart)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK_MAIN();
