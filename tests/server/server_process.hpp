@@ -20,23 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.hpp"
+
 namespace server_test {
 
-class TempDir {
-public:
-    TempDir() {
-        std::random_device rd;
-        path = std::filesystem::temp_directory_path() / ("grisk-server-test-" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::filesystem::path path;
-};
+using TempDir = testing_support::TempDir;
 
 inline const char* postgresUrl() {
     const char* url = std::getenv("GRISK_TEST_PG_URL");

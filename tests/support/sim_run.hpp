@@ -11,24 +11,9 @@
 
 #include "app/sim_driver.hpp"
 #include "scenes/game.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace testing_support {
-
-class TempDir {
-public:
-    TempDir() {
-        std::random_device rd;
-        path = std::filesystem::temp_directory_path() / ("grisk-test-" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::filesystem::path path;
-};
 
 class SimRun {
 public:
