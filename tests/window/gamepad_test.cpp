@@ -13,6 +13,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "app/house_ad_overlay.hpp"
 #include "app/window_game.hpp"
 #include "app/window_input.hpp"
 #include "engine/core/game_object.hpp"
@@ -131,6 +132,8 @@ TEST_F(Gamepad, PlaysTheShootersFirstSecondsMovingLookingFiringReloadingAndPausi
     seconds(0.3);
     EXPECT_GT(glm::dot(turned, camera->transform().forward()), 0.999f) << "a centred stick stops turning";
 
+    // A house ad may cover the controls for its few seconds; the trigger is for the game.
+    ASSERT_TRUE(until([&] { return find(app::HouseAdOverlay::kOverlayName) == nullptr; }, 10.0));
     const int full = rounds();
     ASSERT_GT(full, 1) << text("BulletsCount");
     axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 1.0f);
