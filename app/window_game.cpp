@@ -1,5 +1,7 @@
 #include "app/window_game.hpp"
 
+#include <algorithm>
+
 #include "engine/audio/audio_system.hpp"
 #include "engine/audio/openal_backend.hpp"
 #include "engine/core/game_object.hpp"
@@ -24,6 +26,7 @@ WindowGame::WindowGame(engine::GameDefinition game, const std::filesystem::path&
 WindowGame::~WindowGame() = default;
 
 void WindowGame::frame() {
+    applyPadLook();
     engine_->frame();
     for (const engine::Vec2& p : pendingUps_) events_->pointerUp(kTapPointer, p);
     pendingUps_.clear();
@@ -105,7 +108,71 @@ void WindowGame::keyDown(engine::Key key) {
 void WindowGame::setMoveKeys(bool up, bool down, bool left, bool right) {
     const float h = (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f);
     const float v = (up ? 1.0f : 0.0f) - (down ? 1.0f : 0.0f);
-    engine_->input().setHeldAxes(h, v);
+    keyAxes_ = engine::Vec2(h, v);
+    applyMove();
+}
+
+void WindowGame::applyMove() {
+    const engine::Vec2 axes = padAxes_ != engine::Vec2(0.0f) ? padAxes_ : keyAxes_;
+    engine_->input().setHeldAxes(axes.x, axes.y);
+}
+
+void WindowGame::setPadMove(float horizontal, float vertical) {
+    const engine::Vec2 axes(horizontal, vertical);
+    if (axes == padAxes_) return;
+    padAxes_ = axes;
+    applyMove();
+}
+
+void WindowGame::setPadLook(float horizontal, float vertical) { padLook_ = engine::Vec2(horizontal, vertical); }
+
+// The right stick is a thumb held on the look area and slid at the stick's
+// speed, so the look turns exactly as a drag of the same length would.
+void WindowGame::applyPadLook() {
+    if (padLook_ == engine::Vec2(0.0f)) {
+        if (padLooking_) events_->pointerUp(kPadLookPointer, padLookAt_);
+        padLooking_ = false;
+        return;
+    }
+    if (!padLooking_) {
+        if (!centreOf(controls().look, padLookAt_)) return;
+        events_->pointerDown(kPadLookPointer, padLookAt_);
+        padLooking_ = true;
+    }
+    // The frame before stands for this one; a long stall must not spin the view.
+    const float dt = std::min(static_cast<float>(engine_->timeState().unscaledDeltaTime), 0.1f);
+    padLookAt_ += padLook_ * (kPadLookSpeed * dt);
+    events_->pointerMove(kPadLookPointer, padLookAt_);
+}
+
+void WindowGame::setPadFire(bool held) {
+    if (held == padFiring_) return;
+    engine::Vec2 fire;
+    if (held) {
+        if (!centreOf(controls().fire, fire)) return;  // nothing to fire here
+        events_->pointerDown(kPadFirePointer, fire);
+    } else {
+        if (!centreOf(controls().fire, fire)) fire = engine::Vec2(0.0f);
+        events_->pointerUp(kPadFirePointer, fire);
+    }
+    padFiring_ = held;
+}
+
+void WindowGame::padButton(PadButton b) {
+    switch (b) {
+        case PadButton::A:
+            if (events_->focused())
+                events_->submitFocus();
+            else
+                (void)tap(controls().action);
+            break;
+        case PadButton::X: (void)tap(controls().reload); break;
+        case PadButton::Start: (void)tap(controls().pause); break;
+        case PadButton::Up: events_->moveFocus(engine::Vec2(0, -1)); break;
+        case PadButton::Down: events_->moveFocus(engine::Vec2(0, 1)); break;
+        case PadButton::Left: events_->moveFocus(engine::Vec2(-1, 0)); break;
+        case PadButton::Right: events_->moveFocus(engine::Vec2(1, 0)); break;
+    }
 }
 
 static engine::OpenAlBackend* openAl() {

@@ -1,6 +1,6 @@
 // The game as the window program runs it: the game host on the real clock
 // with sound, and the mapping of mouse, touch and keys onto the game's own
-// controls.
+// controls, and a gamepad's sticks and buttons onto the same.
 #pragma once
 
 #include <filesystem>
@@ -27,6 +27,14 @@ public:
     static constexpr int kLookPointer = 1001;
     // Taps made for keys (Esc, R) and for leaving the app.
     static constexpr int kTapPointer = 1002;
+    // The gamepad's trigger and right stick, apart from the mouse's so both can play.
+    static constexpr int kPadFirePointer = 1003;
+    static constexpr int kPadLookPointer = 1004;
+    // Look-area pixels a full right stick drags per second: a half turn in
+    // about a second at the look area's own sensitivity.
+    static constexpr float kPadLookSpeed = 900.0f;
+
+    enum class PadButton { A, X, Start, Up, Down, Left, Right };
 
     // An empty cloudUrl keeps the leaderboard in the data directory.
     WindowGame(engine::GameDefinition game, const std::filesystem::path& dataDir, const std::string& cloudUrl = {});
@@ -62,6 +70,17 @@ public:
 
     // Held movement keys, as the move stick's axes.
     void setMoveKeys(bool up, bool down, bool left, bool right);
+    // The gamepad, its sticks past their dead zone (-1..1; move: up forward,
+    // look: as the screen, y down). The left stick overrules the keys while off
+    // centre; the right drags the look area every frame it is off centre; the
+    // trigger holds the fire button.
+    void setPadMove(float horizontal, float vertical);
+    void setPadLook(float horizontal, float vertical);
+    void setPadFire(bool held);
+    // A presses the focused menu button, or else the action button; X taps
+    // reload, Start pause; the D-pad moves the menu focus.
+    void padButton(PadButton b);
+
     // The player left the game (focus lost, app sent to the background):
     // pause it if it can pause and is not paused already.
     void pauseForBackground();
@@ -75,6 +94,12 @@ private:
     std::vector<engine::Vec2> pendingUps_;
     bool leftOnUi_ = false, firing_ = false, looking_ = false;
     engine::Vec2 lookStart_{0, 0}, lookMouseStart_{0, 0};
+
+    void applyMove();
+    void applyPadLook();
+    engine::Vec2 keyAxes_{0, 0}, padAxes_{0, 0}, padLook_{0, 0};
+    bool padFiring_ = false, padLooking_ = false;
+    engine::Vec2 padLookAt_{0, 0};
 };
 
 }  // namespace app

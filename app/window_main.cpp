@@ -16,8 +16,10 @@
 #include <utility>
 
 #include "app/options.hpp"
+#include "base/log.hpp"
 #include "base/log_file.hpp"
 #include "app/window_game.hpp"
+#include "app/window_input.hpp"
 #include "engine/core/input.hpp"
 #include "engine/core/screen.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
@@ -79,6 +81,9 @@ std::optional<std::string> openWindow(bool fullscreen, Window& w) {
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER"))
         return "only the " + driver + " video driver";
+    // A machine without gamepad support still plays with mouse, touch and keys.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        base::log(base::Level::Info, std::string("no gamepads: ") + SDL_GetError());
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -101,117 +106,6 @@ std::pair<int, int> syncDrawableSize(SDL_Window* window, engine::Screen& screen)
     return {dw, dh};
 }
 
-// SDL's mouse, touch, key and window events as the game's controls.
-class WindowInput {
-public:
-    // A run that takes a screenshot keeps playing when the window loses focus.
-    WindowInput(SDL_Window* window, app::WindowGame& game, bool pauseInBackground)
-        : window_(window), game_(game), pauseInBackground_(pauseInBackground) {}
-
-    // Handles every pending event; false once the window has been closed.
-    bool pollEvents() {
-        bool running = true;
-        SDL_Event e;
-        while (SDL_PollEvent(&e)) running = handle(e) && running;
-        return running;
-    }
-
-    // The move stick only hears of changes, so a thumb on it is not overruled.
-    void updateMoveKeys() {
-        const Uint8* k = SDL_GetKeyboardState(nullptr);
-        const bool now[4] = {k[SDL_SCANCODE_W] || k[SDL_SCANCODE_UP], k[SDL_SCANCODE_S] || k[SDL_SCANCODE_DOWN],
-                             k[SDL_SCANCODE_A] || k[SDL_SCANCODE_LEFT], k[SDL_SCANCODE_D] || k[SDL_SCANCODE_RIGHT]};
-        if (std::equal(now, now + 4, moveKeys_)) return;
-        std::copy(now, now + 4, moveKeys_);
-        game_.setMoveKeys(now[0], now[1], now[2], now[3]);
-    }
-
-private:
-    // False for the event that closes the window.
-    bool handle(const SDL_Event& e) {
-        switch (e.type) {
-            case SDL_QUIT:
-                return false;
-            case SDL_APP_WILLENTERBACKGROUND:
-                if (pauseInBackground_) game_.pauseForBackground();
-                break;
-            case SDL_APP_DIDENTERFOREGROUND:
-                game_.resumeFromBackground();
-                break;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && pauseInBackground_) game_.pauseForBackground();
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) game_.resumeFromBackground();
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (e.button.which == SDL_TOUCH_MOUSEID) break;
-                if (e.button.button == SDL_BUTTON_LEFT) game_.leftDown(toScreen(e.button.x, e.button.y));
-                if (e.button.button == SDL_BUTTON_RIGHT) game_.rightDown(toScreen(e.button.x, e.button.y));
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.which == SDL_TOUCH_MOUSEID) break;
-                if (e.button.button == SDL_BUTTON_LEFT) game_.leftUp(toScreen(e.button.x, e.button.y));
-                if (e.button.button == SDL_BUTTON_RIGHT) game_.rightUp();
-                break;
-            case SDL_MOUSEMOTION:
-                if (e.motion.which != SDL_TOUCH_MOUSEID) game_.mouseMove(toScreen(e.motion.x, e.motion.y));
-                break;
-            case SDL_FINGERDOWN:
-                game_.events().pointerDown(fingerPointer(e.tfinger.fingerId), fingerAt(e.tfinger));
-                break;
-            case SDL_FINGERMOTION:
-                game_.events().pointerMove(fingerPointer(e.tfinger.fingerId), fingerAt(e.tfinger));
-                break;
-            case SDL_FINGERUP:
-                game_.events().pointerUp(fingerPointer(e.tfinger.fingerId), fingerAt(e.tfinger));
-                fingers_.erase(e.tfinger.fingerId);
-                break;
-            case SDL_KEYDOWN:
-                if (e.key.repeat) break;
-                if (e.key.keysym.sym == SDLK_ESCAPE) game_.keyDown(engine::Key::Escape);
-                if (e.key.keysym.sym == SDLK_r) game_.keyDown(engine::Key::R);
-                if (e.key.keysym.sym == SDLK_q) game_.keyDown(engine::Key::Q);
-                break;
-            default:
-                break;
-        }
-        return true;
-    }
-
-    // Window points to screen pixels (they differ on high-density displays).
-    engine::Vec2 toScreen(int x, int y) const {
-        int ww = 1, wh = 1;
-        SDL_GetWindowSize(window_, &ww, &wh);
-        const engine::Screen& screen = game_.engine().screen();
-        return engine::Vec2(
-            static_cast<float>(x) * static_cast<float>(screen.width()) / static_cast<float>(std::max(ww, 1)),
-            static_cast<float>(y) * static_cast<float>(screen.height()) / static_cast<float>(std::max(wh, 1)));
-    }
-
-    // Each finger keeps the lowest pointer id free when it touched down.
-    int fingerPointer(SDL_FingerID id) {
-        auto it = fingers_.find(id);
-        if (it != fingers_.end()) return it->second;
-        int next = app::WindowGame::kFirstFinger;
-        for (bool taken = true; taken; ++next) {
-            taken = false;
-            for (auto& [fid, p] : fingers_) taken = taken || p == next;
-            if (!taken) break;
-        }
-        return fingers_[id] = next;
-    }
-
-    engine::Vec2 fingerAt(const SDL_TouchFingerEvent& f) const {
-        const engine::Screen& screen = game_.engine().screen();
-        return engine::Vec2(f.x * static_cast<float>(screen.width()), f.y * static_cast<float>(screen.height()));
-    }
-
-    SDL_Window* window_;
-    app::WindowGame& game_;
-    bool pauseInBackground_;
-    std::map<SDL_FingerID, int> fingers_;
-    bool moveKeys_[4] = {false, false, false, false};
-};
-
 // Saves the frame just drawn and says so; the program's exit code.
 int saveScreenshot(const std::filesystem::path& file, int width, int height, const engine::gl::GlRenderer& renderer) {
     std::string error;
@@ -228,7 +122,7 @@ int saveScreenshot(const std::filesystem::path& file, int width, int height, con
 // the program's exit code.
 int runLoop(SDL_Window* window, app::WindowGame& game, engine::gl::GlRenderer& renderer, const app::ProgramOptions& o) {
     engine::Engine& engine = game.engine();
-    WindowInput input(window, game, !o.screenshot);
+    app::WindowInput input(window, game, !o.screenshot);
     engine::UiDrawList ui;
     const double shotAt = engine.clock().realtimeSeconds() + o.after;
     // The frame in which the window is closed is still played and drawn.

@@ -26,7 +26,8 @@ engine::GameDefinition gameDefinition() {
                   .look = "LookArea",
                   .pause = "PauseButton",
                   .pausePanel = "PausePanel",
-                  .reload = "ReloadButton"};
+                  .reload = "ReloadButton",
+                  .action = "ActionButton"};
     return g;
 }
 

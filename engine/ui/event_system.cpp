@@ -1,6 +1,7 @@
 #include "engine/ui/event_system.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -89,6 +90,8 @@ void EventSystem::pointerDown(int pointerId, Vec2 position) { queue_.push_back({
 void EventSystem::pointerMove(int pointerId, Vec2 position) { queue_.push_back({Kind::Move, pointerId, position}); }
 void EventSystem::pointerUp(int pointerId, Vec2 position) { queue_.push_back({Kind::Up, pointerId, position}); }
 void EventSystem::pointerCancel(int pointerId) { queue_.push_back({Kind::Cancel, pointerId, Vec2(0.0f)}); }
+void EventSystem::moveFocus(Vec2 direction) { queue_.push_back({Kind::FocusMove, 0, direction}); }
+void EventSystem::submitFocus() { queue_.push_back({Kind::Submit, 0, Vec2(0.0f)}); }
 
 void EventSystem::onInputStage() {
     // Input queued by a handler now is next frame's.
@@ -100,6 +103,8 @@ void EventSystem::onInputStage() {
             case Kind::Move: move(q.pointerId, q.position); break;
             case Kind::Up: up(q.pointerId, q.position); break;
             case Kind::Cancel: cancel(q.pointerId); break;
+            case Kind::FocusMove: stepFocus(q.position); break;
+            case Kind::Submit: submit(); break;
         }
     }
 }
@@ -213,6 +218,84 @@ void EventSystem::cancel(int pointerId) {
     if (p.data.dragging) send<IEndDragHandler>(live(p.drag), [&](IEndDragHandler& h) { h.onEndDrag(p.data); });
     pointers_.erase(it);
     cancelled_.push_back(pointerId);
+}
+
+}  // namespace engine
+
+namespace engine {
+
+std::vector<GameObject*> EventSystem::focusable() const {
+    std::vector<GameObject*> out;
+    const Canvas* topmost = nullptr;
+    for (Graphic* g : drawList()) {
+        GameObject* o = handlerFor<Selectable>(&g->gameObject());
+        if (!o || (!out.empty() && out.back() == o)) continue;
+        auto* control = o->getComponent<Selectable>();
+        if (!control || !control->isInteractable() || !dynamic_cast<IPointerClickHandler*>(control)) continue;
+        auto* rt = o->getComponent<RectTransform>();
+        // Covered by a panel or off the screen: a finger could not press it either.
+        if (!rt || handlerFor<Selectable>(raycast(rt->screenRect().center())) != o) continue;
+        const Canvas* canvas = Canvas::of(*o);
+        const Canvas* root = canvas ? &canvas->rootCanvas() : nullptr;
+        if (root != topmost) out.clear();  // a later canvas is drawn over the earlier ones
+        topmost = root;
+        if (std::find(out.begin(), out.end(), o) == out.end()) out.push_back(o);
+    }
+    return out;
+}
+
+GameObject* EventSystem::focused() const {
+    GameObject* f = live(focused_);
+    if (!f) return nullptr;
+    const std::vector<GameObject*> candidates = focusable();
+    return std::find(candidates.begin(), candidates.end(), f) != candidates.end() ? f : nullptr;
+}
+
+void EventSystem::stepFocus(Vec2 direction) {
+    const std::vector<GameObject*> candidates = focusable();
+    auto centre = [](GameObject* o) { return o->getComponent<RectTransform>()->screenRect().center(); };
+    GameObject* current = focused();
+    if (candidates.empty()) {
+        focused_.reset();
+        return;
+    }
+    if (!current) {
+        // Reading order: the highest row, then its leftmost button.
+        GameObject* first = *std::min_element(candidates.begin(), candidates.end(), [&](GameObject* a, GameObject* b) {
+            const Vec2 ca = centre(a), cb = centre(b);
+            return ca.y != cb.y ? ca.y < cb.y : ca.x < cb.x;
+        });
+        focused_ = Handle<GameObject>(first);
+        return;
+    }
+    if (glm::length(direction) <= 0.0f) return;
+    const Vec2 dir = glm::normalize(direction);
+    const Vec2 from = centre(current);
+    GameObject* best = nullptr;
+    float bestScore = 0;
+    for (GameObject* c : candidates) {
+        if (c == current) continue;
+        const Vec2 d = centre(c) - from;
+        const float along = glm::dot(d, dir);
+        if (along <= 0.5f) continue;
+        // A button off to the side counts as farther than one straight ahead.
+        const float aside = std::abs(d.x * dir.y - d.y * dir.x);
+        const float score = along + 2.0f * aside;
+        if (!best || score < bestScore) {
+            best = c;
+            bestScore = score;
+        }
+    }
+    if (best) focused_ = Handle<GameObject>(best);
+}
+
+void EventSystem::submit() {
+    GameObject* f = focused();
+    if (!f) return;
+    PointerEventData data;
+    data.pointerId = -1;  // no pointer: the focus itself
+    data.position = data.pressPosition = f->getComponent<RectTransform>()->screenRect().center();
+    send<IPointerClickHandler>(f, [&](IPointerClickHandler& h) { h.onPointerClick(data); });
 }
 
 }  // namespace engine

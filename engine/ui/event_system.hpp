@@ -12,6 +12,11 @@
 // then drag events, and end-drag at the up; a drag taken by another object
 // than the pressed one cancels the click.
 //
+// A gamepad walks the menus through the focus: moveFocus goes to the nearest
+// active button in a direction, submitFocus clicks it. Only buttons a touch
+// could reach on the topmost canvas that has any take the focus, so an open
+// panel keeps it away from what it covers.
+//
 // Positions are screen pixels with the origin at the top-left, y down.
 #pragma once
 
@@ -58,6 +63,13 @@ public:
     // its children, later siblings over earlier ones.
     std::vector<Graphic*> drawList() const;
 
+    // Queued like the pointers. A move with no focus yet takes the first
+    // button in reading order; with nothing in `direction` the focus stays.
+    void moveFocus(Vec2 direction);
+    void submitFocus();
+    // The button with the focus, while it can still take it; null otherwise.
+    GameObject* focused() const;
+
     // The control last pressed (an input field being edited, an open dropdown).
     GameObject* selected() const { return selected_.get(); }
     bool isPointerDown(int pointerId) const { return pointers_.count(pointerId) > 0; }
@@ -67,7 +79,7 @@ public:
 private:
     friend class Canvas;
 
-    enum class Kind { Down, Move, Up, Cancel };
+    enum class Kind { Down, Move, Up, Cancel, FocusMove, Submit };
     struct Queued {
         Kind kind;
         int pointerId;
@@ -83,6 +95,10 @@ private:
     void up(int pointerId, Vec2 position);
     void cancel(int pointerId);
     void select(GameObject* o);
+    void stepFocus(Vec2 direction);
+    void submit();
+    // The buttons that may take the focus now, back to front.
+    std::vector<GameObject*> focusable() const;
 
     Engine* engine_;
     // Enabled canvases of active objects, in the order they were made. Walked
@@ -92,6 +108,7 @@ private:
     std::map<int, Pointer> pointers_;
     std::vector<int> cancelled_;  // their up may still come; it is not news
     Handle<GameObject> selected_;
+    Handle<GameObject> focused_;
 };
 
 }  // namespace engine

@@ -132,6 +132,39 @@ void imageVertices(const Image& img, const Rect& r, Vertices& v) {
         pushRadial(v, r, pivot, start + total, -total * f);
 }
 
+// The focus frame: bright enough to find on the dark panels, thick enough to
+// see on a phone held at arm's length.
+constexpr Vec4 kFocusColor{1.0f, 0.82f, 0.25f, 1.0f};
+constexpr float kFocusThickness = 0.06f;  // of the button's shorter side
+constexpr float kFocusMinThickness = 3.0f;
+
+void pushFocusFrame(const EventSystem& events, UiDrawList& out) {
+    GameObject* f = events.focused();
+    if (!f) return;
+    auto* rt = f->getComponent<RectTransform>();
+    const Rect r = rt->screenRect();
+    if (r.width <= 0 || r.height <= 0) return;
+    const float t = std::max(kFocusMinThickness, kFocusThickness * std::min(r.width, r.height));
+    const float x0 = r.x - t, y0 = r.y - t, x1 = r.x + r.width + t, y1 = r.y + r.height + t;
+    UiDrawList::Quad q;
+    q.rect = {x0, y0, x1 - x0, y1 - y0};
+    q.color = kFocusColor;
+    q.firstVertex = out.vertices.size();
+    auto uv = [&](float x, float y) { return Vec2((x - x0) / (x1 - x0), (y - y0) / (y1 - y0)); };
+    auto strip = [&](float ax, float ay, float bx, float by) {
+        const Vec2 a = uv(ax, ay), b = uv(bx, by);
+        pushQuad(out.vertices, ax, ay, bx, by, a.x, a.y, b.x, b.y);
+    };
+    strip(x0, y0, x1, r.y);                          // top
+    strip(x0, r.y + r.height, x1, y1);               // bottom
+    strip(x0, r.y, r.x, r.y + r.height);             // left
+    strip(r.x + r.width, r.y, x1, r.y + r.height);   // right
+    q.vertexCount = out.vertices.size() - q.firstVertex;
+    const Canvas* canvas = Canvas::of(*f);
+    q.clip = toList(canvas ? canvas->rootCanvas().screenRect() : r);
+    out.items.emplace_back(std::move(q));
+}
+
 }  // namespace
 
 void buildUiDrawList(const EventSystem& events, UiDrawList& out) {
@@ -175,6 +208,8 @@ void buildUiDrawList(const EventSystem& events, UiDrawList& out) {
             out.items.emplace_back(std::move(run));
         }
     }
+    // Last, so nothing of the topmost canvas hides it.
+    pushFocusFrame(events, out);
 }
 
 UiDrawList buildUiDrawList(const EventSystem& events) {

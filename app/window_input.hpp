@@ -1,0 +1,59 @@
+// SDL's mouse, touch, key, gamepad and window events as the game's controls.
+// handle() takes one event, so a test can feed it events of its own making.
+#pragma once
+
+#include <SDL.h>
+
+#include <map>
+
+#include "app/window_game.hpp"
+
+namespace app {
+
+class WindowInput {
+public:
+    // Stick travel, of full, inside which a worn stick's drift is ignored.
+    static constexpr float kStickDeadZone = 0.2f;
+    // Trigger travel that pulls and lets go of the fire button: apart, so a
+    // finger resting near the point does not fire in bursts.
+    static constexpr float kTriggerPull = 0.5f;
+    static constexpr float kTriggerRelease = 0.3f;
+
+    // A run that takes a screenshot keeps playing when the window loses
+    // focus. A null window maps mouse positions to screen pixels one to one.
+    WindowInput(SDL_Window* window, WindowGame& game, bool pauseInBackground)
+        : window_(window), game_(game), pauseInBackground_(pauseInBackground) {}
+    ~WindowInput();
+    WindowInput(const WindowInput&) = delete;
+    WindowInput& operator=(const WindowInput&) = delete;
+
+    // Handles every pending event; false once the window has been closed.
+    bool pollEvents();
+    // False for the event that closes the window.
+    bool handle(const SDL_Event& e);
+
+    // The move stick only hears of changes, so a thumb on it is not overruled.
+    void updateMoveKeys();
+
+private:
+    void axis(const SDL_ControllerAxisEvent& a);
+    void button(const SDL_ControllerButtonEvent& b);
+    void controllerAdded(int deviceIndex);
+    void controllerRemoved(SDL_JoystickID id);
+
+    engine::Vec2 toScreen(int x, int y) const;
+    int fingerPointer(SDL_FingerID id);
+    engine::Vec2 fingerAt(const SDL_TouchFingerEvent& f) const;
+
+    SDL_Window* window_;
+    WindowGame& game_;
+    bool pauseInBackground_;
+    std::map<SDL_FingerID, int> fingers_;
+    std::map<SDL_JoystickID, SDL_GameController*> controllers_;
+    bool moveKeys_[4] = {false, false, false, false};
+    // Raw stick axes (-1..1, y down) and the trigger, as last reported.
+    float leftX_ = 0, leftY_ = 0, rightX_ = 0, rightY_ = 0;
+    bool triggerHeld_ = false;
+};
+
+}  // namespace app
