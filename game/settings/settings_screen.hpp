@@ -37,6 +37,9 @@ public:
     void stepLess(size_t row) { step(row, -1); }
     void stepMore(size_t row) { step(row, +1); }
 
+    // Shows the stored values again (after a change made elsewhere).
+    void refresh() { show(); }
+
     size_t selectedRow() const { return selected_; }
 
     // The next value a step from `value` gives, held in the setting's range.
