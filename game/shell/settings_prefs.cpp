@@ -17,7 +17,7 @@ enum Index { kLook, kInvert, kMusic, kEffects, kVibration, kResolution, kPost, k
 const SettingsPrefs::Setting& at(Index i) { return SettingsPrefs::all()[static_cast<size_t>(i)]; }
 
 bool percentSetting(const SettingsPrefs::Setting& s) {
-    return std::string_view(s.key) == SettingsPrefs::PREF_LOOK_SENSITIVITY || std::string_view(s.key) == SettingsPrefs::PREF_RESOLUTION_SCALE;
+    return std::string_view(s.key) == SettingsPrefs::PREF_LOOK_SENSITIVITY;
 }
 
 }  // namespace

@@ -129,10 +129,9 @@ TEST_F(Settings, BadValuesAreRefusedAndChangeNothing) {
     for (const char* line : {"set music_volume 150\n", "set music_volume -1\n", "set frame_cap 45\n",
                              "set look_sensitivity 5\n", "set look_sensitivity nan\n", "set vibration maybe\n",
                              "set loudness 3\n"}) {
-        TempDir other;
-        SimRun bad(data.path);
-        EXPECT_NE(bad.run(line), 0) << line;
-        EXPECT_NE(bad.err.str().find("set: "), std::string::npos) << line << bad.err.str();
+        sim->err.str("");
+        EXPECT_NE(sim->run(line), 0) << line;
+        EXPECT_EQ(sim->err.str().rfind("grisk-sim: line 1: set: ", 0), 0u) << line << sim->err.str();
     }
     EXPECT_FLOAT_EQ(SettingsPrefs::MusicVolume(), 0.4f);
 }
