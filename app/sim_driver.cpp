@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "engine/audio/audio_system.hpp"
 #include "engine/host/driver_bot.hpp"
 #include "engine/core/debug.hpp"
 #include "engine/render/renderer.hpp"
@@ -19,6 +20,9 @@
 #include "engine/ui/input_field.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
+#include "game/fpkit/mirrored_layout.hpp"
+#include "game/settings/settings_screen.hpp"
+#include "game/shell/settings_prefs.hpp"
 #include "platform/house_ad_network.hpp"
 #include "platform/preferences.hpp"
 #include "platform/scripted_ad_network.hpp"
@@ -268,6 +272,12 @@ const std::vector<SimDriver::Command>& SimDriver::commands() {
          {{K::Name, "KEY"}, {K::Choice, "int|string", "type"}, {K::Rest, "VALUE"}},
          "write a stored preference",
          &SimDriver::setPref},
+        {"open settings", {}, "open the settings screen of the scene (the menu's, or a pause panel's)",
+         &SimDriver::openSettings},
+        {"set",
+         {{K::Name, "NAME"}, {K::Name, "VALUE"}},
+         "change a setting as the settings screen does (look_sensitivity 1.5, vibration off, ...)",
+         &SimDriver::setSetting},
         {"load", {{K::Count, "N", "build index"}}, "load scene N", &SimDriver::load},
         {"bot", {{K::Name, "NAME|off"}}, "hand the controls to a bot (shooter), or take them back", &SimDriver::bot},
         {"print text", {{K::Name, "NAME"}}, "the text of a label or input field", &SimDriver::printText},
@@ -280,6 +290,7 @@ const std::vector<SimDriver::Command>& SimDriver::commands() {
         {"print position", {{K::Name, "NAME"}}, "an object's world position", &SimDriver::printPosition},
         {"print timescale", {}, "the time scale", &SimDriver::printTimescale},
         {"print scene", {}, "the build index of the scene", &SimDriver::printScene},
+        {"print gains", {}, "the mixer's music and effects gains", &SimDriver::printGains},
         {"print objects", {}, "the path of every active object", &SimDriver::printObjects},
         {"print frametimes",
          {},
@@ -673,6 +684,40 @@ bool SimDriver::printPosition(const Args& a, std::string&) {
         const engine::Vec3 p = o->transform().position();
         print("position " + name + " " + formatFloat(p.x) + " " + formatFloat(p.y) + " " + formatFloat(p.z));
     }
+    return true;
+}
+
+bool SimDriver::openSettings(const Args&, std::string& error) {
+    auto screens = engine_->scene().findObjectsOfType<game::SettingsScreen>(true);
+    if (screens.empty()) return error = "open settings: this scene has no settings screen", false;
+    screens.front()->open();
+    return true;
+}
+
+bool SimDriver::setSetting(const Args& a, std::string& error) {
+    const game::SettingsPrefs::Setting* s = game::SettingsPrefs::find(a[0].text);
+    if (!s) {
+        std::string names;
+        for (const auto& each : game::SettingsPrefs::all()) names += std::string(names.empty() ? "" : ", ") + each.name;
+        return error = "set: no setting '" + a[0].text + "' (" + names + ")", false;
+    }
+    const std::optional<int32_t> v = game::SettingsPrefs::parse(*s, a[1].text);
+    if (!v || !game::SettingsPrefs::setValue(*s, *v))
+        return error = "set: '" + a[1].text + "' is not a value of " + s->name, false;
+    // What the screen does after a change, so an open screen and the layout show it.
+    for (auto* screen : engine_->scene().findObjectsOfType<game::SettingsScreen>(true)) screen->refresh();
+    game::MirroredLayout::refreshAll(engine_->scene());
+    print(std::string("setting ") + s->name + " " + game::SettingsPrefs::describe(*s, *v));
+    return true;
+}
+
+bool SimDriver::printGains(const Args&, std::string& error) {
+    auto* audio = engine::AudioSystem::find();
+    if (!audio) return error = "print gains: no audio system", false;
+    std::ostringstream s;
+    s << std::fixed << std::setprecision(2) << "gains music " << audio->groupGain(engine::AudioGroup::Music)
+      << " effects " << audio->groupGain(engine::AudioGroup::Effects);
+    print(s.str());
     return true;
 }
 

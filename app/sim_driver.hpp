@@ -78,6 +78,9 @@ private:
     bool type(const Args& a, std::string& error);
     bool ad(const Args& a, std::string& error);
     bool setPref(const Args& a, std::string& error);
+    bool openSettings(const Args& a, std::string& error);
+    bool setSetting(const Args& a, std::string& error);
+    bool printGains(const Args& a, std::string& error);
     bool load(const Args& a, std::string& error);
     bool bot(const Args& a, std::string& error);
     bool help(const Args& a, std::string& error);

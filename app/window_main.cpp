@@ -26,6 +26,7 @@
 #include "engine/render/gl/gl_screenshot.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/ui_draw_list_builder.hpp"
+#include "game/shell/settings_prefs.hpp"
 #include "scenes/game.hpp"
 
 namespace {
@@ -118,6 +119,16 @@ int saveScreenshot(const std::filesystem::path& file, int width, int height, con
     return 0;
 }
 
+// Holds the frame to the player's frame cap (a phone's battery lasts longer at
+// 30); at 60 the swap's vsync paces it. `frameStart` moves on to the next frame.
+void paceFrame(Uint64& frameStart) {
+    const Uint64 frequency = SDL_GetPerformanceFrequency();
+    const Uint64 budget = frequency / static_cast<Uint64>(std::max(1, game::SettingsPrefs::FrameCap()));
+    const Uint64 elapsed = SDL_GetPerformanceCounter() - frameStart;
+    if (elapsed < budget) SDL_Delay(static_cast<Uint32>((budget - elapsed) * 1000 / frequency));
+    frameStart = SDL_GetPerformanceCounter();
+}
+
 // Plays until the window is closed, or until the screenshot is due and taken;
 // the program's exit code.
 int runLoop(SDL_Window* window, app::WindowGame& game, engine::gl::GlRenderer& renderer, const app::ProgramOptions& o) {
@@ -126,6 +137,7 @@ int runLoop(SDL_Window* window, app::WindowGame& game, engine::gl::GlRenderer& r
     engine::UiDrawList ui;
     const double shotAt = engine.clock().realtimeSeconds() + o.after;
     // The frame in which the window is closed is still played and drawn.
+    Uint64 frameStart = SDL_GetPerformanceCounter();
     for (bool running = true; running;) {
         running = input.pollEvents();
         input.updateMoveKeys();
@@ -136,6 +148,7 @@ int runLoop(SDL_Window* window, app::WindowGame& game, engine::gl::GlRenderer& r
         if (o.screenshot && engine.clock().realtimeSeconds() >= shotAt)
             return saveScreenshot(*o.screenshot, dw, dh, renderer);
         SDL_GL_SwapWindow(window);
+        paceFrame(frameStart);
     }
     return 0;
 }

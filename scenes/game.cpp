@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.hpp"
 #include "game/shell/scenes.hpp"
+#include "game/shell/settings_prefs.hpp"
 #include "game/shooter/shooter_bot.hpp"
 #include "scenes/game_content.hpp"
 #include "scenes/scene_table.hpp"
@@ -10,6 +11,8 @@ namespace scenes {
 
 static void registerScenes(engine::Engine& e) {
     GameContent::get();
+    // The stored volumes reach the mixer before the first sound plays.
+    game::SettingsPrefs::applyAudio();
     e.registerScene(game::scenes::MainMenu, buildMainMenu);
     e.registerScene(game::scenes::Story, [](engine::Scene& s) { buildPlaceholderMode(s, "STORY"); });
     e.registerScene(game::scenes::Survival, [](engine::Scene& s) { buildPlaceholderMode(s, "SURVIVAL"); });

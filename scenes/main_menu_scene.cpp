@@ -144,6 +144,8 @@ void buildMainMenu(engine::Scene& s) {
     button(ui, "ShooterButton", {{0.3f, 0.38f}, {0, 300}, {620, 120}}, "SHOOTER",
            call(menu, &game::Menu::startShooter));
     button(ui, "ShopButton", {{0.3f, 0.38f}, {0, 450}, {620, 120}}, "SHOP", call(menu, &game::Menu::GoToShop));
+    engine::Button& settingsButton =
+        button(ui, "SettingsButton", {{0.3f, 0.38f}, {0, 600}, {620, 120}}, "SETTINGS", nullptr);
 
     GameObject& counters = element(ui, "Counters", {{1, 0}, {-420, 110}, {720, 160}});
     label(counters, "CoinsLabel", {{0, 0.25f}, {150, 0}, {300, 70}}, "COINS", 40, Text::Alignment::MiddleLeft,
@@ -173,6 +175,9 @@ void buildMainMenu(engine::Scene& s) {
     views.backBtn = backImage;
     backImage->setEnabled(false);
     for (auto* caption : back.gameObject().getComponentsInChildren<engine::Text>(true)) caption->setEnabled(false);
+
+    game::SettingsScreen& settings = addSettingsScreen(s, ui);
+    settingsButton.onClick.addListener(call(settings, &game::SettingsScreen::open));
 
     // Drawn over everything else once a button starts a load.
     GameObject& loading = canvas(s, "LoadingCanvas", 10);

@@ -15,11 +15,16 @@ void addPauseControls(engine::Scene& s, GameObject& ui) {
     button(panel, "ContinueButton", {{0.5f, 0.5f}, {0, 0}, {560, 130}}, "CONTINUE",
            call(pause, &game::Pause::changePauseVisible));
     button(panel, "MenuButton", {{0.5f, 0.5f}, {0, 170}, {560, 130}}, "MENU", call(pause, &game::Pause::onMenuClicked));
+    engine::Button& settingsButton =
+        button(panel, "SettingsButton", {{0.5f, 0.5f}, {0, 340}, {560, 130}}, "SETTINGS", nullptr);
     pause.pausePanel = panel;
 
     // After the panel, so it is drawn over it and takes the touch: the same
     // button closes the panel it opened.
     button(ui, "PauseButton", {{1, 0}, {-110, 90}, {140, 140}}, "II", call(pause, &game::Pause::changePauseVisible));
+    // Over the pause button too: while it is open the game stays paused under it.
+    game::SettingsScreen& settings = addSettingsScreen(s, ui);
+    settingsButton.onClick.addListener(call(settings, &game::SettingsScreen::open));
 }
 
 void buildPlaceholderMode(engine::Scene& s, const char* title) {

@@ -41,6 +41,11 @@ PlayerRig buildPlayerRig(engine::Scene& s, const engine::Vec3& position, float w
     GameObject& lookArea = element(*rig.canvas, "LookArea", {{0.75f, 0.5f}, {0, 0}, {960, 1080}});
     lookArea.addComponent<engine::Image>().color = {0, 0, 0, 0};
     lookArea.addComponent<game::LookJoystickHandler>();
+
+    rig.layout = &rig.canvas->addComponent<game::MirroredLayout>();
+    rig.layout->add(*moveArea.getComponent<engine::RectTransform>());
+    rig.layout->add(*ring.gameObject().getComponent<engine::RectTransform>());
+    rig.layout->add(*lookArea.getComponent<engine::RectTransform>());
     return rig;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/physics/character_controller.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/ui/floating_joystick.hpp"
+#include "game/fpkit/mirrored_layout.hpp"
 #include "game/fpkit/player_cam_controller.hpp"
 #include "game/fpkit/player_controller.hpp"
 
@@ -19,6 +20,8 @@ struct PlayerRig {
     game::PlayerController* controller = nullptr;
     game::PlayerCamController* look = nullptr;
     engine::FloatingJoystick* joystick = nullptr;
+    // The left-handed layout; a scene adds its own buttons (fire, reload, action).
+    game::MirroredLayout* layout = nullptr;
 };
 
 PlayerRig buildPlayerRig(engine::Scene& s, const engine::Vec3& position, float walkSpeed);

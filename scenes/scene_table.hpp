@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/core/scene.hpp"
+#include "game/settings/settings_screen.hpp"
 
 namespace scenes {
 
@@ -16,6 +17,10 @@ void buildPlaceholderMode(engine::Scene& s, const char* title);
 // an action button, a house trigger, and the first-person player.
 inline constexpr int kTestLevel = 90;
 void buildTestLevel(engine::Scene& s);
+
+// The settings screen over everything else on the canvas, closed; its
+// component's open() shows it.
+game::SettingsScreen& addSettingsScreen(engine::Scene& s, engine::GameObject& canvas);
 
 // The pause button and panel every playing scene has; the last thing a
 // scene adds to its canvas, so the button stays above everything but the ads.

@@ -183,7 +183,8 @@ engine::CanvasGroup& group(GameObject& o, float alpha) {
     return g;
 }
 
-void buildHud(engine::Scene& s, GameObject& ui, game::ShooterPlayer& player, game::GriskSpawner& spawner) {
+void buildHud(engine::Scene& s, GameObject& ui, game::ShooterPlayer& player, game::GriskSpawner& spawner,
+              game::MirroredLayout& layout) {
     // The four counters, top left.
     GameObject& counters = element(ui, "Counters", {{0, 0}, {330, 150}, {600, 240}});
     player.healthText = label(counters, "HealthText", {{0, 0}, {150, 40}, {260, 60}}, "100", 52,
@@ -240,6 +241,8 @@ void buildHud(engine::Scene& s, GameObject& ui, game::ShooterPlayer& player, gam
     icon.raycastTarget = false;
     reloadUi.reloadImage = icon;
     reloadUi.bulletsCountText = label(ui, "BulletsCount", {{1, 1}, {-480, -270}, {260, 60}}, "0/0", 44);
+    for (GameObject* o : {&fire, &reload.gameObject(), &reloadUi.bulletsCountText.get()->gameObject()})
+        layout.add(*o->getComponent<engine::RectTransform>());
 }
 
 void buildRetryScreen(GameObject& ui) {
@@ -299,7 +302,7 @@ void buildShooter(engine::Scene& s) {
     for (GameObject* place : built.group("PowerUpPlace")) powerUps.powerupsPlaces.emplace_back(*place);
 
     GameObject& ui = *rig.canvas;
-    buildHud(s, ui, player, spawner);
+    buildHud(s, ui, player, spawner, *rig.layout);
     auto& drop = label(ui, "PowerUpText", {{0.5f, 0.25f}, {0, 0}, {1400, 80}}, "", 48);
     group(drop.gameObject(), 0).blocksRaycasts = false;
     powerUps.powerUpDroppedText = drop;

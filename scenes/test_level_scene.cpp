@@ -47,6 +47,7 @@ void buildTestLevel(engine::Scene& s) {
     objective.gameObject().addComponent<game::AimsText>();
     engine::Button& action = button(ui, "ActionButton", {{1, 1}, {-220, -260}, {220, 220}}, "USE", nullptr);
     action.gameObject().setActive(false);
+    rig.layout->add(*action.gameObject().getComponent<engine::RectTransform>());
 
     // The crate: in reach (its trigger) it offers the action button.
     if (GameObject* crate = built.find("Crate")) {

@@ -63,6 +63,11 @@ void AudioSource::setIgnoreTimeScale(bool ignore) {
     pushSettings();
 }
 
+void AudioSource::setGroup(AudioGroup group) {
+    settings_.group = group;
+    pushSettings();
+}
+
 void AudioSource::pushSettings() {
     if (AudioBackend* b = backend(); b && b->isPlaying(voice_)) b->update(voice_, settings_);
 }

@@ -37,6 +37,10 @@ public:
     bool ignoreTimeScale() const { return settings_.ignoreTimeScale; }
     void setIgnoreTimeScale(bool ignore);
 
+    // Which of the mixer's gains applies: effects unless told (music).
+    AudioGroup group() const { return settings_.group; }
+    void setGroup(AudioGroup group);
+
     // From the start of the clip, even when already playing. Needs a clip, an
     // enabled source on an active object and an installed AudioSystem; without
     // them nothing plays and a debug line says why.

@@ -30,8 +30,15 @@ AudioSystem* AudioSystem::find() {
 }
 
 void AudioSystem::setBackend(std::unique_ptr<AudioBackend> backend) {
-    if (backend_) backend_->stopAll();
+    float gains[kAudioGroupCount] = {1, 1};
+    if (backend_) {
+        backend_->stopAll();
+        for (size_t g = 0; g < kAudioGroupCount; ++g) gains[g] = backend_->groupGain(static_cast<AudioGroup>(g));
+    }
     backend_ = backend ? std::move(backend) : std::make_unique<NullAudioBackend>();
+    for (size_t g = 0; g < kAudioGroupCount; ++g) backend_->setGroupGain(static_cast<AudioGroup>(g), gains[g]);
 }
+
+void AudioSystem::setGroupGain(AudioGroup group, float gain) { backend_->setGroupGain(group, gain); }
 
 }  // namespace engine

@@ -32,6 +32,11 @@ public:
     // Null means a NullAudioBackend. What the old backend was playing is gone.
     void setBackend(std::unique_ptr<AudioBackend> backend);
 
+    // The mixer's gain for a group (music, effects): 0..1, clamped; 0 mutes.
+    // Kept by the system, so a new backend gets the same gains.
+    void setGroupGain(AudioGroup group, float gain);
+    float groupGain(AudioGroup group) const { return backend_->groupGain(group); }
+
     // The synthesized clips of this engine (SoundSynth::byName reads them).
     SynthClipCache& synthClips() { return synthClips_; }
 

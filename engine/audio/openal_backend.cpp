@@ -158,7 +158,7 @@ ALuint OpenAlBackend::bufferFor(const std::shared_ptr<const AudioClip>& clip) {
 void OpenAlBackend::apply(Voice& v) {
     const AudioPlayback& p = v.playback;
     const double scale = p.ignoreTimeScale ? 1.0 : std::max(timeScale(), 0.0);
-    alSourcef(v.source, AL_GAIN, std::clamp(p.volume, 0.0f, 1.0f));
+    alSourcef(v.source, AL_GAIN, std::clamp(p.volume, 0.0f, 1.0f) * groupGain(p.group));
     // A pitch of 0 is not allowed; time scale 0 holds the source instead.
     alSourcef(v.source, AL_PITCH, static_cast<float>(std::max(1e-3, p.pitch * (scale > 0 ? scale : 1.0))));
     alSourcei(v.source, AL_LOOPING, p.loop ? AL_TRUE : AL_FALSE);
@@ -217,7 +217,15 @@ void OpenAlBackend::update(VoiceId id, const AudioPlayback& playback) {
     it->second.playback.pitch = playback.pitch;
     it->second.playback.loop = playback.loop;
     it->second.playback.ignoreTimeScale = playback.ignoreTimeScale;
+    it->second.playback.group = playback.group;
     apply(it->second);
+}
+
+void OpenAlBackend::setGroupGain(AudioGroup group, float gain) {
+    AudioBackend::setGroupGain(group, gain);
+    bind();
+    for (auto& [id, v] : voices_)
+        if (v.playback.group == group) apply(v);
 }
 
 void OpenAlBackend::release(VoiceId id) {

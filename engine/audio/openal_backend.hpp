@@ -36,6 +36,7 @@ public:
     bool isPlaying(VoiceId voice) const override;
     double time(VoiceId voice) const override;
     void advance() override;
+    void setGroupGain(AudioGroup group, float gain) override;
 
     // Silences everything while the app is in the background; the game clock
     // is not touched (the app stops running frames itself).

@@ -5,12 +5,15 @@
 #include "engine/render/render_settings.hpp"
 #include "engine/tween/sequence.hpp"
 #include "engine/tween/tween.hpp"
+#include "game/shell/settings_prefs.hpp"
 
 namespace game {
 
 void PlayerCamController::HandleLookJoystick(const engine::PointerEventData& eventData) {
-    const float dx = eventData.delta.x;
-    const float dyUp = -eventData.delta.y;  // an upward drag tilts the view up
+    const float k = SettingsPrefs::LookSensitivity();
+    const float dx = eventData.delta.x * k;
+    float dyUp = -eventData.delta.y * k;  // an upward drag tilts the view up
+    if (SettingsPrefs::InvertLook()) dyUp = -dyUp;
     horizontal += dx * horizontalRotationSpeed;
     vertical = std::clamp(vertical - dyUp * verticalRotationSpeed, -clampValue, clampValue);
 }

@@ -8,6 +8,7 @@
 #include "game/shooter/aim_increase_animator.hpp"
 #include "game/shooter/bullet.hpp"
 #include "game/shell/services.hpp"
+#include "game/shell/settings_prefs.hpp"
 #include "platform/vibration.hpp"
 
 namespace game {
@@ -77,7 +78,8 @@ int32_t Weapon::drawDamage() const {
 }
 
 void Weapon::LaunchBullet(float spread) {
-    if (auto* v = game::services().vibration) v->vibrate({0, info().vibroForce}, -1);
+    // The player's vibration setting is the one gate: off, the platform never hears of it.
+    if (auto* v = game::services().vibration; v && SettingsPrefs::Vibration()) v->vibrate({0, info().vibroForce}, -1);
     if (auto* a = audioSource.get()) a->play();
 
     engine::RaycastHit hit;

@@ -29,7 +29,7 @@ TEST(DriverCommands, BadLinesStopTheRunWithTheirLineNumberAndUsage) {
         // unknown verbs
         {"fly away", "unknown command 'fly'"},
         {"Wait 1", "unknown command 'Wait'"},
-        {"print", "usage: print text|active|pref|visible|position|timescale|scene|objects|frametimes ..."},
+        {"print", "usage: print text|active|pref|visible|position|timescale|scene|gains|objects|frametimes ..."},
         {"print colour X", "print: unknown fact 'colour'"},
         // missing arguments
         {"wait", "wait: missing S (usage: wait S)"},
@@ -197,7 +197,7 @@ TEST(DriverCommands, HelpListsEveryCommandAsTheReadmeDoes) {
         std::istringstream words(usage);
         std::string first, second;
         words >> first >> second;
-        verbs.insert(first == "print" ? first + " " + second : first);
+        verbs.insert(first == "print" || first == "open" ? first + " " + second : first);
     }
     for (const char* verb : {"wait",
                              "frames",

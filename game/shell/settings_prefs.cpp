@@ -1,0 +1,119 @@
+#include "game/shell/settings_prefs.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+#include "engine/audio/audio_system.hpp"
+#include "engine/core/debug.hpp"
+#include "game/shell/stored_prefs.hpp"
+
+namespace game {
+
+namespace {
+
+enum Index { kLook, kInvert, kMusic, kEffects, kVibration, kResolution, kPost, kFrameCap, kLeft };
+
+const SettingsPrefs::Setting& at(Index i) { return SettingsPrefs::all()[static_cast<size_t>(i)]; }
+
+bool percentSetting(const SettingsPrefs::Setting& s) {
+    return std::string_view(s.key) == SettingsPrefs::PREF_LOOK_SENSITIVITY;
+}
+
+}  // namespace
+
+const std::vector<SettingsPrefs::Setting>& SettingsPrefs::all() {
+    // Same order as Index above.
+    static const std::vector<Setting> settings = {
+        {"look_sensitivity", PREF_LOOK_SENSITIVITY, 25, 400, 100, false},
+        {"invert_look", PREF_INVERT_LOOK, 0, 1, 0, true},
+        {"music_volume", PREF_MUSIC_VOLUME, 0, 100, 100, false},
+        {"effects_volume", PREF_EFFECTS_VOLUME, 0, 100, 100, false},
+        {"vibration", PREF_VIBRATION, 0, 1, 1, true},
+        {"resolution_scale", PREF_RESOLUTION_SCALE, 50, 100, 100, false},
+        {"post_effects", PREF_POST_EFFECTS, 0, 1, 1, true},
+        {"frame_cap", PREF_FRAME_CAP, 30, 60, 60, false},
+        {"left_handed", PREF_LEFT_HANDED, 0, 1, 0, true},
+    };
+    return settings;
+}
+
+const SettingsPrefs::Setting* SettingsPrefs::find(const std::string& name) {
+    for (const Setting& s : all())
+        if (name == s.name) return &s;
+    return nullptr;
+}
+
+static bool valid(const SettingsPrefs::Setting& s, int32_t v) {
+    if (v < s.min || v > s.max) return false;
+    // The frame cap has two values, not a range.
+    if (std::string_view(s.key) == SettingsPrefs::PREF_FRAME_CAP) return v == 30 || v == 60;
+    return true;
+}
+
+int32_t SettingsPrefs::value(const Setting& s) {
+    const int32_t v = stored::getInt(s.key, s.def);
+    if (valid(s, v)) return v;
+    engine::Debug::log(std::string("setting ") + s.name + ": stored value " + std::to_string(v) +
+                       " is out of range, using " + std::to_string(s.def));
+    return s.def;
+}
+
+bool SettingsPrefs::setValue(const Setting& s, int32_t v) {
+    if (!valid(s, v)) return false;
+    stored::setInt(s.key, v);
+    if (std::string_view(s.key) == PREF_MUSIC_VOLUME || std::string_view(s.key) == PREF_EFFECTS_VOLUME) applyAudio();
+    return true;
+}
+
+std::optional<int32_t> SettingsPrefs::parse(const Setting& s, const std::string& text) {
+    if (s.toggle) {
+        if (text == "on" || text == "1") return 1;
+        if (text == "off" || text == "0") return 0;
+        return std::nullopt;
+    }
+    if (percentSetting(s)) {
+        // A multiplier ("1.5") or a percent ("150%").
+        const bool percent = !text.empty() && text.back() == '%';
+        const std::string number = percent ? text.substr(0, text.size() - 1) : text;
+        double d = 0;
+        const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), d);
+        if (ec != std::errc() || end != number.data() + number.size() || !std::isfinite(d)) return std::nullopt;
+        const double p = percent ? d : d * 100;
+        if (p < s.min || p > s.max) return std::nullopt;
+        return static_cast<int32_t>(std::lround(p));
+    }
+    int32_t v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || !valid(s, v)) return std::nullopt;
+    return v;
+}
+
+std::string SettingsPrefs::describe(const Setting& s, int32_t v) {
+    if (s.toggle) return v ? "ON" : "OFF";
+    if (std::string_view(s.key) == PREF_LOOK_SENSITIVITY) {
+        std::string out = std::to_string(v / 100) + "." + std::to_string(v % 100 / 10) + std::to_string(v % 10);
+        return out + "x";
+    }
+    if (std::string_view(s.key) == PREF_FRAME_CAP) return std::to_string(v) + " FPS";
+    return std::to_string(v) + "%";
+}
+
+float SettingsPrefs::LookSensitivity() { return static_cast<float>(value(at(kLook))) / 100.0f; }
+bool SettingsPrefs::InvertLook() { return value(at(kInvert)) == 1; }
+float SettingsPrefs::MusicVolume() { return static_cast<float>(value(at(kMusic))) / 100.0f; }
+float SettingsPrefs::EffectsVolume() { return static_cast<float>(value(at(kEffects))) / 100.0f; }
+bool SettingsPrefs::Vibration() { return value(at(kVibration)) == 1; }
+float SettingsPrefs::ResolutionScale() { return static_cast<float>(value(at(kResolution))) / 100.0f; }
+bool SettingsPrefs::PostEffects() { return value(at(kPost)) == 1; }
+int32_t SettingsPrefs::FrameCap() { return value(at(kFrameCap)); }
+bool SettingsPrefs::LeftHanded() { return value(at(kLeft)) == 1; }
+
+void SettingsPrefs::applyAudio() {
+    auto* audio = engine::AudioSystem::find();
+    if (!audio) return;
+    audio->setGroupGain(engine::AudioGroup::Music, MusicVolume());
+    audio->setGroupGain(engine::AudioGroup::Effects, EffectsVolume());
+}
+
+}  // namespace game

@@ -1,0 +1,64 @@
+// The player's settings as stored: look, sound, vibration, graphics, frame
+// cap and the hand the controls are laid out for. Every read is range-checked
+// (a stored value out of range reads as the default, with one debug line);
+// every write is stored at once and applied where the engine holds the value.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace game {
+
+class SettingsPrefs {
+public:
+    // One setting as the screen and the driver name it.
+    struct Setting {
+        const char* name;     // "look_sensitivity", ...
+        const char* key;      // its preference key
+        int32_t min;
+        int32_t max;
+        int32_t def;
+        bool toggle;          // on/off rather than a number
+    };
+    static const std::vector<Setting>& all();
+    static const Setting* find(const std::string& name);
+
+    // The stored value, or the default when it is missing or out of range.
+    static int32_t value(const Setting& s);
+    // False, with nothing stored, when the value is out of range; applies it at once.
+    static bool setValue(const Setting& s, int32_t value);
+    // "on", "off", "30", "1.5": the value a player or a script gives, if it is one.
+    static std::optional<int32_t> parse(const Setting& s, const std::string& text);
+    static std::string describe(const Setting& s, int32_t value);
+
+    // Multiplies the look drag: 0.25 to 4.
+    static float LookSensitivity();
+    static bool InvertLook();
+    // 0..1 gains; 0 mutes.
+    static float MusicVolume();
+    static float EffectsVolume();
+    static bool Vibration();
+    // The share of the window's pixels the scene is drawn at: 0.5 to 1.
+    static float ResolutionScale();
+    static bool PostEffects();
+    // 30 or 60 frames a second.
+    static int32_t FrameCap();
+    static bool LeftHanded();
+
+    // Hands the stored gains to the engine's audio system (at start and on a change).
+    static void applyAudio();
+
+    static constexpr const char* PREF_LOOK_SENSITIVITY = "pref_settings_look_sensitivity";  // percent
+    static constexpr const char* PREF_INVERT_LOOK = "pref_settings_invert_look";
+    static constexpr const char* PREF_MUSIC_VOLUME = "pref_settings_music_volume";  // percent
+    static constexpr const char* PREF_EFFECTS_VOLUME = "pref_settings_effects_volume";
+    static constexpr const char* PREF_VIBRATION = "pref_settings_vibration";
+    static constexpr const char* PREF_RESOLUTION_SCALE = "pref_settings_resolution_scale";  // percent
+    static constexpr const char* PREF_POST_EFFECTS = "pref_settings_post_effects";
+    static constexpr const char* PREF_FRAME_CAP = "pref_settings_frame_cap";
+    static constexpr const char* PREF_LEFT_HANDED = "pref_settings_left_handed";
+};
+
+}  // namespace game

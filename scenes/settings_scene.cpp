@@ -1,0 +1,53 @@
+#include <cctype>
+
+#include "game/settings/settings_screen.hpp"
+#include "scenes/scene_table.hpp"
+#include "scenes/ui_kit.hpp"
+
+namespace scenes {
+
+namespace {
+
+// "look_sensitivity" as a player reads it: "LOOK SENSITIVITY".
+std::string caption(const char* name) {
+    std::string out = name;
+    for (char& c : out) c = c == '_' ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+}  // namespace
+
+game::SettingsScreen& addSettingsScreen(engine::Scene& s, GameObject& ui) {
+    auto& screen = s.createObject("Settings").addComponent<game::SettingsScreen>();
+    GameObject& panel = stretched(ui, "SettingsPanel");
+    panel.addComponent<engine::Image>().color = {0.02f, 0.02f, 0.03f, 0.97f};
+    label(panel, "Title", {{0.5f, 0}, {0, 80}, {900, 110}}, "SETTINGS", 80, engine::Text::Alignment::MiddleCenter,
+          colors::kBlood);
+
+    const auto& settings = game::SettingsPrefs::all();
+    constexpr float kTop = 190, kRow = 88;
+    for (size_t i = 0; i < settings.size(); ++i) {
+        const game::SettingsPrefs::Setting& setting = settings[i];
+        GameObject& row = element(panel, setting.name, {{0.5f, 0}, {0, kTop + kRow * static_cast<float>(i)}, {1300, 80}});
+        auto& highlight = row.addComponent<engine::Image>();
+        highlight.raycastTarget = false;
+        label(row, "Name", {{0, 0.5f}, {300, 0}, {600, 76}}, caption(setting.name), 44,
+              engine::Text::Alignment::MiddleLeft);
+        engine::Handle<game::SettingsScreen> h(screen);
+        button(row, "Less", {{1, 0.5f}, {-560, 0}, {110, 76}}, "<", [h, i] {
+            if (auto* c = h.get()) c->stepLess(i);
+        });
+        engine::Text& value = label(row, "Value", {{1, 0.5f}, {-330, 0}, {320, 76}}, "", 44,
+                                    engine::Text::Alignment::MiddleCenter, colors::kGold);
+        button(row, "More", {{1, 0.5f}, {-100, 0}, {110, 76}}, ">", [h, i] {
+            if (auto* c = h.get()) c->stepMore(i);
+        });
+        screen.rows.push_back({&setting, engine::Handle<engine::Text>(value), engine::Handle<engine::Image>(highlight)});
+    }
+    button(panel, "SettingsBackButton", {{0.5f, 1}, {0, -70}, {360, 100}}, "BACK",
+           call(screen, &game::SettingsScreen::back));
+    screen.panel = panel;
+    return screen;
+}
+
+}  // namespace scenes

@@ -1,0 +1,171 @@
+// The settings as a player meets them through the driver: the screen opened
+// from the menu and the pause panel, each setting's effect read back from the
+// game, bad values refused, and everything kept across a restart.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio_system.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "game/fpkit/player_cam_controller.hpp"
+#include "game/shell/settings_prefs.hpp"
+#include "tests/support/sim_run.hpp"
+
+namespace {
+
+using game::SettingsPrefs;
+using testing_support::SimRun;
+using testing_support::TempDir;
+
+struct Settings : ::testing::Test {
+    TempDir data;
+    std::unique_ptr<SimRun> sim = std::make_unique<SimRun>(data.path);
+
+    void run(const std::string& s) { ASSERT_EQ(sim->run(s), 0) << sim->err.str(); }
+    engine::Scene& scene() { return sim->driver->engine().scene(); }
+    engine::Vec2 centre(const std::string& name) {
+        auto* o = scene().find(name);
+        EXPECT_NE(o, nullptr) << name;
+        return o ? o->getComponent<engine::RectTransform>()->screenRect().center() : engine::Vec2{};
+    }
+    size_t vibrations() const { return sim->factsStartingWith("vibrate").size(); }
+};
+
+TEST_F(Settings, TheScreenOpensFromTheMenuAndStepsAValue) {
+    run("tap SettingsButton\nprint active SettingsPanel\n");
+    run("tap SettingsPanel/music_volume/Less\ntap SettingsPanel/vibration/Less\n");
+    run("print text SettingsPanel/music_volume/Value\nprint text SettingsPanel/vibration/Value\n");
+    run("tap SettingsBackButton\nprint active SettingsPanel\nprint active StoryButton\n");
+    const auto facts = sim->facts();
+    auto has = [&](const std::string& f) { return std::find(facts.begin(), facts.end(), f) != facts.end(); };
+    EXPECT_TRUE(has("active SettingsPanel true"));
+    EXPECT_TRUE(has("text SettingsPanel/music_volume/Value \"90%\""));
+    EXPECT_TRUE(has("text SettingsPanel/vibration/Value \"OFF\""));
+    EXPECT_TRUE(has("active SettingsPanel false"));
+    EXPECT_TRUE(has("active StoryButton true"));
+    EXPECT_FLOAT_EQ(SettingsPrefs::MusicVolume(), 0.9f);
+    EXPECT_FALSE(SettingsPrefs::Vibration());
+}
+
+TEST_F(Settings, FromThePausePanelTheGameStaysPausedAndBackReturnsToThePanel) {
+    run("load 3\ntap PauseButton\ntap SettingsButton\nframes 30\nprint timescale\n");
+    run("key escape\nframes 2\nprint active SettingsPanel\nprint active PausePanel\nprint timescale\n");
+    run("tap SettingsButton\ntap SettingsBackButton\nprint active PausePanel\nprint timescale\n");
+    EXPECT_EQ(sim->factsStartingWith("timescale"), (std::vector<std::string>{"timescale 0", "timescale 0", "timescale 0"}));
+    EXPECT_EQ(sim->factsStartingWith("active PausePanel"),
+              (std::vector<std::string>{"active PausePanel true", "active PausePanel true"}));
+    EXPECT_EQ(sim->factsStartingWith("active SettingsPanel"), std::vector<std::string>{"active SettingsPanel false"});
+}
+
+TEST_F(Settings, TheArrowKeysWalkTheRowsAndStepTheValue) {
+    run("open settings\nkey down\nkey down\nkey left\nkey left\n");  // the third row: music volume
+    EXPECT_FLOAT_EQ(SettingsPrefs::MusicVolume(), 0.8f);
+    run("key right\n");
+    EXPECT_FLOAT_EQ(SettingsPrefs::MusicVolume(), 0.9f);
+}
+
+TEST_F(Settings, LookSensitivityScalesTheTurnAndInvertFlipsTheTilt) {
+    run("load 90\n");
+    auto* cam = game::PlayerCamController::get();
+    ASSERT_NE(cam, nullptr);
+    auto turnFor = [&](const char* dx, const char* dy) {
+        const float yaw = cam->lookYaw(), pitch = cam->lookPitch();
+        run(std::string("drag LookArea ") + dx + " " + dy + "\n");
+        return std::pair{cam->lookYaw() - yaw, cam->lookPitch() - pitch};
+    };
+    const auto [yaw1, none] = turnFor("50", "0");
+    ASSERT_GT(yaw1, 0);
+    run("set look_sensitivity 2\n");
+    EXPECT_NEAR(turnFor("50", "0").first, 2 * yaw1, 1e-3);
+    run("set look_sensitivity 0.25\n");
+    EXPECT_NEAR(turnFor("50", "0").first, 0.25f * yaw1, 1e-3);
+
+    run("set look_sensitivity 1\n");
+    const float up = turnFor("0", "-20").second;  // an upward drag
+    ASSERT_NE(up, 0);
+    run("set invert_look on\n");
+    EXPECT_NEAR(turnFor("0", "-20").second, -up, 1e-3);
+}
+
+TEST_F(Settings, VolumesAreTheMixersGroupGains) {
+    run("set music_volume 50\nset effects_volume 0\nprint gains\n");
+    EXPECT_EQ(sim->factsStartingWith("gains"), std::vector<std::string>{"gains music 0.50 effects 0.00"});
+    auto& audio = *engine::AudioSystem::find();
+    EXPECT_FLOAT_EQ(audio.backend().groupGain(engine::AudioGroup::Music), 0.5f);
+    EXPECT_FLOAT_EQ(audio.backend().groupGain(engine::AudioGroup::Effects), 0.0f);
+}
+
+TEST_F(Settings, WithVibrationOffNoRequestReachesThePhone) {
+    run("load 3\ntap FireButton\nwait 1\n");
+    ASSERT_EQ(vibrations(), 1u);
+    run("set vibration off\ntap FireButton\nwait 1\ntap FireButton\nwait 1\n");
+    EXPECT_EQ(vibrations(), 1u);
+    run("set vibration on\ntap FireButton\n");
+    EXPECT_EQ(vibrations(), 2u);
+}
+
+TEST_F(Settings, LeftHandedMirrorsTheControlsAboutTheCentreLine) {
+    run("load 3\nframes 1\n");
+    const std::vector<std::string> controls = {"MoveArea", "MoveArea/Ring", "LookArea", "FireButton", "ReloadButton"};
+    std::vector<engine::Vec2> right;
+    for (const auto& c : controls) right.push_back(centre(c));
+    const float width = static_cast<float>(sim->driver->engine().screen().width());
+    run("set left_handed on\nframes 1\n");
+    for (size_t i = 0; i < controls.size(); ++i) {
+        const engine::Vec2 left = centre(controls[i]);
+        EXPECT_NEAR(left.x, width - right[i].x, 0.5f) << controls[i];
+        EXPECT_NEAR(left.y, right[i].y, 0.5f) << controls[i];
+    }
+    // The fire button still fires where it now is.
+    run("tap FireButton\n");
+    EXPECT_EQ(vibrations(), 1u);
+    run("set left_handed off\nframes 1\n");
+    for (size_t i = 0; i < controls.size(); ++i) EXPECT_NEAR(centre(controls[i]).x, right[i].x, 0.5f) << controls[i];
+}
+
+TEST_F(Settings, BadValuesAreRefusedAndChangeNothing) {
+    run("set music_volume 40\n");
+    for (const char* line : {"set music_volume 150\n", "set music_volume -1\n", "set frame_cap 45\n",
+                             "set look_sensitivity 5\n", "set look_sensitivity nan\n", "set vibration maybe\n",
+                             "set loudness 3\n"}) {
+        sim->err.str("");
+        EXPECT_NE(sim->run(line), 0) << line;
+        EXPECT_EQ(sim->err.str().rfind("grisk-sim: line 1: set: ", 0), 0u) << line << sim->err.str();
+    }
+    EXPECT_FLOAT_EQ(SettingsPrefs::MusicVolume(), 0.4f);
+}
+
+TEST_F(Settings, AStoredValueOutOfRangeReadsAsTheDefault) {
+    struct Case {
+        const char* key;
+        int32_t stored;
+    };
+    for (const Case c : {Case{SettingsPrefs::PREF_LOOK_SENSITIVITY, 9000}, Case{SettingsPrefs::PREF_FRAME_CAP, 45},
+                         Case{SettingsPrefs::PREF_MUSIC_VOLUME, -3}, Case{SettingsPrefs::PREF_VIBRATION, 7}}) {
+        run(std::string("set-pref ") + c.key + " int " + std::to_string(c.stored) + "\n");
+    }
+    EXPECT_FLOAT_EQ(SettingsPrefs::LookSensitivity(), 1.0f);
+    EXPECT_EQ(SettingsPrefs::FrameCap(), 60);
+    EXPECT_FLOAT_EQ(SettingsPrefs::MusicVolume(), 1.0f);
+    EXPECT_TRUE(SettingsPrefs::Vibration());
+}
+
+TEST_F(Settings, EverySettingSurvivesARestart) {
+    run("set look_sensitivity 3\nset invert_look on\nset music_volume 20\nset effects_volume 70\n"
+        "set vibration off\nset resolution_scale 75\nset post_effects off\nset frame_cap 30\nset left_handed on\n");
+    sim.reset();
+    sim = std::make_unique<SimRun>(data.path);
+    run("print gains\nload 3\nframes 1\n");
+    EXPECT_FLOAT_EQ(SettingsPrefs::LookSensitivity(), 3.0f);
+    EXPECT_TRUE(SettingsPrefs::InvertLook());
+    EXPECT_EQ(sim->factsStartingWith("gains"), std::vector<std::string>{"gains music 0.20 effects 0.70"});
+    EXPECT_FALSE(SettingsPrefs::Vibration());
+    EXPECT_FLOAT_EQ(SettingsPrefs::ResolutionScale(), 0.75f);
+    EXPECT_FALSE(SettingsPrefs::PostEffects());
+    EXPECT_EQ(SettingsPrefs::FrameCap(), 30);
+    const float width = static_cast<float>(sim->driver->engine().screen().width());
+    EXPECT_LT(centre("FireButton").x, width / 2);  // left-handed from the first frame
+}
+
+}  // namespace
