@@ -103,6 +103,9 @@ protected:
 
 TEST_F(Gamepad, PlaysTheShootersFirstSecondsMovingLookingFiringReloadingAndPausing) {
     start(3);
+    // A house ad may cover the controls for its few seconds after the start;
+    // the sticks and the trigger are for the game.
+    ASSERT_TRUE(until([&] { return find(app::HouseAdOverlay::kOverlayName) == nullptr; }, 10.0));
     engine::GameObject* player = find("Player");
     engine::GameObject* camera = find("Camera");
     ASSERT_NE(player, nullptr);
@@ -122,17 +125,18 @@ TEST_F(Gamepad, PlaysTheShootersFirstSecondsMovingLookingFiringReloadingAndPausi
     seconds(0.3);
     EXPECT_LT(glm::length(player->transform().position() - walked), 0.3f) << "a centred stick stops";
 
+    // The window runs on the real clock, so a slow machine turns less a frame:
+    // held until the view has turned, within a limit.
     const engine::Vec3 facing = camera->transform().forward();
     axis(SDL_CONTROLLER_AXIS_RIGHTX, 1.0f);
-    seconds(0.5);
+    EXPECT_TRUE(until([&] { return glm::dot(facing, camera->transform().forward()) < 0.98f; }, 3.0))
+        << "the right stick turns the view";
     axis(SDL_CONTROLLER_AXIS_RIGHTX, 0.0f);
     frames(2);
     const engine::Vec3 turned = camera->transform().forward();
-    EXPECT_LT(glm::dot(facing, turned), 0.98f) << "the right stick turns the view";
     seconds(0.3);
     EXPECT_GT(glm::dot(turned, camera->transform().forward()), 0.999f) << "a centred stick stops turning";
 
-    // A house ad may cover the controls for its few seconds; the trigger is for the game.
     ASSERT_TRUE(until([&] { return find(app::HouseAdOverlay::kOverlayName) == nullptr; }, 10.0));
     const int full = rounds();
     ASSERT_GT(full, 1) << text("BulletsCount");
