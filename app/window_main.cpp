@@ -129,6 +129,12 @@ void paceFrame(Uint64& frameStart) {
     frameStart = SDL_GetPerformanceCounter();
 }
 
+// The player's graphics settings, read each frame so a change on the settings
+// screen shows in the next picture.
+engine::gl::RenderOptions renderOptions() {
+    return {.resolutionScale = game::SettingsPrefs::ResolutionScale(), .postEffects = game::SettingsPrefs::PostEffects()};
+}
+
 // Plays until the window is closed, or until the screenshot is due and taken;
 // the program's exit code.
 int runLoop(SDL_Window* window, app::WindowGame& game, engine::gl::GlRenderer& renderer, const app::ProgramOptions& o) {
@@ -144,7 +150,7 @@ int runLoop(SDL_Window* window, app::WindowGame& game, engine::gl::GlRenderer& r
         const auto [dw, dh] = syncDrawableSize(window, engine.screen());
         game.frame();
         engine::buildUiDrawList(game.events(), ui);
-        renderer.render(engine, &ui, dw, dh);
+        renderer.render(engine, &ui, dw, dh, renderOptions());
         if (o.screenshot && engine.clock().realtimeSeconds() >= shotAt)
             return saveScreenshot(*o.screenshot, dw, dh, renderer);
         SDL_GL_SwapWindow(window);

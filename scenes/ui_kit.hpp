@@ -21,7 +21,8 @@ using engine::Vec4;
 namespace colors {
 inline const Vec4 kText{0.92f, 0.90f, 0.86f, 1.0f};
 inline const Vec4 kDim{0.55f, 0.55f, 0.55f, 1.0f};
-inline const Vec4 kBlood{0.62f, 0.05f, 0.05f, 1.0f};
+// Bright enough for 4.5:1 on the near-black panels and the buttons.
+inline const Vec4 kBlood{1.0f, 0.32f, 0.32f, 1.0f};
 inline const Vec4 kPanel{0.04f, 0.04f, 0.05f, 0.92f};
 inline const Vec4 kButton{0.16f, 0.12f, 0.12f, 1.0f};
 inline const Vec4 kGold{0.95f, 0.77f, 0.20f, 1.0f};

@@ -46,6 +46,9 @@ public:
     static EventSystem& install(Engine& engine);
 
     float dragThreshold = 10.0f;  // pixels
+    // Every label is drawn this much larger (the player's text size); layout
+    // stays as built, so only the draw list applies it.
+    float textScale = 1.0f;
 
     void pointerDown(int pointerId, Vec2 position);
     void pointerMove(int pointerId, Vec2 position);

@@ -19,6 +19,13 @@ constexpr float kPi = 3.14159265358979f;
 constexpr float kInvisibleAlpha = 0.001f;
 // Segments of a full turn of a radial fill: smooth at the reload ring's size.
 constexpr int kRadialSteps = 96;
+// Text sizes a player can pick; anything else (or no number) draws at 1.
+constexpr float kMinTextScale = 0.5f, kMaxTextScale = 3.0f;
+
+float textScaleOf(const EventSystem& events) {
+    const float s = events.textScale;
+    return std::isfinite(s) ? std::clamp(s, kMinTextScale, kMaxTextScale) : 1.0f;
+}
 
 using Vertices = std::vector<UiDrawList::Vertex>;
 
@@ -169,6 +176,7 @@ void pushFocusFrame(const EventSystem& events, UiDrawList& out) {
 
 void buildUiDrawList(const EventSystem& events, UiDrawList& out) {
     out.clear();
+    const float textScale = textScaleOf(events);
     for (Graphic* g : events.drawList()) {
         RectTransform* rt = g->rectTransform();
         if (!rt) continue;
@@ -202,7 +210,7 @@ void buildUiDrawList(const EventSystem& events, UiDrawList& out) {
             run.rect = toList(r);
             run.color = color;
             run.text = text->text;
-            run.pixelSize = static_cast<float>(text->fontSize) * scale;
+            run.pixelSize = static_cast<float>(text->fontSize) * scale * textScale;
             run.alignment = toList(text->alignment);
             run.clip = clip;
             out.items.emplace_back(std::move(run));

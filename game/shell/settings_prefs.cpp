@@ -6,13 +6,15 @@
 
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/debug.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/ui/event_system.hpp"
 #include "game/shell/stored_prefs.hpp"
 
 namespace game {
 
 namespace {
 
-enum Index { kLook, kInvert, kMusic, kEffects, kVibration, kResolution, kPost, kFrameCap, kLeft };
+enum Index { kLook, kInvert, kMusic, kEffects, kVibration, kResolution, kPost, kFrameCap, kLeft, kTextSize };
 
 const SettingsPrefs::Setting& at(Index i) { return SettingsPrefs::all()[static_cast<size_t>(i)]; }
 
@@ -34,6 +36,7 @@ const std::vector<SettingsPrefs::Setting>& SettingsPrefs::all() {
         {"post_effects", PREF_POST_EFFECTS, 0, 1, 1, true},
         {"frame_cap", PREF_FRAME_CAP, 30, 60, 60, false},
         {"left_handed", PREF_LEFT_HANDED, 0, 1, 0, true},
+        {"text_size", PREF_TEXT_SIZE, 100, 150, 100, false},
     };
     return settings;
 }
@@ -48,6 +51,8 @@ static bool valid(const SettingsPrefs::Setting& s, int32_t v) {
     if (v < s.min || v > s.max) return false;
     // The frame cap has two values, not a range.
     if (std::string_view(s.key) == SettingsPrefs::PREF_FRAME_CAP) return v == 30 || v == 60;
+    // Three sizes a layout is checked at, not a range.
+    if (std::string_view(s.key) == SettingsPrefs::PREF_TEXT_SIZE) return v == 100 || v == 125 || v == 150;
     return true;
 }
 
@@ -63,6 +68,7 @@ bool SettingsPrefs::setValue(const Setting& s, int32_t v) {
     if (!valid(s, v)) return false;
     stored::setInt(s.key, v);
     if (std::string_view(s.key) == PREF_MUSIC_VOLUME || std::string_view(s.key) == PREF_EFFECTS_VOLUME) applyAudio();
+    if (std::string_view(s.key) == PREF_TEXT_SIZE) applyTextSize();
     return true;
 }
 
@@ -108,6 +114,12 @@ float SettingsPrefs::ResolutionScale() { return static_cast<float>(value(at(kRes
 bool SettingsPrefs::PostEffects() { return value(at(kPost)) == 1; }
 int32_t SettingsPrefs::FrameCap() { return value(at(kFrameCap)); }
 bool SettingsPrefs::LeftHanded() { return value(at(kLeft)) == 1; }
+float SettingsPrefs::TextScale() { return static_cast<float>(value(at(kTextSize))) / 100.0f; }
+
+void SettingsPrefs::applyTextSize() {
+    if (!engine::Engine::hasCurrent()) return;
+    if (auto* events = engine::Engine::current().findSystem<engine::EventSystem>()) events->textScale = TextScale();
+}
 
 void SettingsPrefs::applyAudio() {
     auto* audio = engine::AudioSystem::find();

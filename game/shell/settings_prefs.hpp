@@ -1,5 +1,5 @@
 // The player's settings as stored: look, sound, vibration, graphics, frame
-// cap and the hand the controls are laid out for. Every read is range-checked
+// cap, text size and the hand the controls are laid out for. Every read is range-checked
 // (a stored value out of range reads as the default, with one debug line);
 // every write is stored at once and applied where the engine holds the value.
 #pragma once
@@ -46,9 +46,13 @@ public:
     // 30 or 60 frames a second.
     static int32_t FrameCap();
     static bool LeftHanded();
+    // How much larger every label is drawn: 1, 1.25 or 1.5.
+    static float TextScale();
 
     // Hands the stored gains to the engine's audio system (at start and on a change).
     static void applyAudio();
+    // Hands the stored text size to the engine's UI (at start and on a change).
+    static void applyTextSize();
 
     static constexpr const char* PREF_LOOK_SENSITIVITY = "pref_settings_look_sensitivity";  // percent
     static constexpr const char* PREF_INVERT_LOOK = "pref_settings_invert_look";
@@ -59,6 +63,7 @@ public:
     static constexpr const char* PREF_POST_EFFECTS = "pref_settings_post_effects";
     static constexpr const char* PREF_FRAME_CAP = "pref_settings_frame_cap";
     static constexpr const char* PREF_LEFT_HANDED = "pref_settings_left_handed";
+    static constexpr const char* PREF_TEXT_SIZE = "pref_settings_text_size";  // percent
 };
 
 }  // namespace game

@@ -318,7 +318,7 @@ protected:
 
     // A camera at the origin looking along +Z over a dark blue background, a
     // white light shining the same way, and whatever `more` adds.
-    Picture draw(const std::function<void(engine::Scene&)>& more) {
+    Picture draw(const std::function<void(engine::Scene&)>& more, const engine::gl::RenderOptions& options = {}) {
         engine_->registerScene(0, [&](engine::Scene& s) {
             auto& cam = s.createObject("Camera").addComponent<engine::Camera>();
             cam.backgroundColor = {0.0f, 0.0f, 0.3f, 1.0f};
@@ -328,7 +328,7 @@ protected:
         });
         engine_->loadSceneNow(0);
         engine_->frame();
-        renderer_.render(*engine_, nullptr, kW, kH);
+        renderer_.render(*engine_, nullptr, kW, kH, options);
         Picture p;
         p.width = kW;
         p.height = kH;
@@ -406,6 +406,47 @@ TEST_F(Drawing, FilmGrainSpecklesAFlatPicture) {
         grain.intensity = 1;
     });
     EXPECT_GT(grainy.variance(0, 0, kW, kH), 20.0f);
+}
+
+TEST_F(Drawing, AResolutionScaleDrawsTheSceneSmallerAndStretchesItOverTheWindow) {
+    struct Case {
+        float scale;
+        int width, height;
+    };
+    for (const Case c : {Case{1.0f, kW, kH}, Case{0.5f, kW / 2, kH / 2}, Case{0.75f, 240, 135},
+                         Case{0.0f, kW / 4, kH / 4}, Case{NAN, kW, kH}}) {
+        SCOPED_TRACE(c.scale);
+        engine_.reset();
+        engine_ = std::make_unique<engine::Engine>(std::make_unique<engine::ManualClock>());
+        engine::VisibilitySystem::install(*engine_);
+        const Picture p = draw([](engine::Scene& s) { box(s, {0, 0, 4}, {1, 0, 0, 1}); }, {.resolutionScale = c.scale});
+        EXPECT_EQ(renderer_.stats().sceneWidth, c.width);
+        EXPECT_EQ(renderer_.stats().sceneHeight, c.height);
+        // Stretched, not drawn in a corner: the box stays in the middle and the
+        // background reaches the far corner.
+        EXPECT_GT(pixel(p, kW / 2, kH / 2)[0], 200);
+        EXPECT_NEAR(pixel(p, kW - 2, kH - 2)[2], 77, 3);
+        EXPECT_NEAR(pixel(p, 2, 2)[2], 77, 3);
+    }
+}
+
+TEST_F(Drawing, WithoutPostEffectsGrainIsNotDrawnAndTheScreenPassIsSkipped) {
+    for (const float scale : {1.0f, 0.5f}) {
+        SCOPED_TRACE(scale);
+        engine_.reset();
+        engine_ = std::make_unique<engine::Engine>(std::make_unique<engine::ManualClock>());
+        engine::VisibilitySystem::install(*engine_);
+        const Picture p = draw(
+            [](engine::Scene& s) {
+                auto& grain = s.find("Camera")->addComponent<engine::FilmGrain>();
+                grain.intensity = 1;
+            },
+            {.resolutionScale = scale, .postEffects = false});
+        EXPECT_LT(p.variance(0, 0, kW, kH), 0.5f);
+        EXPECT_FALSE(renderer_.stats().postPass);
+        EXPECT_EQ(renderer_.stats().drawCalls, 0);
+        EXPECT_NEAR(pixel(p, kW / 2, kH / 2)[2], 77, 3) << "the scene is not on the screen";
+    }
 }
 
 TEST(FontLayout, ALongLabelWrapsInsideItsRectangleAndStaysCentred) {

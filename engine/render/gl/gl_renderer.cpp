@@ -2,6 +2,9 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/engine.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/gl/mesh_pass.hpp"
@@ -36,22 +39,56 @@ GlResult GlRenderer::init(const std::filesystem::path& font) {
     return result;
 }
 
-void GlRenderer::render(Engine& engine, const UiDrawList* ui, int width, int height) {
+namespace {
+
+// Below a quarter of the pixels the picture is mush; a scale that is no number draws at full size.
+constexpr float kMinResolutionScale = 0.25f;
+
+int scaled(int pixels, float scale) { return std::max(1, static_cast<int>(std::lround(static_cast<float>(pixels) * scale))); }
+
+}  // namespace
+
+void GlRenderer::render(Engine& engine, const UiDrawList* ui, int width, int height, const RenderOptions& options) {
     stats_ = {};
     if (width <= 0 || height <= 0 || !impl_) return;
     Impl& m = *impl_;
     collectRenderList(engine, m.list);
 
-    m.post->bindTarget(width, height);
+    const float scale =
+        std::isfinite(options.resolutionScale) ? std::clamp(options.resolutionScale, kMinResolutionScale, 1.0f) : 1.0f;
+    const int sceneW = scaled(width, scale), sceneH = scaled(height, scale);
+    PostEffects effects = PostEffects::of(Camera::main());
+    if (!options.postEffects) {
+        effects.jitter = effects.shake = effects.grain = 0;
+    }
+    // A game pass's tint carries meaning (the damage flash), so it is drawn even
+    // without the grain and glitch.
+    const bool post = options.postEffects || effects.tint.a > 0;
+    const bool offscreen = post || sceneW != width || sceneH != height;
+
+    if (offscreen) {
+        m.post->bindTarget(sceneW, sceneH);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width, height);
+    }
     const Vec4 bg = m.list.background;
     glClearColor(bg.r, bg.g, bg.b, 1);
     glClearDepthf(1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     m.meshes->draw(m.list, m.shaders.mesh(), stats_);
+    stats_.sceneWidth = sceneW;
+    stats_.sceneHeight = sceneH;
 
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, width, height);
-    m.post->draw(PostEffects::of(Camera::main()), engine.timeState().realtime, width, height, m.shaders.post(), stats_);
+    if (post) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width, height);
+        m.post->draw(effects, engine.timeState().realtime, width, height, m.shaders.post(), stats_);
+        stats_.postPass = true;
+    } else if (offscreen) {
+        m.post->blitToScreen(width, height);
+        glViewport(0, 0, width, height);
+    }
     if (ui) m.ui->draw(*ui, m.shaders.ui(), width, height, stats_);
 }
 

@@ -17,6 +17,14 @@ struct UiDrawList;
 
 namespace engine::gl {
 
+// How much the player's device is asked to draw: the 3D scene at a share of
+// the window's pixels (stretched to fill it; the UI stays sharp at full size),
+// and whether grain and glitch are drawn at all.
+struct RenderOptions {
+    float resolutionScale = 1.0f;  // held to 0.25 .. 1
+    bool postEffects = true;
+};
+
 class GlRenderer {
 public:
     static constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -33,7 +41,7 @@ public:
 
     // One frame into the default framebuffer of `width`×`height` pixels; `ui`
     // (optional) is drawn over the picture. Does nothing before a successful init().
-    void render(Engine& engine, const UiDrawList* ui, int width, int height);
+    void render(Engine& engine, const UiDrawList* ui, int width, int height, const RenderOptions& options = {});
     // The last frame's figures.
     const RenderStats& stats() const { return stats_; }
 

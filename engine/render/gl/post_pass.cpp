@@ -81,6 +81,11 @@ void PostPass::draw(const PostEffects& e, double realtime, int width, int height
     glUseProgram(program.id);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, sceneTexture_);
+    // A scene drawn at fewer pixels is smoothed as it is stretched; at full size
+    // each pixel reads its own texel.
+    const GLint filter = width != width_ || height != height_ ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glUniform1i(program.scene, 0);
     glUniform2f(program.size, static_cast<float>(width), static_cast<float>(height));
     glUniform1f(program.frame, static_cast<float>(std::fmod(std::floor(realtime * 60.0), kNoiseSteps)));
@@ -96,6 +101,13 @@ void PostPass::draw(const PostEffects& e, double realtime, int width, int height
     glBindVertexArray(0);
     ++stats.drawCalls;
     stats.triangles += 1;
+}
+
+void PostPass::blitToScreen(int width, int height) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 }  // namespace engine::gl

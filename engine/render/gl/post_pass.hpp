@@ -34,9 +34,13 @@ public:
 
     // Binds the off-screen target, (re)made at this size, for the scene to be drawn into.
     void bindTarget(int width, int height);
-    // Draws the target into the bound framebuffer with the effects.
+    // Draws the target, stretched to `width`×`height`, into the bound framebuffer with the effects.
     void draw(const PostEffects& effects, double realtime, int width, int height, const PostProgram& program,
               RenderStats& stats);
+
+    // Copies the target, stretched, into the default framebuffer: the scene
+    // without any effects.
+    void blitToScreen(int width, int height);
 
 private:
     GLuint vao_ = 0;

@@ -8,6 +8,10 @@ namespace engine::gl {
 struct RenderStats {
     int drawCalls = 0;
     int64_t triangles = 0;
+    // The pixels the 3D scene was drawn at, before it was stretched to the window.
+    int sceneWidth = 0, sceneHeight = 0;
+    // Whether the screen-effects pass ran (else the scene was copied or drawn straight).
+    bool postPass = false;
 };
 
 }  // namespace engine::gl

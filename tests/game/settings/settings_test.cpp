@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "engine/audio/audio_system.hpp"
+#include "engine/ui/event_system.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "engine/ui/ui_draw_list_builder.hpp"
 #include "game/fpkit/player_cam_controller.hpp"
 #include "game/shell/settings_prefs.hpp"
 #include "tests/support/sim_run.hpp"
@@ -28,6 +30,14 @@ struct Settings : ::testing::Test {
         auto* o = scene().find(name);
         EXPECT_NE(o, nullptr) << name;
         return o ? o->getComponent<engine::RectTransform>()->screenRect().center() : engine::Vec2{};
+    }
+    // The pixel size a label is drawn at this frame; 0 when it is not drawn.
+    float drawnSize(const std::string& text) {
+        auto* events = sim->driver->engine().findSystem<engine::EventSystem>();
+        if (!events) return 0;
+        for (const auto& item : engine::buildUiDrawList(*events).items)
+            if (auto* run = std::get_if<engine::UiDrawList::TextRun>(&item); run && run->text == text) return run->pixelSize;
+        return 0;
     }
     size_t vibrations() const { return sim->factsStartingWith("vibrate").size(); }
 };
@@ -124,11 +134,31 @@ TEST_F(Settings, LeftHandedMirrorsTheControlsAboutTheCentreLine) {
     for (size_t i = 0; i < controls.size(); ++i) EXPECT_NEAR(centre(controls[i]).x, right[i].x, 0.5f) << controls[i];
 }
 
+TEST_F(Settings, TextSizeScalesEveryLabelAtOnceWithoutMovingTheLayout) {
+    const float story = drawnSize("STORY");
+    ASSERT_GT(story, 0);
+    const engine::Vec2 storyAt = centre("StoryButton");
+    run("open settings\n");
+    const float title = drawnSize("SETTINGS");
+    ASSERT_GT(title, 0);
+    for (const auto& [value, scale] : std::vector<std::pair<std::string, float>>{{"150", 1.5f}, {"125", 1.25f}, {"100", 1.0f}}) {
+        run("set text_size " + value + "\nframes 1\n");
+        EXPECT_FLOAT_EQ(drawnSize("SETTINGS"), title * scale) << value;
+    }
+    // Stepped on the screen as a player does, then seen on the menu behind it.
+    run("tap SettingsPanel/text_size/More\ntap SettingsPanel/text_size/More\nprint text SettingsPanel/text_size/Value\n");
+    EXPECT_EQ(sim->factsStartingWith("text SettingsPanel/text_size/Value").back(),
+              "text SettingsPanel/text_size/Value \"150%\"");
+    run("tap SettingsBackButton\nframes 1\n");
+    EXPECT_FLOAT_EQ(drawnSize("STORY"), story * 1.5f);
+    EXPECT_EQ(centre("StoryButton"), storyAt);
+}
+
 TEST_F(Settings, BadValuesAreRefusedAndChangeNothing) {
     run("set music_volume 40\n");
     for (const char* line : {"set music_volume 150\n", "set music_volume -1\n", "set frame_cap 45\n",
                              "set look_sensitivity 5\n", "set look_sensitivity nan\n", "set vibration maybe\n",
-                             "set loudness 3\n"}) {
+                             "set loudness 3\n", "set text_size 110\n", "set text_size 200\n"}) {
         sim->err.str("");
         EXPECT_NE(sim->run(line), 0) << line;
         EXPECT_EQ(sim->err.str().rfind("grisk-sim: line 1: set: ", 0), 0u) << line << sim->err.str();
@@ -142,18 +172,20 @@ TEST_F(Settings, AStoredValueOutOfRangeReadsAsTheDefault) {
         int32_t stored;
     };
     for (const Case c : {Case{SettingsPrefs::PREF_LOOK_SENSITIVITY, 9000}, Case{SettingsPrefs::PREF_FRAME_CAP, 45},
-                         Case{SettingsPrefs::PREF_MUSIC_VOLUME, -3}, Case{SettingsPrefs::PREF_VIBRATION, 7}}) {
+                         Case{SettingsPrefs::PREF_MUSIC_VOLUME, -3}, Case{SettingsPrefs::PREF_VIBRATION, 7},
+                         Case{SettingsPrefs::PREF_TEXT_SIZE, 140}}) {
         run(std::string("set-pref ") + c.key + " int " + std::to_string(c.stored) + "\n");
     }
     EXPECT_FLOAT_EQ(SettingsPrefs::LookSensitivity(), 1.0f);
     EXPECT_EQ(SettingsPrefs::FrameCap(), 60);
     EXPECT_FLOAT_EQ(SettingsPrefs::MusicVolume(), 1.0f);
     EXPECT_TRUE(SettingsPrefs::Vibration());
+    EXPECT_FLOAT_EQ(SettingsPrefs::TextScale(), 1.0f);
 }
 
 TEST_F(Settings, EverySettingSurvivesARestart) {
     run("set look_sensitivity 3\nset invert_look on\nset music_volume 20\nset effects_volume 70\n"
-        "set vibration off\nset resolution_scale 75\nset post_effects off\nset frame_cap 30\nset left_handed on\n");
+        "set vibration off\nset resolution_scale 75\nset post_effects off\nset frame_cap 30\nset left_handed on\nset text_size 125\n");
     sim.reset();
     sim = std::make_unique<SimRun>(data.path);
     run("print gains\nload 3\nframes 1\n");
@@ -164,6 +196,7 @@ TEST_F(Settings, EverySettingSurvivesARestart) {
     EXPECT_FLOAT_EQ(SettingsPrefs::ResolutionScale(), 0.75f);
     EXPECT_FALSE(SettingsPrefs::PostEffects());
     EXPECT_EQ(SettingsPrefs::FrameCap(), 30);
+    EXPECT_FLOAT_EQ(SettingsPrefs::TextScale(), 1.25f);
     const float width = static_cast<float>(sim->driver->engine().screen().width());
     EXPECT_LT(centre("FireButton").x, width / 2);  // left-handed from the first frame
 }
