@@ -12,7 +12,7 @@ namespace game {
 
 namespace {
 
-enum Index { kLook, kInvert, kMusic, kEffects, kVibration, kResolution, kPost, kFrameCap, kLeft };
+enum Index { kLook, kInvert, kMusic, kEffects, kVibration, kResolution, kPost, kFrameCap, kLeft, kCaptions };
 
 const SettingsPrefs::Setting& at(Index i) { return SettingsPrefs::all()[static_cast<size_t>(i)]; }
 
@@ -34,6 +34,7 @@ const std::vector<SettingsPrefs::Setting>& SettingsPrefs::all() {
         {"post_effects", PREF_POST_EFFECTS, 0, 1, 1, true},
         {"frame_cap", PREF_FRAME_CAP, 30, 60, 60, false},
         {"left_handed", PREF_LEFT_HANDED, 0, 1, 0, true},
+        {"captions", PREF_CAPTIONS, 0, 2, 2, false},
     };
     return settings;
 }
@@ -83,6 +84,12 @@ std::optional<int32_t> SettingsPrefs::parse(const Setting& s, const std::string&
         if (p < s.min || p > s.max) return std::nullopt;
         return static_cast<int32_t>(std::lround(p));
     }
+    if (std::string_view(s.key) == PREF_CAPTIONS) {
+        if (text == "off") return 0;
+        if (text == "on") return 1;
+        if (text == "auto") return 2;
+        return std::nullopt;
+    }
     int32_t v = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     if (ec != std::errc() || end != text.data() + text.size() || !valid(s, v)) return std::nullopt;
@@ -96,6 +103,7 @@ std::string SettingsPrefs::describe(const Setting& s, int32_t v) {
         return out + "x";
     }
     if (std::string_view(s.key) == PREF_FRAME_CAP) return std::to_string(v) + " FPS";
+    if (std::string_view(s.key) == PREF_CAPTIONS) return v == 0 ? "OFF" : v == 1 ? "ON" : "AUTO";
     return std::to_string(v) + "%";
 }
 
@@ -108,6 +116,16 @@ float SettingsPrefs::ResolutionScale() { return static_cast<float>(value(at(kRes
 bool SettingsPrefs::PostEffects() { return value(at(kPost)) == 1; }
 int32_t SettingsPrefs::FrameCap() { return value(at(kFrameCap)); }
 bool SettingsPrefs::LeftHanded() { return value(at(kLeft)) == 1; }
+SettingsPrefs::CaptionsMode SettingsPrefs::Captions() { return static_cast<CaptionsMode>(value(at(kCaptions))); }
+
+bool SettingsPrefs::CaptionsShown() {
+    switch (Captions()) {
+        case CaptionsMode::Off: return false;
+        case CaptionsMode::On: return true;
+        case CaptionsMode::Auto: return value(at(kEffects)) == 0;
+    }
+    return false;
+}
 
 void SettingsPrefs::applyAudio() {
     auto* audio = engine::AudioSystem::find();
