@@ -2,6 +2,7 @@
 
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
+#include "game/fpkit/captions.hpp"
 #include "game/fpkit/look_joystick_handler.hpp"
 #include "scenes/ui_kit.hpp"
 
@@ -41,6 +42,14 @@ PlayerRig buildPlayerRig(engine::Scene& s, const engine::Vec3& position, float w
     GameObject& lookArea = element(*rig.canvas, "LookArea", {{0.75f, 0.5f}, {0, 0}, {960, 1080}});
     lookArea.addComponent<engine::Image>().color = {0, 0, 0, 0};
     lookArea.addComponent<game::LookJoystickHandler>();
+
+    // Captions along the bottom edge, above the controls' touch areas, clear of the centre.
+    auto& captionText = label(*rig.canvas, "Captions", {{0.5f, 1}, {0, -120}, {1400, 170}}, "", 40,
+                              engine::Text::Alignment::LowerCenter);
+    captionText.raycastTarget = false;
+    auto& captions = rig.canvas->addComponent<game::Captions>();
+    captions.label = captionText;
+    captions.listener = *rig.camera;
 
     rig.layout = &rig.canvas->addComponent<game::MirroredLayout>();
     rig.layout->add(*moveArea.getComponent<engine::RectTransform>());

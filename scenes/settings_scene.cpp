@@ -25,19 +25,19 @@ game::SettingsScreen& addSettingsScreen(engine::Scene& s, GameObject& ui) {
           colors::kBlood);
 
     const auto& settings = game::SettingsPrefs::all();
-    constexpr float kTop = 170, kRow = 78;
+    constexpr float kTop = 150, kRow = 72;
     for (size_t i = 0; i < settings.size(); ++i) {
         const game::SettingsPrefs::Setting& setting = settings[i];
-        GameObject& row = element(panel, setting.name, {{0.5f, 0}, {0, kTop + kRow * static_cast<float>(i)}, {1300, 72}});
+        GameObject& row = element(panel, setting.name, {{0.5f, 0}, {0, kTop + kRow * static_cast<float>(i)}, {1300, 66}});
         auto& highlight = row.addComponent<engine::Image>();
         highlight.raycastTarget = false;
-        label(row, "Name", {{0, 0.5f}, {300, 0}, {600, 70}}, caption(setting.name), 40,
+        label(row, "Name", {{0, 0.5f}, {300, 0}, {600, 70}}, caption(setting.name), 38,
               engine::Text::Alignment::MiddleLeft);
         engine::Handle<game::SettingsScreen> h(screen);
         button(row, "Less", {{1, 0.5f}, {-560, 0}, {110, 70}}, "<", [h, i] {
             if (auto* c = h.get()) c->stepLess(i);
         });
-        engine::Text& value = label(row, "Value", {{1, 0.5f}, {-330, 0}, {320, 70}}, "", 40,
+        engine::Text& value = label(row, "Value", {{1, 0.5f}, {-330, 0}, {320, 70}}, "", 38,
                                     engine::Text::Alignment::MiddleCenter, colors::kGold);
         button(row, "More", {{1, 0.5f}, {-100, 0}, {110, 70}}, ">", [h, i] {
             if (auto* c = h.get()) c->stepMore(i);

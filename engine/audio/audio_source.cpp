@@ -81,12 +81,13 @@ void AudioSource::play() {
         Debug::log("audio source " + gameObject().path() + " has no clip to play");
         return;
     }
-    AudioBackend* b = backend();
-    if (!b) {
+    AudioSystem* system = AudioSystem::find();
+    if (!system) {
         Debug::log("no audio system installed; " + gameObject().path() + " not played");
         return;
     }
-    b->play(voice_, settings_);
+    system->backend().play(voice_, settings_);
+    system->notifyPlayed(*this);
 }
 
 void AudioSource::stop() {

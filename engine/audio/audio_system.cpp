@@ -39,6 +39,22 @@ void AudioSystem::setBackend(std::unique_ptr<AudioBackend> backend) {
     for (size_t g = 0; g < kAudioGroupCount; ++g) backend_->setGroupGain(static_cast<AudioGroup>(g), gains[g]);
 }
 
+uint64_t AudioSystem::addPlayObserver(PlayObserver observer) {
+    const uint64_t id = nextObserver_++;
+    playObservers_.emplace_back(id, std::move(observer));
+    return id;
+}
+
+void AudioSystem::removePlayObserver(uint64_t id) {
+    std::erase_if(playObservers_, [id](const auto& entry) { return entry.first == id; });
+}
+
+void AudioSystem::notifyPlayed(const AudioSource& source) {
+    // A copy: an observer may add or remove observers while it is told.
+    const auto observers = playObservers_;
+    for (const auto& [id, observer] : observers) observer(source);
+}
+
 void AudioSystem::setGroupGain(AudioGroup group, float gain) { backend_->setGroupGain(group, gain); }
 
 }  // namespace engine

@@ -8,13 +8,19 @@
 // the same); the engine owns it and destroys it with itself.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "engine/audio/audio_backend.hpp"
 #include "engine/audio/synth_clip_cache.hpp"
 #include "engine/core/engine.hpp"
 
 namespace engine {
+
+class AudioSource;
 
 class AudioSystem final : public System {
 public:
@@ -40,6 +46,14 @@ public:
     // The synthesized clips of this engine (SoundSynth::byName reads them).
     SynthClipCache& synthClips() { return synthClips_; }
 
+    // Told each time a source starts a sound (after the backend took it), so
+    // the game can follow what is heard (captions) without the engine knowing
+    // what any sound means. The id removes the observer again.
+    using PlayObserver = std::function<void(const AudioSource&)>;
+    uint64_t addPlayObserver(PlayObserver observer);
+    void removePlayObserver(uint64_t id);
+    void notifyPlayed(const AudioSource& source);
+
     // A scene's sounds end with it through its sources, which stop when disabled.
     void onInputStage() override { backend_->advance(); }
 
@@ -49,6 +63,8 @@ private:
     Engine* engine_;
     std::unique_ptr<AudioBackend> backend_;
     SynthClipCache synthClips_;
+    std::vector<std::pair<uint64_t, PlayObserver>> playObservers_;
+    uint64_t nextObserver_ = 1;
 };
 
 }  // namespace engine

@@ -43,6 +43,8 @@ int32_t SettingsScreen::stepped(const SettingsPrefs::Setting& s, int32_t value, 
     const std::string_view key = s.key;
     if (s.toggle) return direction < 0 ? 0 : 1;
     if (key == SettingsPrefs::PREF_FRAME_CAP) return direction < 0 ? 30 : 60;
+    // Off, on, auto: one step each.
+    if (key == SettingsPrefs::PREF_CAPTIONS) delta = 1;
     if (key == SettingsPrefs::PREF_LOOK_SENSITIVITY || key == SettingsPrefs::PREF_RESOLUTION_SCALE ||
         key == SettingsPrefs::PREF_TEXT_SIZE)
         delta = 25;

@@ -14,7 +14,7 @@ namespace game {
 
 namespace {
 
-enum Index { kLook, kInvert, kMusic, kEffects, kVibration, kResolution, kPost, kFrameCap, kLeft, kTextSize };
+enum Index { kLook, kInvert, kMusic, kEffects, kVibration, kResolution, kPost, kFrameCap, kLeft, kTextSize, kCaptions };
 
 const SettingsPrefs::Setting& at(Index i) { return SettingsPrefs::all()[static_cast<size_t>(i)]; }
 
@@ -37,6 +37,7 @@ const std::vector<SettingsPrefs::Setting>& SettingsPrefs::all() {
         {"frame_cap", PREF_FRAME_CAP, 30, 60, 60, false},
         {"left_handed", PREF_LEFT_HANDED, 0, 1, 0, true},
         {"text_size", PREF_TEXT_SIZE, 100, 150, 100, false},
+        {"captions", PREF_CAPTIONS, 0, 2, 2, false},
     };
     return settings;
 }
@@ -89,6 +90,12 @@ std::optional<int32_t> SettingsPrefs::parse(const Setting& s, const std::string&
         if (p < s.min || p > s.max) return std::nullopt;
         return static_cast<int32_t>(std::lround(p));
     }
+    if (std::string_view(s.key) == PREF_CAPTIONS) {
+        if (text == "off") return 0;
+        if (text == "on") return 1;
+        if (text == "auto") return 2;
+        return std::nullopt;
+    }
     int32_t v = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     if (ec != std::errc() || end != text.data() + text.size() || !valid(s, v)) return std::nullopt;
@@ -102,6 +109,7 @@ std::string SettingsPrefs::describe(const Setting& s, int32_t v) {
         return out + "x";
     }
     if (std::string_view(s.key) == PREF_FRAME_CAP) return std::to_string(v) + " FPS";
+    if (std::string_view(s.key) == PREF_CAPTIONS) return v == 0 ? "OFF" : v == 1 ? "ON" : "AUTO";
     return std::to_string(v) + "%";
 }
 
@@ -119,6 +127,17 @@ float SettingsPrefs::TextScale() { return static_cast<float>(value(at(kTextSize)
 void SettingsPrefs::applyTextSize() {
     if (!engine::Engine::hasCurrent()) return;
     if (auto* events = engine::Engine::current().findSystem<engine::EventSystem>()) events->textScale = TextScale();
+}
+
+SettingsPrefs::CaptionsMode SettingsPrefs::Captions() { return static_cast<CaptionsMode>(value(at(kCaptions))); }
+
+bool SettingsPrefs::CaptionsShown() {
+    switch (Captions()) {
+        case CaptionsMode::Off: return false;
+        case CaptionsMode::On: return true;
+        case CaptionsMode::Auto: return value(at(kEffects)) == 0;
+    }
+    return false;
 }
 
 void SettingsPrefs::applyAudio() {

@@ -1,5 +1,5 @@
 // The player's settings as stored: look, sound, vibration, graphics, frame
-// cap, text size and the hand the controls are laid out for. Every read is range-checked
+// cap, text size, the hand the controls are laid out for and captions. Every read is range-checked
 // (a stored value out of range reads as the default, with one debug line);
 // every write is stored at once and applied where the engine holds the value.
 #pragma once
@@ -48,6 +48,11 @@ public:
     static bool LeftHanded();
     // How much larger every label is drawn: 1, 1.25 or 1.5.
     static float TextScale();
+    // Captions of the sounds that carry meaning: off, on, or auto (shown while
+    // the effects are muted, so a player with the sound off still hears the Grisk).
+    enum class CaptionsMode : int32_t { Off = 0, On = 1, Auto = 2 };
+    static CaptionsMode Captions();
+    static bool CaptionsShown();
 
     // Hands the stored gains to the engine's audio system (at start and on a change).
     static void applyAudio();
@@ -64,6 +69,7 @@ public:
     static constexpr const char* PREF_FRAME_CAP = "pref_settings_frame_cap";
     static constexpr const char* PREF_LEFT_HANDED = "pref_settings_left_handed";
     static constexpr const char* PREF_TEXT_SIZE = "pref_settings_text_size";  // percent
+    static constexpr const char* PREF_CAPTIONS = "pref_settings_captions";  // CaptionsMode
 };
 
 }  // namespace game
