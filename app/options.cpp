@@ -22,7 +22,7 @@ constexpr double kMaxAfterSeconds = 3600;
 // Stores the option's value; returns the problem, or empty when it was good.
 using Apply = std::string (*)(ProgramOptions&, const std::string& value);
 
-struct OptionSpec {
+struct OptionEntry {
     Option id;
     const char* flag;
     // Empty for an option that takes no value.
@@ -33,7 +33,7 @@ struct OptionSpec {
 
 std::string got(const std::string& value) { return value.empty() ? "" : ", got '" + value + "'"; }
 
-const std::array<OptionSpec, 10> kOptions = {{
+const std::array<OptionEntry, 10> kOptions = {{
     {Option::Data, "--data", "DIR", "the user data directory (default $XDG_DATA_HOME/grisk, else ~/.local/share/grisk)",
      [](ProgramOptions& o, const std::string& v) -> std::string {
          if (v.empty()) return "--data needs a directory";
@@ -101,9 +101,9 @@ const std::array<OptionSpec, 10> kOptions = {{
      }},
 }};
 
-const OptionSpec* findAccepted(const Program& program, const std::string& flag) {
-    for (const OptionSpec& spec : kOptions)
-        if (flag == spec.flag && std::ranges::find(program.accepts, spec.id) != program.accepts.end()) return &spec;
+const OptionEntry* findAccepted(const Program& program, const std::string& flag) {
+    for (const OptionEntry& entry : kOptions)
+        if (flag == entry.flag && std::ranges::find(program.accepts, entry.id) != program.accepts.end()) return &entry;
     return nullptr;
 }
 
@@ -116,12 +116,12 @@ ParsedOptions parseOptions(const Program& program, std::span<char* const> args) 
     for (size_t i = 0; i < args.size() && !o.help; ++i) {
         const std::string word = args[i] ? args[i] : "";
         if (!word.empty() && word[0] == '-') {
-            const OptionSpec* spec = findAccepted(program, word);
-            if (!spec) return parsed.error = "unknown option " + word, parsed;
+            const OptionEntry* entry = findAccepted(program, word);
+            if (!entry) return parsed.error = "unknown option " + word, parsed;
             // A missing value reads as empty, which each option refuses in its own words.
             std::string value;
-            if (*spec->value && i + 1 < args.size() && args[i + 1]) value = args[++i];
-            if (std::string problem = spec->apply(o, value); !problem.empty()) return parsed.error = problem, parsed;
+            if (*entry->value && i + 1 < args.size() && args[i + 1]) value = args[++i];
+            if (std::string problem = entry->apply(o, value); !problem.empty()) return parsed.error = problem, parsed;
         } else if (program.operand.empty()) {
             return parsed.error = "unexpected argument '" + word + "'", parsed;
         } else if (!o.operands.empty()) {
@@ -137,9 +137,9 @@ ParsedOptions parseOptions(const Program& program, std::span<char* const> args) 
 std::string usageLine(const Program& program) {
     std::string line = "usage: " + program.name;
     for (Option id : program.accepts) {
-        for (const OptionSpec& spec : kOptions) {
-            if (spec.id != id) continue;
-            line += std::string(" [") + spec.flag + (*spec.value ? std::string(" ") + spec.value : "") + "]";
+        for (const OptionEntry& entry : kOptions) {
+            if (entry.id != id) continue;
+            line += std::string(" [") + entry.flag + (*entry.value ? std::string(" ") + entry.value : "") + "]";
         }
     }
     if (!program.operand.empty()) line += " [" + program.operand + "]";
@@ -149,10 +149,10 @@ std::string usageLine(const Program& program) {
 void writeOptionHelp(const Program& program, std::ostream& out) {
     out << usageLine(program) << '\n';
     for (Option id : program.accepts) {
-        for (const OptionSpec& spec : kOptions) {
-            if (spec.id != id) continue;
-            const std::string flag = std::string(spec.flag) + (*spec.value ? std::string(" ") + spec.value : "");
-            out << "  " << std::left << std::setw(20) << flag << spec.what << '\n';
+        for (const OptionEntry& entry : kOptions) {
+            if (entry.id != id) continue;
+            const std::string flag = std::string(entry.flag) + (*entry.value ? std::string(" ") + entry.value : "");
+            out << "  " << std::left << std::setw(20) << flag << entry.what << '\n';
         }
     }
 }

@@ -3,7 +3,7 @@
 // what colour, picture, fill and text.
 #pragma once
 
-#include "engine/ui/ui_draw_list.hpp"
+#include "engine/render/ui_draw_list.hpp"
 
 namespace engine {
 

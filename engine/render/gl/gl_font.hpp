@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ui/ui_draw_list.hpp"
+#include "engine/render/ui_draw_list.hpp"
 
 namespace engine::gl {
 

@@ -11,7 +11,7 @@
 #include "engine/render/gl/gl_font.hpp"
 #include "engine/render/gl/render_stats.hpp"
 #include "engine/render/gl/shaders.hpp"
-#include "engine/ui/ui_draw_list.hpp"
+#include "engine/render/ui_draw_list.hpp"
 
 namespace engine::gl {
 

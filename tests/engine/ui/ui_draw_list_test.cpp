@@ -1,4 +1,4 @@
-#include "engine/ui/ui_draw_list.hpp"
+#include "engine/render/ui_draw_list.hpp"
 
 #include <gtest/gtest.h>
 
