@@ -24,9 +24,9 @@
 #include "engine/core/screen.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
 #include "engine/render/gl/gl_screenshot.hpp"
+#include "engine/render/render_registry.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/ui_draw_list_builder.hpp"
-#include "game/shell/settings_prefs.hpp"
 #include "scenes/game.hpp"
 
 namespace {
@@ -121,18 +121,18 @@ int saveScreenshot(const std::filesystem::path& file, int width, int height, con
 
 // Holds the frame to the player's frame cap (a phone's battery lasts longer at
 // 30); at 60 the swap's vsync paces it. `frameStart` moves on to the next frame.
-void paceFrame(Uint64& frameStart) {
+void paceFrame(Uint64& frameStart, int frameCap) {
     const Uint64 frequency = SDL_GetPerformanceFrequency();
-    const Uint64 budget = frequency / static_cast<Uint64>(std::max(1, game::SettingsPrefs::FrameCap()));
+    const Uint64 budget = frequency / static_cast<Uint64>(std::max(1, frameCap));
     const Uint64 elapsed = SDL_GetPerformanceCounter() - frameStart;
     if (elapsed < budget) SDL_Delay(static_cast<Uint32>((budget - elapsed) * 1000 / frequency));
     frameStart = SDL_GetPerformanceCounter();
 }
 
-// The player's graphics settings, read each frame so a change on the settings
-// screen shows in the next picture.
-engine::gl::RenderOptions renderOptions() {
-    return {.resolutionScale = game::SettingsPrefs::ResolutionScale(), .postEffects = game::SettingsPrefs::PostEffects()};
+// The player's graphics settings as the game last set them, so a change on
+// the settings screen shows in the next picture.
+engine::gl::RenderOptions renderOptions(const engine::DisplayOptions& d) {
+    return {.resolutionScale = d.resolutionScale, .postEffects = d.postEffects};
 }
 
 // Plays until the window is closed, or until the screenshot is due and taken;
@@ -150,11 +150,12 @@ int runLoop(SDL_Window* window, app::WindowGame& game, engine::gl::GlRenderer& r
         const auto [dw, dh] = syncDrawableSize(window, engine.screen());
         game.frame();
         engine::buildUiDrawList(game.events(), ui);
-        renderer.render(engine, &ui, dw, dh, renderOptions());
+        const engine::DisplayOptions& display = engine::RenderRegistry::install(engine).display();
+        renderer.render(engine, &ui, dw, dh, renderOptions(display));
         if (o.screenshot && engine.clock().realtimeSeconds() >= shotAt)
             return saveScreenshot(*o.screenshot, dw, dh, renderer);
         SDL_GL_SwapWindow(window);
-        paceFrame(frameStart);
+        paceFrame(frameStart, display.frameCap);
     }
     return 0;
 }

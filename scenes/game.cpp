@@ -14,6 +14,7 @@ static void registerScenes(engine::Engine& e) {
     // The stored volumes reach the mixer before the first sound plays.
     game::SettingsPrefs::applyAudio();
     game::SettingsPrefs::applyTextSize();
+    game::SettingsPrefs::applyDisplay();
     e.registerScene(game::scenes::MainMenu, buildMainMenu);
     e.registerScene(game::scenes::Story, [](engine::Scene& s) { buildPlaceholderMode(s, "STORY"); });
     e.registerScene(game::scenes::Survival, [](engine::Scene& s) { buildPlaceholderMode(s, "SURVIVAL"); });

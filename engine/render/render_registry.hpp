@@ -19,14 +19,21 @@ class Camera;
 class Light;
 class Renderer;
 
+// What the player asked the device to draw, and how often: set by the game
+// when its settings change, read by the program that draws each frame, so a
+// frame never waits on stored preferences for them.
+struct DisplayOptions {
+    float resolutionScale = 1.0f;  // the 3D scene's share of the window's pixels
+    bool postEffects = true;       // grain and glitch
+    int frameCap = 60;             // frames a second at most
+};
+
 class RenderRegistry final : public System {
 public:
     // The engine's registry, made and registered if it has none.
     static RenderRegistry& install(Engine& engine);
     // The current engine's registry, or null.
     static RenderRegistry* find();
-    // The next creation number for a camera, renderer or light being made in
-    // the current engine; it orders the lists as the scene orders components.
 
     ~RenderRegistry() override;
     RenderRegistry(const RenderRegistry&) = delete;
@@ -39,6 +46,8 @@ public:
     // The settings of the loaded scene; a scene asking for the first time gets the defaults.
     RenderSettings& settings(const Scene& scene);
 
+    DisplayOptions& display() { return display_; }
+
     void onSceneUnload() override;
 
 private:
@@ -50,6 +59,7 @@ private:
     ComponentList<Light> lights_;
     RenderSettings settings_;
     const Scene* settingsScene_ = nullptr;
+    DisplayOptions display_;
 };
 
 }  // namespace engine

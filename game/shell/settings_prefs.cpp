@@ -7,6 +7,7 @@
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/debug.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/render/render_registry.hpp"
 #include "engine/ui/event_system.hpp"
 #include "game/shell/stored_prefs.hpp"
 
@@ -70,6 +71,9 @@ bool SettingsPrefs::setValue(const Setting& s, int32_t v) {
     stored::setInt(s.key, v);
     if (std::string_view(s.key) == PREF_MUSIC_VOLUME || std::string_view(s.key) == PREF_EFFECTS_VOLUME) applyAudio();
     if (std::string_view(s.key) == PREF_TEXT_SIZE) applyTextSize();
+    if (std::string_view(s.key) == PREF_RESOLUTION_SCALE || std::string_view(s.key) == PREF_POST_EFFECTS ||
+        std::string_view(s.key) == PREF_FRAME_CAP)
+        applyDisplay();
     return true;
 }
 
@@ -127,6 +131,12 @@ float SettingsPrefs::TextScale() { return static_cast<float>(value(at(kTextSize)
 void SettingsPrefs::applyTextSize() {
     if (!engine::Engine::hasCurrent()) return;
     if (auto* events = engine::Engine::current().findSystem<engine::EventSystem>()) events->textScale = TextScale();
+}
+
+void SettingsPrefs::applyDisplay() {
+    if (!engine::Engine::hasCurrent()) return;
+    engine::RenderRegistry::install(engine::Engine::current()).display() = {
+        .resolutionScale = ResolutionScale(), .postEffects = PostEffects(), .frameCap = FrameCap()};
 }
 
 SettingsPrefs::CaptionsMode SettingsPrefs::Captions() { return static_cast<CaptionsMode>(value(at(kCaptions))); }

@@ -58,6 +58,9 @@ public:
     static void applyAudio();
     // Hands the stored text size to the engine's UI (at start and on a change).
     static void applyTextSize();
+    // Hands the graphics settings and the frame cap to the engine, where the
+    // window reads them each frame.
+    static void applyDisplay();
 
     static constexpr const char* PREF_LOOK_SENSITIVITY = "pref_settings_look_sensitivity";  // percent
     static constexpr const char* PREF_INVERT_LOOK = "pref_settings_invert_look";

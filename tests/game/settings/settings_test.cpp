@@ -12,6 +12,7 @@
 #include "engine/ui/ui_draw_list_builder.hpp"
 #include "game/fpkit/player_cam_controller.hpp"
 #include "game/shell/settings_prefs.hpp"
+#include "engine/render/render_registry.hpp"
 #include "tests/support/sim_run.hpp"
 
 namespace {
@@ -152,6 +153,22 @@ TEST_F(Settings, TextSizeScalesEveryLabelAtOnceWithoutMovingTheLayout) {
     run("tap SettingsBackButton\nframes 1\n");
     EXPECT_FLOAT_EQ(drawnSize("STORY"), story * 1.5f);
     EXPECT_EQ(centre("StoryButton"), storyAt);
+}
+
+TEST_F(Settings, TheGraphicsSettingsAndTheFrameCapReachWhatTheWindowDrawsWith) {
+    const auto display = [&] { return engine::RenderRegistry::install(sim->driver->engine()).display(); };
+    EXPECT_FLOAT_EQ(display().resolutionScale, 1.0f);
+    EXPECT_TRUE(display().postEffects);
+    EXPECT_EQ(display().frameCap, 60);
+    run("set resolution_scale 50\nset post_effects off\nset frame_cap 30\n");
+    EXPECT_FLOAT_EQ(display().resolutionScale, 0.5f);
+    EXPECT_FALSE(display().postEffects);
+    EXPECT_EQ(display().frameCap, 30);
+    // A new run starts from what was stored.
+    sim.reset();
+    sim = std::make_unique<SimRun>(data.path);
+    EXPECT_FLOAT_EQ(display().resolutionScale, 0.5f);
+    EXPECT_EQ(display().frameCap, 30);
 }
 
 TEST_F(Settings, BadValuesAreRefusedAndChangeNothing) {
