@@ -39,16 +39,7 @@ void SettingsScreen::back() {
 }
 
 int32_t SettingsScreen::stepped(const SettingsPrefs::Setting& s, int32_t value, int direction) {
-    int32_t delta = 10;
-    const std::string_view key = s.key;
-    if (s.toggle) return direction < 0 ? 0 : 1;
-    if (key == SettingsPrefs::PREF_FRAME_CAP) return direction < 0 ? 30 : 60;
-    // Off, on, auto: one step each.
-    if (key == SettingsPrefs::PREF_CAPTIONS) delta = 1;
-    if (key == SettingsPrefs::PREF_LOOK_SENSITIVITY || key == SettingsPrefs::PREF_RESOLUTION_SCALE ||
-        key == SettingsPrefs::PREF_TEXT_SIZE)
-        delta = 25;
-    return std::clamp(value + direction * delta, s.min, s.max);
+    return std::clamp(value + direction * s.step, s.min, s.max);
 }
 
 void SettingsScreen::step(size_t row, int direction) {

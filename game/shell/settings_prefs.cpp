@@ -28,17 +28,17 @@ bool percentSetting(const SettingsPrefs::Setting& s) {
 const std::vector<SettingsPrefs::Setting>& SettingsPrefs::all() {
     // Same order as Index above.
     static const std::vector<Setting> settings = {
-        {"look_sensitivity", PREF_LOOK_SENSITIVITY, 25, 400, 100, false},
-        {"invert_look", PREF_INVERT_LOOK, 0, 1, 0, true},
-        {"music_volume", PREF_MUSIC_VOLUME, 0, 100, 100, false},
-        {"effects_volume", PREF_EFFECTS_VOLUME, 0, 100, 100, false},
-        {"vibration", PREF_VIBRATION, 0, 1, 1, true},
-        {"resolution_scale", PREF_RESOLUTION_SCALE, 50, 100, 100, false},
-        {"post_effects", PREF_POST_EFFECTS, 0, 1, 1, true},
-        {"frame_cap", PREF_FRAME_CAP, 30, 60, 60, false},
-        {"left_handed", PREF_LEFT_HANDED, 0, 1, 0, true},
-        {"text_size", PREF_TEXT_SIZE, 100, 150, 100, false},
-        {"captions", PREF_CAPTIONS, 0, 2, 2, false},
+        {"look_sensitivity", PREF_LOOK_SENSITIVITY, 25, 400, 100, false, 25},
+        {"invert_look", PREF_INVERT_LOOK, 0, 1, 0, true, 1},
+        {"music_volume", PREF_MUSIC_VOLUME, 0, 100, 100, false, 10},
+        {"effects_volume", PREF_EFFECTS_VOLUME, 0, 100, 100, false, 10},
+        {"vibration", PREF_VIBRATION, 0, 1, 1, true, 1},
+        {"resolution_scale", PREF_RESOLUTION_SCALE, 50, 100, 100, false, 25},
+        {"post_effects", PREF_POST_EFFECTS, 0, 1, 1, true, 1},
+        {"frame_cap", PREF_FRAME_CAP, 30, 60, 60, false, 30},
+        {"left_handed", PREF_LEFT_HANDED, 0, 1, 0, true, 1},
+        {"text_size", PREF_TEXT_SIZE, 100, 150, 100, false, 25},
+        {"captions", PREF_CAPTIONS, 0, 2, 2, false, 1},
     };
     return settings;
 }

@@ -21,6 +21,7 @@ public:
         int32_t max;
         int32_t def;
         bool toggle;          // on/off rather than a number
+        int32_t step;         // what one press of < or > on the settings screen changes
     };
     static const std::vector<Setting>& all();
     static const Setting* find(const std::string& name);
