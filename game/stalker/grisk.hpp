@@ -1,0 +1,33 @@
+// The monster's body: parts shown and hidden together, its audio source, a
+// navigation agent steered at the player every half second, and whether the
+// player sees it while it is shown.
+#pragma once
+
+#include <vector>
+
+#include "engine/audio/audio_source.hpp"
+#include "engine/core/component.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/nav/nav_mesh_agent.hpp"
+
+namespace game {
+
+class Grisk : public engine::Component {
+public:
+    engine::Handle<engine::NavMeshAgent> griskAgent;   // taken at start
+    engine::Handle<engine::AudioSource> audioSource;   // taken at start
+    engine::Transform* player = nullptr;
+    std::vector<engine::Handle<engine::GameObject>> griskParts;
+    bool userSeeGrisk = false;
+    bool griskEnabled = false;
+
+    void start() override;
+    void setVisible(bool visible);
+    void onBecameVisible() override;
+    void onBecameInvisible() override;
+
+private:
+    void changePos();
+};
+
+}  // namespace game
