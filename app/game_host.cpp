@@ -74,7 +74,7 @@ GameHost::GameHost(GameHostOptions o) : game_(std::move(o.game)) {
     adUnitAds_ = std::make_unique<platform::NoFillAdUnitNetwork>();
     // Nothing here may keep what it is asked: a game of hours fires many thousand shots.
     platform::DeviceVibration::Observer vibrated;
-    if (o.onVibrate) vibrated = [f = std::move(o.onVibrate)](const std::vector<int64_t>& p, int) { f(p); };
+    if (o.onVibrate) vibrated = std::move(o.onVibrate);
     vibration_ = std::make_unique<platform::DeviceVibration>(std::move(vibrated));
     platform::PlacementAdNetwork* ads = o.houseAds ? static_cast<platform::PlacementAdNetwork*>(houseAds_.get())
                                                    : scriptedAds_.get();

@@ -46,7 +46,7 @@ struct GameHostOptions {
     // The leaderboard server; empty: the documents stay in the data directory.
     std::string cloudUrl;
     std::function<void(const std::string&)> onEvent;  // sees each analytics event as it is logged
-    std::function<void(const std::vector<int64_t>&)> onVibrate;  // each pattern the device is asked to play
+    std::function<void(const std::vector<int64_t>& pattern, int repeat)> onVibrate;  // each pattern the device is asked to play
     std::function<void()> onAdShow;  // each request that reaches the ad network
 };
 

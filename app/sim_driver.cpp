@@ -319,7 +319,7 @@ SimDriver::SimDriver(const SimOptions& options, std::ostream& out) : out_(out) {
     o.houseAds = options.houseAds;
     o.cloudUrl = options.cloudUrl;
     o.onEvent = [this](const std::string& name) { print("event " + name); };
-    o.onVibrate = [this](const std::vector<int64_t>& pattern) {
+    o.onVibrate = [this](const std::vector<int64_t>& pattern, int) {
         std::string p;
         for (int64_t v : pattern) p += (p.empty() ? "" : ",") + std::to_string(v);
         print("vibrate " + p);

@@ -1,6 +1,7 @@
 #include "app/window_game.hpp"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/audio/audio_system.hpp"
 #include "engine/audio/openal_backend.hpp"
@@ -10,9 +11,17 @@
 
 namespace app {
 
+uint64_t WindowGame::nowMillis() {
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
 static GameHostOptions windowOptions(engine::GameDefinition game, const std::filesystem::path& dataDir,
-                                     const std::string& cloudUrl) {
+                                     const std::string& cloudUrl, Rumble& rumble) {
     GameHostOptions o;
+    o.onVibrate = [&rumble](const std::vector<int64_t>& pattern, int repeat) {
+        rumble.play(pattern, repeat, WindowGame::nowMillis());
+    };
     o.game = std::move(game);
     o.dataDir = dataDir;
     o.cloudUrl = cloudUrl;
@@ -21,7 +30,7 @@ static GameHostOptions windowOptions(engine::GameDefinition game, const std::fil
 }
 
 WindowGame::WindowGame(engine::GameDefinition game, const std::filesystem::path& dataDir, const std::string& cloudUrl)
-    : host_(windowOptions(std::move(game), dataDir, cloudUrl)), engine_(&host_.engine()), events_(&host_.events()) {}
+    : host_(windowOptions(std::move(game), dataDir, cloudUrl, rumble_)), engine_(&host_.engine()), events_(&host_.events()) {}
 
 WindowGame::~WindowGame() = default;
 

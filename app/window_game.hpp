@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/game_host.hpp"
+#include "app/rumble.hpp"
 #include "engine/core/engine.hpp"
 
 namespace engine {
@@ -86,7 +87,12 @@ public:
     void pauseForBackground();
     void resumeFromBackground();
 
+    // The vibration the game asked for, played on the gamepads' motors.
+    Rumble& rumble() { return rumble_; }
+    static uint64_t nowMillis();  // the clock the rumble is stepped by
+
 private:
+    Rumble rumble_;
     GameHost host_;
     engine::Engine* engine_;
     engine::EventSystem* events_;

@@ -34,6 +34,7 @@ bool WindowInput::pollEvents() {
     bool running = true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) running = handle(e) && running;
+    playRumble();
     return running;
 }
 
@@ -140,6 +141,14 @@ void WindowInput::button(const SDL_ControllerButtonEvent& b) {
         case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: game_.padButton(WindowGame::PadButton::Right); break;
         default: break;
     }
+}
+
+void WindowInput::playRumble() {
+    const auto command = game_.rumble().update(WindowGame::nowMillis());
+    if (!command) return;
+    // Both motors at three quarters: strong enough to feel, not to rattle a pad off a table.
+    const Uint16 strength = command->on ? 0xC000 : 0;
+    for (auto& [id, c] : controllers_) SDL_GameControllerRumble(c, strength, strength, command->millis);
 }
 
 void WindowInput::controllerAdded(int deviceIndex) {

@@ -39,6 +39,7 @@ private:
     void axis(const SDL_ControllerAxisEvent& a);
     void button(const SDL_ControllerButtonEvent& b);
     void controllerAdded(int deviceIndex);
+    void playRumble();
     void controllerRemoved(SDL_JoystickID id);
 
     engine::Vec2 toScreen(int x, int y) const;
