@@ -2,6 +2,8 @@
 // front of a lever whose first pull starts the electric screamer.
 #pragma once
 
+#include <functional>
+
 #include "engine/core/game_object.hpp"
 #include "engine/core/math.hpp"
 #include "game/fpkit/object_visible_checker.hpp"
@@ -25,6 +27,15 @@ public:
 
     void onBtnClickedOpenDoor();
     void onBtnClickedTurnLever();
+
+private:
+    std::function<void()> action(void (Electric::*handler)());
+
+    // The angles the panel last gave the door and the lever (world, each in
+    // -180..180). Kept rather than read back: the door hangs at a pitch of
+    // 90 degrees, where a rotation's Euler angles fold its roll into its yaw.
+    engine::Vec3 leverDoorAngles{0, 0, 0};
+    engine::Vec3 leverAngles{0, 0, 0};
 };
 
 }  // namespace game
