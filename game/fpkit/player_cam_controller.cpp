@@ -1,6 +1,7 @@
 #include "game/fpkit/player_cam_controller.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/render/render_settings.hpp"
 #include "engine/tween/sequence.hpp"
@@ -38,12 +39,28 @@ void PlayerCamController::StartDeathAnim(std::function<void()> whenDone) {
         .onComplete(std::move(whenDone));
 }
 
+void PlayerCamController::lookAt(const engine::Vec3& worldTarget) {
+    if (startChangingFogColor) return;
+    const engine::Vec3 d = worldTarget - transform().position();
+    const float flat = std::sqrt(d.x * d.x + d.z * d.z);
+    if (flat < 1e-6f && std::abs(d.y) < 1e-6f) return;
+    // The turn stays unwrapped: step the shortest way from where it is.
+    const float yaw = glm::degrees(std::atan2(d.x, d.z));
+    horizontal += engine::wrapDegrees(yaw - horizontal + 180) - 180;
+    vertical = std::clamp(glm::degrees(std::atan2(-d.y, flat)), -clampValue, clampValue);
+    applyLook();
+}
+
+void PlayerCamController::applyLook() {
+    // Only the pitch is the camera's own: its yaw comes from the body it hangs on.
+    const float yaw = transform().eulerAngles().y;
+    transform().setEulerAngles({vertical, yaw, 0});
+    if (auto* body = playerBody.get()) body->transform().setEulerAngles({0, horizontal, 0});
+}
+
 void PlayerCamController::fixedUpdate() {
     if (!startChangingFogColor) {
-        // Only the pitch is the camera's own: its yaw comes from the body it hangs on.
-        const float yaw = transform().eulerAngles().y;
-        transform().setEulerAngles({vertical, yaw, 0});
-        if (auto* body = playerBody.get()) body->transform().setEulerAngles({0, horizontal, 0});
+        applyLook();
         return;
     }
     const engine::Vec4 red{1, 0, 0, 1};

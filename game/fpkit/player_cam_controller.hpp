@@ -30,6 +30,11 @@ public:
     void StartDeathAnim(std::function<void()> whenDone = {});
     bool isDying() const { return startChangingFogColor; }
 
+    // Turns the look to face a world point at once and keeps it there, so the
+    // physics steps hold the new view and later drags turn on from it (a
+    // screamer takes the player's gaze this way).
+    void lookAt(const engine::Vec3& worldTarget);
+
     float lookYaw() const { return horizontal; }
     float lookPitch() const { return vertical; }
 
@@ -37,6 +42,8 @@ protected:
     PlayerCamController* getObject() override { return this; }
 
 private:
+    void applyLook();
+
     float horizontal = 0;
     float vertical = 0;
     bool startChangingFogColor = false;
