@@ -40,6 +40,7 @@ void PlayerCamController::StartDeathAnim(std::function<void()> whenDone) {
 
 void PlayerCamController::fixedUpdate() {
     if (!startChangingFogColor) {
+        if (lookHeld) return;
         // Only the pitch is the camera's own: its yaw comes from the body it hangs on.
         const float yaw = transform().eulerAngles().y;
         transform().setEulerAngles({vertical, yaw, 0});

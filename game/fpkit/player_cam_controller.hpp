@@ -30,6 +30,11 @@ public:
     void StartDeathAnim(std::function<void()> whenDone = {});
     bool isDying() const { return startChangingFogColor; }
 
+    // While held, a scripted scene turns the camera and body itself: the look
+    // angles are still taken from drags but not applied.
+    void holdLook(bool hold) { lookHeld = hold; }
+    bool lookIsHeld() const { return lookHeld; }
+
     float lookYaw() const { return horizontal; }
     float lookPitch() const { return vertical; }
 
@@ -40,6 +45,7 @@ private:
     float horizontal = 0;
     float vertical = 0;
     bool startChangingFogColor = false;
+    bool lookHeld = false;
 };
 
 }  // namespace game

@@ -1,0 +1,1 @@
+#include "game/story/another_world_trigger.hpp"

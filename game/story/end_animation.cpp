@@ -1,0 +1,1 @@
+#include "game/story/end_animation.hpp"

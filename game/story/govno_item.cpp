@@ -1,0 +1,1 @@
+#include "game/story/govno_item.hpp"

@@ -1,0 +1,1 @@
+#include "game/story/grisk_anim_last_scene.hpp"

@@ -1,0 +1,1 @@
+#include "game/story/open_doors.hpp"

@@ -1,0 +1,1 @@
+#include "game/story/rolling_open_door.hpp"

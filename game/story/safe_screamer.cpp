@@ -1,0 +1,1 @@
+#include "game/story/safe_screamer.hpp"
