@@ -3,6 +3,8 @@
 // on every physics step.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/component.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/ui/ui_event.hpp"
@@ -31,6 +33,7 @@ private:
     void bindButton(bool bind);
 
     engine::ListenerId listener_ = 0;
+    int64_t keyFrame_ = -1;
 };
 
 }  // namespace game
