@@ -1,7 +1,8 @@
-// A small story scene for the story's tests: the player (tag "Player", a
-// character controller, the story Player, its sounds and message line, a
-// camera child with the look control), the objective label, and physics,
-// audio and animation installed. Each test adds its own props in `extra`.
+// A small story scene (loaded as the story's build index) for the story's
+// tests: the player (tag "Player", a character controller, the story Player,
+// its sounds and message line, a camera child with the look control), the
+// objective label, and physics, audio and animation installed. Each test adds
+// its own props in `extra`.
 #pragma once
 
 #include <functional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "engine/anim/animation_system.hpp"
+#include "engine/anim/animator.hpp"
 #include "engine/audio/audio_clip.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/audio/audio_system.hpp"
@@ -21,6 +23,7 @@
 #include "game/fpkit/player.hpp"
 #include "game/fpkit/player_cam_controller.hpp"
 #include "game/fpkit/sound_player.hpp"
+#include "game/shell/scenes.hpp"
 #include "tests/support/services_fixture.hpp"
 
 namespace story_test {
@@ -45,7 +48,7 @@ struct StoryScene {
         engine::PhysicsWorld::install(*f.engine);
         engine::AudioSystem::install(*f.engine);
         engine::AnimationSystem::install(*f.engine);
-        f.scene(0, [&](engine::Scene& s) {
+        f.scene(game::scenes::Story, [&](engine::Scene& s) {
             player = &s.createObject("Player");
             player->tag = "Player";
             player->transform().setPosition({0, 1, -10});
