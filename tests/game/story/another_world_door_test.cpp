@@ -16,14 +16,14 @@ using engine::Vec3;
 // circles and items inactive.
 struct WayBack : ::testing::Test {
     testing_support::LogCapture quiet;
-    std::unique_ptr<story_test::StoryScene> st;
+    std::unique_ptr<story_test::StoryWorld> st;
     engine::GameObject *forest = nullptr, *house = nullptr, *circles = nullptr, *items = nullptr;
     engine::GameObject *paper = nullptr, *paperAction = nullptr, *receiptButton = nullptr;
     engine::AudioSource* music = nullptr;
     game::Noise* noise = nullptr;
 
     void SetUp() override {
-        st = std::make_unique<story_test::StoryScene>([&](engine::Scene& s) {
+        st = std::make_unique<story_test::StoryWorld>([&](engine::Scene& s) {
             house = &s.createObject("House");
             house->setActive(false);
             circles = &s.createObject("Circles");
@@ -33,7 +33,7 @@ struct WayBack : ::testing::Test {
             forest = &s.createObject("Forest");
             noise = &s.createObject("NoiseCam").addComponent<game::Noise>();
             music = &s.createObject("Music").addComponent<engine::AudioSource>();
-            music->setClip(story_test::clip("forest", 60));
+            music->setClip(story_test::worldClip("forest", 60));
             paperAction = &s.createObject("ActionButton");
             paperAction->addComponent<engine::Button>();
             receiptButton = &s.createObject("ReceiptButton");
@@ -54,7 +54,7 @@ struct WayBack : ::testing::Test {
             door.anotherWorld = *forest;
             door.noise = *noise;
             door.music = *music;
-            door.houseSound = story_test::clip("house", 60);
+            door.houseSound = story_test::worldClip("house", 60);
         });
         for (auto* p : st->f.current().findObjectsOfType<game::AnotherWorldPaper>()) p->player = *st->player;
         for (auto* d : st->f.current().findObjectsOfType<game::AnotherWorldDoor>()) d->player = *st->player;

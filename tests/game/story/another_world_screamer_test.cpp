@@ -13,14 +13,14 @@ using engine::Vec3;
 // trigger that sets it off at z = -20.
 struct Forest {
     testing_support::LogCapture quiet;
-    std::unique_ptr<story_test::StoryScene> st;
+    std::unique_ptr<story_test::StoryWorld> st;
     engine::GameObject* grisk = nullptr;
     engine::Animator* run = nullptr;
     engine::AudioSource* scream = nullptr;
     game::AnotherWorldScreamer* screamer = nullptr;
 
     explicit Forest(Vec3 griskAt) {
-        st = std::make_unique<story_test::StoryScene>([&](engine::Scene& s) {
+        st = std::make_unique<story_test::StoryWorld>([&](engine::Scene& s) {
             grisk = &s.createObject("RunningGrisk");
             grisk->transform().setPosition(griskAt);
             run = &grisk->addComponent<engine::Animator>();
@@ -33,7 +33,7 @@ struct Forest {
             screamer = &s.createObject("Screamer").addComponent<game::AnotherWorldScreamer>();
             screamer->grisk = *grisk;
             screamer->griskScream = *scream;
-            screamer->griskScreamClip = story_test::clip("forest scream", 10);
+            screamer->griskScreamClip = story_test::worldClip("forest scream", 10);
             auto& t = s.createObject("Trigger");
             t.transform().setPosition({0, 1, -20});
             auto& box = t.addComponent<engine::BoxCollider>();

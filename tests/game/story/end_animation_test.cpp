@@ -14,13 +14,13 @@ using engine::Vec3;
 // hands, and the last door at x = 10 with its component disabled.
 struct Ending : ::testing::Test {
     testing_support::LogCapture quiet;
-    std::unique_ptr<story_test::StoryScene> st;
+    std::unique_ptr<story_test::StoryWorld> st;
     game::EndAnimation* end = nullptr;
     engine::Animator* playerAnim = nullptr;
     engine::GameObject *joysticks = nullptr, *hands = nullptr, *lastDoor = nullptr, *doorButton = nullptr;
 
     void SetUp() override {
-        st = std::make_unique<story_test::StoryScene>([&](engine::Scene& s) {
+        st = std::make_unique<story_test::StoryWorld>([&](engine::Scene& s) {
             joysticks = &s.createObject("Joysticks");
             hands = &s.createObject("Hands");
             hands->setActive(false);

@@ -23,7 +23,7 @@ const Vec4 kGrey{0.5f, 0.5f, 0.5f, 1};
 // end animation.
 struct Circles : ::testing::Test {
     testing_support::LogCapture quiet;
-    std::unique_ptr<story_test::StoryScene> st;
+    std::unique_ptr<story_test::StoryWorld> st;
     game::Govno* govno = nullptr;
     engine::GameObject *btn = nullptr, *effect = nullptr, *receiptButton = nullptr, *joysticks = nullptr;
     std::vector<engine::SpriteRenderer*> circles;
@@ -32,7 +32,7 @@ struct Circles : ::testing::Test {
     void SetUp() override {
         st.reset();  // a table's cases each build the scene again
         circles.clear();
-        st = std::make_unique<story_test::StoryScene>([&](engine::Scene& s) {
+        st = std::make_unique<story_test::StoryWorld>([&](engine::Scene& s) {
             btn = &s.createObject("CirclesButton");
             btn->addComponent<engine::Button>();
             btn->setActive(false);
@@ -134,7 +134,7 @@ TEST_F(Circles, TheButtonIsTheCirclesOnlyWhileThePlayerStandsInThem) {
 TEST(GovnoItem, TakingAnItemCountsItForItsCircleAndTheItemIsGone) {
     testing_support::LogCapture quiet;
     engine::GameObject *btn = nullptr, *item = nullptr;
-    story_test::StoryScene st([&](engine::Scene& s) {
+    story_test::StoryWorld st([&](engine::Scene& s) {
         btn = &s.createObject("ActionButton");
         btn->addComponent<engine::Button>();
         item = &s.createObject("Photo3");

@@ -9,13 +9,13 @@ namespace {
 // The final scene, inactive until the last door activates it, and a main menu to return to.
 struct FinalScene : ::testing::Test {
     testing_support::LogCapture quiet;
-    std::unique_ptr<story_test::StoryScene> st;
+    std::unique_ptr<story_test::StoryWorld> st;
     engine::GameObject *lastScene = nullptr, *blackScreen = nullptr, *joysticks = nullptr;
     engine::Animator *sceneAnim = nullptr, *griskAnim = nullptr;
     game::griskAnimLastScene* finale = nullptr;
 
     void SetUp() override {
-        st = std::make_unique<story_test::StoryScene>([&](engine::Scene& s) {
+        st = std::make_unique<story_test::StoryWorld>([&](engine::Scene& s) {
             joysticks = &s.createObject("Joysticks");
             blackScreen = &s.createObject("BlackScreen");
             blackScreen->setActive(false);

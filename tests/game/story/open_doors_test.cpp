@@ -18,7 +18,7 @@ float yawOf(const engine::GameObject& o) { return o.transform().eulerAngles().y;
 // the one "doorButton"; the player starts away from both.
 struct Hinged : ::testing::Test {
     testing_support::LogCapture quiet;
-    std::unique_ptr<story_test::StoryScene> st;
+    std::unique_ptr<story_test::StoryWorld> st;
     engine::GameObject* button = nullptr;
     engine::GameObject* lastScene = nullptr;
 
@@ -34,7 +34,7 @@ struct Hinged : ::testing::Test {
 
     void build(const std::function<void(engine::Scene&)>& doors) {
         st.reset();  // one engine at a time
-        st = std::make_unique<story_test::StoryScene>([&](engine::Scene& s) {
+        st = std::make_unique<story_test::StoryWorld>([&](engine::Scene& s) {
             // A decoy first: the door takes the last button of that name.
             s.createObject("doorButton").addComponent<engine::Button>();
             button = &s.createObject("doorButton");

@@ -11,7 +11,7 @@ using engine::Vec3;
 // The receipt with the lines the scene gives it, closed.
 struct ReceiptTest : ::testing::Test {
     testing_support::LogCapture quiet;
-    std::unique_ptr<story_test::StoryScene> st;
+    std::unique_ptr<story_test::StoryWorld> st;
     game::Receipt* receipt = nullptr;
     engine::GameObject *image = nullptr, *joysticks = nullptr;
     std::vector<engine::Text*> lines;
@@ -19,7 +19,7 @@ struct ReceiptTest : ::testing::Test {
     void SetUp() override {
         st.reset();  // a table's cases each build the scene again
         lines.clear();
-        st = std::make_unique<story_test::StoryScene>([&](engine::Scene& s) {
+        st = std::make_unique<story_test::StoryWorld>([&](engine::Scene& s) {
             image = &s.createObject("ReceiptImage");
             auto& b = image->addComponent<engine::Button>();
             image->setActive(false);

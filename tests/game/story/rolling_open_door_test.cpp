@@ -13,12 +13,12 @@ namespace {
 // (first child, at z 1.5), in a trigger volume the player walks into.
 struct Sliding : ::testing::Test {
     testing_support::LogCapture quiet;
-    std::unique_ptr<story_test::StoryScene> st;
+    std::unique_ptr<story_test::StoryWorld> st;
     engine::GameObject *button = nullptr, *leaf = nullptr;
     game::RollingOpenDoor* door = nullptr;
 
     void SetUp() override {
-        st = std::make_unique<story_test::StoryScene>([&](engine::Scene& s) {
+        st = std::make_unique<story_test::StoryWorld>([&](engine::Scene& s) {
             button = &s.createObject("doorButton");
             button->addComponent<engine::Button>();
             button->setActive(false);

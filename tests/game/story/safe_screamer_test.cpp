@@ -32,7 +32,7 @@ float angleBetween(Vec3 a, Vec3 b) {
 // screamer not yet active (the safe activates it).
 struct SafeScreamerTest : ::testing::Test {
     testing_support::LogCapture quiet;
-    std::unique_ptr<story_test::StoryScene> st;
+    std::unique_ptr<story_test::StoryWorld> st;
     game::SafeScreamer* screamer = nullptr;
     engine::GameObject *head = nullptr, *door = nullptr, *blackScreen = nullptr, *fireBtn = nullptr;
     engine::GameObject *joysticks = nullptr, *anotherWorld = nullptr, *environment = nullptr, *safe = nullptr;
@@ -41,7 +41,7 @@ struct SafeScreamerTest : ::testing::Test {
     game::Noise* noise = nullptr;
 
     void SetUp() override {
-        st = std::make_unique<story_test::StoryScene>([&](engine::Scene& s) {
+        st = std::make_unique<story_test::StoryWorld>([&](engine::Scene& s) {
             head = &s.createObject("GriskHead");
             head->transform().setPosition({0, 1.6f, -15});  // behind the player
             auto& grisk = s.createObject("Grisk");
@@ -49,11 +49,11 @@ struct SafeScreamerTest : ::testing::Test {
             griskAnim->addState("idle", nullptr);
             griskAnim->addBool("run");
             scream = &grisk.addComponent<engine::AudioSource>();
-            scream->setClip(story_test::clip("scream"));
+            scream->setClip(story_test::worldClip("scream"));
             scream->setEnabled(false);
             auto& m = s.createObject("Music");
             music = &m.addComponent<engine::AudioSource>();
-            music->setClip(story_test::clip("house music", 60));
+            music->setClip(story_test::worldClip("house music", 60));
             music->setLoop(true);
             shotSource = &s.createObject("ShotSource").addComponent<engine::AudioSource>();
             shotSource->playWhenEnabled = false;
@@ -76,9 +76,9 @@ struct SafeScreamerTest : ::testing::Test {
             screamer = &o.addComponent<game::SafeScreamer>();
             screamer->griskHead = *head;
             screamer->audioSource = *shotSource;
-            screamer->shot = story_test::clip("shot", 0.5);
+            screamer->shot = story_test::worldClip("shot", 0.5);
             screamer->music = *music;
-            screamer->forestSound = story_test::clip("forest", 60);
+            screamer->forestSound = story_test::worldClip("forest", 60);
             screamer->griskAnim = *griskAnim;
             screamer->blackScreen = *blackScreen;
             screamer->fireBtn = *fireBtn;

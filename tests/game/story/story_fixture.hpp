@@ -28,11 +28,11 @@
 
 namespace story_test {
 
-inline std::shared_ptr<const engine::AudioClip> clip(const char* name, double seconds = 2.0) {
+inline std::shared_ptr<const engine::AudioClip> worldClip(const char* name, double seconds = 2.0) {
     return engine::AudioClip::create(name, seconds, 44100, 1);
 }
 
-struct StoryScene {
+struct StoryWorld {
     testing_support::GameFixture f;
     engine::GameObject* player = nullptr;
     engine::GameObject* camera = nullptr;
@@ -44,7 +44,7 @@ struct StoryScene {
     game::PlayerCamController* look = nullptr;
     engine::Text* objective = nullptr;
 
-    explicit StoryScene(const std::function<void(engine::Scene&)>& extra = {}) {
+    explicit StoryWorld(const std::function<void(engine::Scene&)>& extra = {}) {
         engine::PhysicsWorld::install(*f.engine);
         engine::AudioSystem::install(*f.engine);
         engine::AnimationSystem::install(*f.engine);
@@ -57,10 +57,10 @@ struct StoryScene {
             playerSource = &player->addComponent<engine::AudioSource>();
             playerSource->playWhenEnabled = false;
             sounds = &player->addComponent<game::SoundPlayer>();
-            sounds->notification = clip("notification");
-            sounds->safeSCreamerSound = clip("safe screamer");
+            sounds->notification = worldClip("notification");
+            sounds->safeSCreamerSound = worldClip("safe screamer");
             sounds->safeSCreamerSoundSpeed = 0.8f;
-            sounds->griskScreamSound = clip("grisk scream");
+            sounds->griskScreamSound = worldClip("grisk scream");
             dialog = &player->addComponent<game::DialogHelper>();
             auto* line = &s.createObject("Message").addComponent<engine::Text>();
             line->setEnabled(false);
