@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace engine {
 
@@ -18,6 +19,10 @@ public:
     virtual void beforeFrame(Engine& engine, EventSystem& events) = 0;
     // Lets go of every control it holds.
     virtual void release(Engine& engine, EventSystem& events) = 0;
+
+    // Where a bot tells what it does, one line a step; the driver prints each
+    // as a fact ("bot ..."). Unset: the lines go nowhere.
+    std::function<void(const std::string&)> say;
 };
 
 using BotFactory = std::function<std::unique_ptr<DriverBot>()>;

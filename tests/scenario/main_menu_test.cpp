@@ -107,11 +107,13 @@ TEST(Pause, PausingAndResumingInAModeLogsAndSetsTheTimeScale) {
 }
 
 TEST(Pause, ThePauseButtonClosesThePanelItOpenedInEveryPlayingScene) {
-    for (const char* scene : {"1", "2", "3", "90"}) {
+    // Survival's controls, the pause button among them, come once its opening has played.
+    const std::pair<const char*, const char*> scenes[] = {{"1", ""}, {"2", "wait 8\n"}, {"3", ""}, {"90", ""}};
+    for (const auto& [scene, leadIn] : scenes) {
         TempDir data;
         SimRun sim(data.path);
-        ASSERT_EQ(sim.run(std::string("load ") + scene +
-                          "\ntap PauseButton\nprint timescale\ntap PauseButton\nprint timescale\nprint active PausePanel\n"),
+        ASSERT_EQ(sim.run(std::string("load ") + scene + "\n" + leadIn +
+                          "tap PauseButton\nprint timescale\ntap PauseButton\nprint timescale\nprint active PausePanel\n"),
                   0);
         const Facts all = sim.facts();
         const Facts tail(all.end() - 5, all.end());

@@ -38,6 +38,7 @@
 #include "engine/render/render_settings.hpp"
 #include "engine/render/visibility_system.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "game/survival/survival_intro.hpp"
 
 namespace {
 
@@ -263,6 +264,13 @@ TEST_F(WindowControls, EscapePausesAndLeavingTheAppKeepsThePauseOn) {
 TEST_F(WindowControls, EscapeOpensThePausePanelAndClosesItAgain) {
     for (int scene : {1, 2, 3}) {
         app::WindowGame& game = start(scene);
+        // Survival's controls, the pause button among them, come once its
+        // opening has played; the window runs on the wall clock, so it is cut short.
+        if (scene == 2)
+            if (auto* intro = game.engine().scene().findObjectOfType<game::SurvivalIntro>()) {
+                intro->animationFinished();
+                frames(3);
+            }
         game.keyDown(engine::Key::Escape);
         frames(3);
         EXPECT_TRUE(active("PausePanel")) << scene;
