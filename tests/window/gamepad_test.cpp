@@ -127,11 +127,19 @@ TEST_F(Gamepad, PlaysTheShootersFirstSecondsMovingLookingFiringReloadingAndPausi
 
     // The window runs on the real clock, so a slow machine turns less a frame:
     // held until the view has turned, within a limit.
+    // A house ad that comes up meanwhile takes the drag (on a loaded machine
+    // the real clock brings it sooner): then the stick is tried again after it.
     const engine::Vec3 facing = camera->transform().forward();
-    axis(SDL_CONTROLLER_AXIS_RIGHTX, 1.0f);
-    EXPECT_TRUE(until([&] { return glm::dot(facing, camera->transform().forward()) < 0.98f; }, 3.0))
-        << "the right stick turns the view";
-    axis(SDL_CONTROLLER_AXIS_RIGHTX, 0.0f);
+    bool turnedView = false;
+    for (int attempt = 0; attempt < 3 && !turnedView; ++attempt) {
+        ASSERT_TRUE(until([&] { return find(app::HouseAdOverlay::kOverlayName) == nullptr; }, 10.0));
+        axis(SDL_CONTROLLER_AXIS_RIGHTX, 1.0f);
+        turnedView = until([&] { return glm::dot(facing, camera->transform().forward()) < 0.98f; }, 3.0);
+        axis(SDL_CONTROLLER_AXIS_RIGHTX, 0.0f);
+        frames(1);
+        if (!turnedView && find(app::HouseAdOverlay::kOverlayName) == nullptr) break;  // no ad to blame
+    }
+    EXPECT_TRUE(turnedView) << "the right stick turns the view";
     frames(2);
     const engine::Vec3 turned = camera->transform().forward();
     seconds(0.3);
