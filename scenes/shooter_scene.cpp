@@ -25,7 +25,6 @@
 #include "game/shooter/shooter_player.hpp"
 #include "game/shooter/shooter_power_ups.hpp"
 #include "game/shooter/weapon.hpp"
-#include "game/fpkit/ambience.hpp"
 #include "game/fpkit/footsteps.hpp"
 #include "game/fpkit/heartbeat.hpp"
 #include "game/shell/ads_manager.hpp"
@@ -86,7 +85,7 @@ struct GriskWalk {
 // it walks, its breath, and a scream as it comes in. All at the Grisk; the
 // tag is what the player's heart listens for.
 void addGriskVoices(engine::Scene& s, GameObject& grisk, float walkSpeed) {
-    static const Clip steps = sound("grisk_steps"), breath = sound("grisk_breath"), scream = sound("grisk_scream");
+    const Clip steps = sound("grisk_steps"), breath = sound("grisk_breath"), scream = sound("grisk_scream");
     grisk.tag = "Grisk";
     auto voice = [&](const char* name, const Clip& clip, float volume, float reference, float max) -> auto& {
         GameObject& o = s.createObject(name, &grisk.transform());
@@ -322,6 +321,8 @@ void buildShooter(engine::Scene& s) {
     auto& spawner = s.createObject("GriskSpawner").addComponent<game::GriskSpawner>();
     if (GameObject* corner = built.find("SideLimit1")) spawner.sideLimit1 = *corner;
     if (GameObject* corner = built.find("SideLimit2")) spawner.sideLimit2 = *corner;
+    // Made now rather than as the first wave walks in, which would stall its first frame.
+    for (const char* clip : {"grisk_steps", "grisk_breath", "grisk_scream", "grisk_death", "bang"}) sound(clip);
     spawner.griskTemplate = [walking = GriskWalk::from(level.settings)](engine::Scene& sc) -> GameObject& {
         return buildGrisk(sc, walking);
     };
@@ -348,16 +349,8 @@ void buildShooter(engine::Scene& s) {
     group(overlay, 0).blocksRaycasts = false;
     overlay.addComponent<game::DamageEffect>();
 
-    // The heart listens for the Grisks' tag; the yard has wind and a low score.
+    // The heart listens for the Grisks' tag.
     rig.body->addComponent<game::Heartbeat>();
-    auto ambience = [&](const char* clip, float volume, engine::AudioGroup group) {
-        auto& a = s.createObject(std::string("Ambience_") + clip).addComponent<game::Ambience>();
-        a.clip = clip;
-        a.volume = volume;
-        a.group = group;
-    };
-    ambience("forest", 0.35f, engine::AudioGroup::Effects);
-    ambience("music", 0.3f, engine::AudioGroup::Music);
 
     buildRetryScreen(ui);
     s.createObject("AdsManager").addComponent<game::AdsManager>();
