@@ -7,7 +7,9 @@
 #include "engine/audio/audio_backend.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/nav/navigation_system.hpp"
+#include "engine/core/game_object.hpp"
 #include "engine/physics/physics_world.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/render/visibility_system.hpp"
 #include "engine/tween/tween_manager.hpp"
 #include "engine/ui/event_system.hpp"
@@ -95,7 +97,11 @@ GameHost::GameHost(GameHostOptions o) : game_(std::move(o.game)) {
     if (o.houseAds) engine_->adoptSystem(std::make_unique<HouseAdOverlay>(*houseAds_));
     engine::TweenManager::install(*engine_);
     engine::AnimationSystem::install(*engine_);
-    engine::AudioSystem::install(*engine_, std::move(o.audio));
+    // The game hears with the camera it is seen through.
+    engine::AudioSystem::install(*engine_, std::move(o.audio)).setListenerLocator([]() -> const engine::Transform* {
+        const engine::Camera* camera = engine::Camera::main();
+        return camera ? &camera->gameObject().transform() : nullptr;
+    });
     engine::VisibilitySystem::install(*engine_);
     engine::PhysicsWorld::install(*engine_);
     engine::NavigationSystem::install(*engine_);

@@ -1,6 +1,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/ui/dropdown.hpp"
 #include "engine/ui/input_field.hpp"
+#include "game/fpkit/ambience.hpp"
 #include "game/menu/countries_manager.hpp"
 #include "game/menu/list_layout.hpp"
 #include "game/menu/menu_camera_position_manager.hpp"
@@ -186,6 +187,11 @@ void buildMainMenu(engine::Scene& s) {
     label(overlay, "Text", {{0.5f, 0.5f}, {0, 0}, {800, 120}}, "LOADING...", 72);
     overlay.setActive(false);
     menu.loading = overlay;
+    // The menu's score, on the music volume.
+    auto& music = s.createObject("Ambience_music").addComponent<game::Ambience>();
+    music.clip = "music";
+    music.volume = 0.5f;
+    music.group = engine::AudioGroup::Music;
 }
 
 }  // namespace scenes

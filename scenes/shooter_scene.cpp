@@ -25,6 +25,8 @@
 #include "game/shooter/shooter_player.hpp"
 #include "game/shooter/shooter_power_ups.hpp"
 #include "game/shooter/weapon.hpp"
+#include "game/fpkit/footsteps.hpp"
+#include "game/fpkit/heartbeat.hpp"
 #include "game/shell/ads_manager.hpp"
 #include "scenes/game_content.hpp"
 #include "scenes/level_builder.hpp"
@@ -79,6 +81,30 @@ struct GriskWalk {
     }
 };
 
+// What tells the player where a Grisk is without seeing it: its steps while
+// it walks, its breath, and a scream as it comes in. All at the Grisk; the
+// tag is what the player's heart listens for.
+void addGriskVoices(engine::Scene& s, GameObject& grisk, float walkSpeed) {
+    const Clip steps = sound("grisk_steps"), breath = sound("grisk_breath"), scream = sound("grisk_scream");
+    grisk.tag = "Grisk";
+    auto voice = [&](const char* name, const Clip& clip, float volume, float reference, float max) -> auto& {
+        GameObject& o = s.createObject(name, &grisk.transform());
+        o.transform().setLocalPosition({0, 1.2f, 0});
+        auto& a = o.addComponent<engine::AudioSource>();
+        a.setClip(clip);
+        a.setVolume(volume);
+        a.setReferenceDistance(reference);
+        a.setMaxDistance(max);
+        return a;
+    };
+    auto& walking = voice("Steps", steps, 0.9f, 2, 40);
+    walking.playWhenEnabled = false;
+    walking.gameObject().transform().setLocalPosition({0, 0.1f, 0});
+    walking.gameObject().addComponent<game::Footsteps>().walkSpeed = walkSpeed;
+    voice("Breath", breath, 0.6f, 1.5f, 20).setLoop(true);
+    voice("Scream", scream, 0.7f, 3, 60);
+}
+
 GameObject& buildGrisk(engine::Scene& s, const GriskWalk& walking) {
     static const auto skin = material("grisk", {0.16f, 0.14f, 0.13f, 1});
     static const auto eyes = material("grisk_eyes", {0.9f, 0.1f, 0.05f, 1});
@@ -118,6 +144,8 @@ GameObject& buildGrisk(engine::Scene& s, const GriskWalk& walking) {
     auto& voice = g.addComponent<engine::AudioSource>();
     voice.playWhenEnabled = false;
     voice.setClip(death);
+    voice.setReferenceDistance(2);
+    addGriskVoices(s, g, walking.speed);
     g.addComponent<game::ShooterGrisk>();
     return g;
 }
@@ -131,6 +159,11 @@ GameObject& buildBox(engine::Scene& s, game::PowerUpType type) {
     look(shell, engine::Mesh::box(), material(ammo ? "ammo_box" : "health_box",
                                               ammo ? engine::Vec4(0.3f, 0.35f, 0.2f, 1) : engine::Vec4(0.8f, 0.8f, 0.8f, 1)));
     b.addComponent<game::PowerUp>().type = type;
+    // A thud where it lands, so a player facing away knows one came.
+    auto& thud = b.addComponent<engine::AudioSource>();
+    thud.setClip(sound("bang"));
+    thud.setVolume(0.35f);
+    thud.setReferenceDistance(2);
     return b;
 }
 
@@ -288,6 +321,8 @@ void buildShooter(engine::Scene& s) {
     auto& spawner = s.createObject("GriskSpawner").addComponent<game::GriskSpawner>();
     if (GameObject* corner = built.find("SideLimit1")) spawner.sideLimit1 = *corner;
     if (GameObject* corner = built.find("SideLimit2")) spawner.sideLimit2 = *corner;
+    // Made now rather than as the first wave walks in, which would stall its first frame.
+    for (const char* clip : {"grisk_steps", "grisk_breath", "grisk_scream", "grisk_death", "bang"}) sound(clip);
     spawner.griskTemplate = [walking = GriskWalk::from(level.settings)](engine::Scene& sc) -> GameObject& {
         return buildGrisk(sc, walking);
     };
@@ -313,6 +348,9 @@ void buildShooter(engine::Scene& s) {
     red.raycastTarget = false;
     group(overlay, 0).blocksRaycasts = false;
     overlay.addComponent<game::DamageEffect>();
+
+    // The heart listens for the Grisks' tag.
+    rig.body->addComponent<game::Heartbeat>();
 
     buildRetryScreen(ui);
     s.createObject("AdsManager").addComponent<game::AdsManager>();

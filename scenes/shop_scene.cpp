@@ -1,5 +1,6 @@
 #include <string>
 
+#include "game/fpkit/ambience.hpp"
 #include "game/shop/shop_manager.hpp"
 #include "scenes/game_content.hpp"
 #include "scenes/scene_table.hpp"
@@ -49,6 +50,11 @@ void buildShop(engine::Scene& s) {
                                          .gameObject());
     }
     button(ui, "BackButton", {{0, 0}, {200, 110}, {280, 110}}, "BACK", call(shop, &game::ShopManager::OnBackPressed));
+    // A low drone under the racks, on the music volume.
+    auto& drone = s.createObject("Ambience_drone").addComponent<game::Ambience>();
+    drone.clip = "drone";
+    drone.volume = 0.3f;
+    drone.group = engine::AudioGroup::Music;
 }
 
 }  // namespace scenes

@@ -1,4 +1,4 @@
-// Where sources' sound goes: a device (OpenAL, later) or NullAudioBackend for
+// Where sources' sound goes: a device (OpenAL) or NullAudioBackend for
 // headless runs and tests. The backend owns playback state, since only the
 // device knows when a sound has finished; sources ask it.
 #pragma once
@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "engine/audio/audio_clip.hpp"
+#include "engine/audio/reverb_preset.hpp"
+#include "engine/core/math.hpp"
 
 namespace engine {
 
@@ -26,7 +28,31 @@ struct AudioPlayback {
     bool loop = false;
     bool ignoreTimeScale = false;  // runs on real time (sounds of the pause menu)
     AudioGroup group = AudioGroup::Effects;
+
+    // In the world by default: at `position`, fading with distance from the
+    // listener. A 2D voice (the UI, music, the player's own heart) plays at
+    // the listener whatever its position.
+    bool spatial = true;
+    Vec3 position{0, 0, 0};
+    // Metres: inside the reference distance a voice plays at its volume; past
+    // it the gain falls as reference / distance; past the max it falls no further.
+    float referenceDistance = 1;
+    float maxDistance = 60;
 };
+
+// The ears of the mix: where they are and which way they face (the active camera).
+struct AudioListenerPose {
+    Vec3 position{0, 0, 0};
+    Vec3 forward{0, 0, 1};
+    Vec3 up{0, 1, 0};
+};
+
+// The share of a voice's volume that reaches the listener from `distance`
+// metres: the inverse-distance-clamped model the device mixes by, so a
+// backend without a device can tell what would be heard.
+float distanceGain(float distance, float referenceDistance, float maxDistance);
+// The same for a playback heard by a listener: 1 for a 2D voice.
+float distanceGain(const AudioPlayback& playback, const AudioListenerPose& listener);
 
 class AudioBackend {
 public:
@@ -49,8 +75,20 @@ public:
     virtual void setGroupGain(AudioGroup group, float gain);
     float groupGain(AudioGroup group) const { return gains_[static_cast<size_t>(group)]; }
 
+    // A playing voice's place in the world moves (its object moved).
+    virtual void move(VoiceId voice, const Vec3& position) = 0;
+    virtual void setListener(const AudioListenerPose& pose) { listener_ = pose; }
+    const AudioListenerPose& listener() const { return listener_; }
+
+    // The room every spatial voice echoes in; None is dry. A device without
+    // effects keeps the setting and plays dry.
+    virtual void setReverb(ReverbPreset preset) { reverb_ = preset; }
+    ReverbPreset reverb() const { return reverb_; }
+
 private:
     float gains_[kAudioGroupCount] = {1, 1};
+    AudioListenerPose listener_;
+    ReverbPreset reverb_ = ReverbPreset::None;
 };
 
 }  // namespace engine

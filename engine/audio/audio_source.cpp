@@ -7,6 +7,7 @@
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/debug.hpp"
 #include "engine/core/game_object.hpp"
+#include "engine/core/scene.hpp"
 
 namespace engine {
 
@@ -68,6 +69,46 @@ void AudioSource::setGroup(AudioGroup group) {
     pushSettings();
 }
 
+void AudioSource::set2D(bool flat) {
+    settings_.spatial = !flat;
+    pushSettings();
+}
+
+void AudioSource::setReferenceDistance(float metres) {
+    if (!(metres > 0) || !std::isfinite(metres)) {
+        Debug::log("audio source " + gameObject().path() + ": reference distance " + std::to_string(metres) +
+                   " ignored");
+        return;
+    }
+    settings_.referenceDistance = metres;
+    settings_.maxDistance = std::max(settings_.maxDistance, metres);
+    pushSettings();
+}
+
+void AudioSource::setMaxDistance(float metres) {
+    if (!(metres > 0) || !std::isfinite(metres)) {
+        Debug::log("audio source " + gameObject().path() + ": max distance " + std::to_string(metres) + " ignored");
+        return;
+    }
+    settings_.maxDistance = std::max(metres, settings_.referenceDistance);
+    pushSettings();
+}
+
+float AudioSource::heardGain() const {
+    AudioSystem* s = AudioSystem::find();
+    AudioPlayback here = settings_;
+    here.position = gameObject().transform().position();
+    return distanceGain(here, s ? s->backend().listener() : AudioListenerPose{});
+}
+
+void AudioSource::followObject() {
+    if (!settings_.spatial) return;
+    const Vec3 p = gameObject().transform().position();
+    if (p == settings_.position) return;
+    settings_.position = p;
+    if (AudioBackend* b = backend(); b && b->isPlaying(voice_)) b->move(voice_, p);
+}
+
 void AudioSource::pushSettings() {
     if (AudioBackend* b = backend(); b && b->isPlaying(voice_)) b->update(voice_, settings_);
 }
@@ -86,6 +127,9 @@ void AudioSource::play() {
         Debug::log("no audio system installed; " + gameObject().path() + " not played");
         return;
     }
+    settings_.position = gameObject().transform().position();
+    // A sound started before the frame's listener update hears from where the camera is now.
+    system->refreshListener();
     system->backend().play(voice_, settings_);
     system->notifyPlayed(*this);
 }
@@ -105,10 +149,14 @@ double AudioSource::time() const {
 }
 
 void AudioSource::onEnable() {
+    if (auto* s = gameObject().scene().engine().findSystem<AudioSystem>()) s->addSource(*this);
     if (playWhenEnabled && settings_.clip) play();
 }
 
-void AudioSource::onDisable() { stop(); }
+void AudioSource::onDisable() {
+    stop();
+    if (auto* s = gameObject().scene().engine().findSystem<AudioSystem>()) s->removeSource(*this);
+}
 
 void AudioSource::onDestroy() { stop(); }
 

@@ -1,5 +1,7 @@
 // Plays a clip from an object: volume, pitch and looping, started by play()
-// or whenever the source becomes enabled (playWhenEnabled). Disabling the
+// or whenever the source becomes enabled (playWhenEnabled). It sounds from its
+// object's place in the world, fading with the distance to the listener,
+// unless it is 2D (UI, music), which plays at the listener. Disabling the
 // source, deactivating its object or destroying it stops the sound. Settings
 // are kept between plays and reach a sound already playing at once.
 // Playback itself lives in the AudioSystem's backend.
@@ -50,12 +52,30 @@ public:
     // Seconds into the clip; 0 when not playing.
     double time() const;
 
+    // 2D: heard the same wherever the listener is (UI, music).
+    bool is2D() const { return !settings_.spatial; }
+    void set2D(bool flat);
+    // Metres. Within the reference distance the source plays at its volume;
+    // beyond, the gain falls as reference / distance down to that at the max
+    // distance. Positive numbers only (others ignored with a debug line); a
+    // max below the reference is taken as the reference.
+    float referenceDistance() const { return settings_.referenceDistance; }
+    void setReferenceDistance(float metres);
+    float maxDistance() const { return settings_.maxDistance; }
+    void setMaxDistance(float metres);
+
+    // The share of the volume the listener gets from here, as the mix hears it.
+    float heardGain() const;
+
     // How this source's voice is named to the backend (tests look it up there).
     VoiceId voiceId() const { return voice_; }
 
     void onEnable() override;
     void onDisable() override;
     void onDestroy() override;
+
+    // Where the world sound is now; the AudioSystem calls it once a frame.
+    void followObject();
 
 private:
     void pushSettings();

@@ -1,6 +1,8 @@
 #include "engine/audio/audio_system.hpp"
 
+#include "engine/audio/audio_source.hpp"
 #include "engine/audio/null_audio_backend.hpp"
+#include "engine/audio/reverb_zone.hpp"
 
 namespace engine {
 
@@ -35,7 +37,11 @@ void AudioSystem::setBackend(std::unique_ptr<AudioBackend> backend) {
         backend_->stopAll();
         for (size_t g = 0; g < kAudioGroupCount; ++g) gains[g] = backend_->groupGain(static_cast<AudioGroup>(g));
     }
+    const AudioListenerPose listener = backend_ ? backend_->listener() : AudioListenerPose{};
+    const ReverbPreset reverb = backend_ ? backend_->reverb() : ReverbPreset::None;
     backend_ = backend ? std::move(backend) : std::make_unique<NullAudioBackend>();
+    backend_->setListener(listener);
+    backend_->setReverb(reverb);
     for (size_t g = 0; g < kAudioGroupCount; ++g) backend_->setGroupGain(static_cast<AudioGroup>(g), gains[g]);
 }
 
@@ -53,6 +59,33 @@ void AudioSystem::notifyPlayed(const AudioSource& source) {
     // A copy: an observer may add or remove observers while it is told.
     const auto observers = playObservers_;
     for (const auto& [id, observer] : observers) observer(source);
+}
+
+void AudioSystem::addSource(AudioSource& s) { sources_.add(s); }
+void AudioSystem::removeSource(AudioSource& s) { sources_.remove(s); }
+void AudioSystem::addZone(ReverbZone& z) { zones_.add(z); }
+void AudioSystem::removeZone(ReverbZone& z) { zones_.remove(z); }
+
+void AudioSystem::refreshListener() {
+    const Transform* ears = locateListener_ ? locateListener_() : nullptr;
+    if (!ears) return;
+    backend_->setListener(AudioListenerPose{ears->position(), ears->forward(), ears->up()});
+}
+
+void AudioSystem::onAfterLateUpdate() {
+    refreshListener();
+    sources_.forEach([](AudioSource& s) { s.followObject(); });
+    const Vec3 ears = backend_->listener().position;
+    const ReverbZone* best = nullptr;
+    zones_.forEach([&](ReverbZone& z) {
+        if (!z.contains(ears)) return;
+        // A box beats the whole scene, a smaller box a larger one.
+        const bool better = !best || (best->wholeScene && !z.wholeScene) ||
+                            (best->wholeScene == z.wholeScene && z.volume() < best->volume());
+        if (better) best = &z;
+    });
+    const ReverbPreset preset = best ? best->preset : ReverbPreset::None;
+    if (preset != backend_->reverb()) backend_->setReverb(preset);
 }
 
 void AudioSystem::setGroupGain(AudioGroup group, float gain) { backend_->setGroupGain(group, gain); }

@@ -1,7 +1,9 @@
 // The engine system behind every AudioSource: it holds the backend (a
 // NullAudioBackend unless told otherwise) and lets it catch up at the start of
-// each frame, after the frame's time has moved; and it keeps the engine's
-// synthesized clips.
+// each frame, after the frame's time has moved; once every pose of the frame is
+// final it moves the listener to the ears (the active camera, as the host
+// tells it), the world's sounds to their objects and picks the reverb of the
+// zone the listener stands in; and it keeps the engine's synthesized clips.
 //
 // Setting up: the app calls AudioSystem::install(engine) once after making the
 // engine, before loading a scene whose sources play when enabled (tests do
@@ -16,11 +18,14 @@
 
 #include "engine/audio/audio_backend.hpp"
 #include "engine/audio/synth_clip_cache.hpp"
+#include "engine/core/component_list.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/core/transform.hpp"
 
 namespace engine {
 
 class AudioSource;
+class ReverbZone;
 
 class AudioSystem final : public System {
 public:
@@ -54,8 +59,26 @@ public:
     void removePlayObserver(uint64_t id);
     void notifyPlayed(const AudioSource& source);
 
+    // Whose ears the mix is heard with: the host points it at the active
+    // camera (audio knows no cameras). Null, or a locator that finds nothing,
+    // leaves the listener where it was.
+    using ListenerLocator = std::function<const Transform*()>;
+    void setListenerLocator(ListenerLocator locator) { locateListener_ = std::move(locator); }
+    // Moves the backend's listener to where the locator says, now.
+    void refreshListener();
+
+    // The reverb the listener hears now (the zones' choice as of the last frame).
+    ReverbPreset reverb() const { return backend_->reverb(); }
+
+    // Enabled sources and zones, kept by their own onEnable/onDisable.
+    void addSource(AudioSource& s);
+    void removeSource(AudioSource& s);
+    void addZone(ReverbZone& z);
+    void removeZone(ReverbZone& z);
+
     // A scene's sounds end with it through its sources, which stop when disabled.
     void onInputStage() override { backend_->advance(); }
+    void onAfterLateUpdate() override;
 
 private:
     AudioSystem(Engine& engine, std::unique_ptr<AudioBackend> backend);
@@ -63,6 +86,9 @@ private:
     Engine* engine_;
     std::unique_ptr<AudioBackend> backend_;
     SynthClipCache synthClips_;
+    ListenerLocator locateListener_;
+    ComponentList<AudioSource> sources_;
+    ComponentList<ReverbZone> zones_;
     std::vector<std::pair<uint64_t, PlayObserver>> playObservers_;
     uint64_t nextObserver_ = 1;
 };

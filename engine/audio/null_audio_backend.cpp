@@ -40,6 +40,10 @@ void NullAudioBackend::update(VoiceId voice, const AudioPlayback& playback) {
     s.stamp = clockFor(playback);
 }
 
+void NullAudioBackend::move(VoiceId voice, const Vec3& position) {
+    if (auto it = voices_.find(voice); it != voices_.end()) it->second.playback.position = position;
+}
+
 void NullAudioBackend::stop(VoiceId voice) { voices_.erase(voice); }
 
 void NullAudioBackend::stopAll() { voices_.clear(); }
@@ -63,13 +67,18 @@ void NullAudioBackend::advance() {
 
 std::optional<NullAudioBackend::Voice> NullAudioBackend::voice(VoiceId id) const {
     if (!isPlaying(id)) return std::nullopt;
-    return Voice{id, voices_.at(id).playback, time(id)};
+    return describe(id, voices_.at(id));
+}
+
+NullAudioBackend::Voice NullAudioBackend::describe(VoiceId id, const State& s) const {
+    const float heard = s.playback.volume * groupGain(s.playback.group) * distanceGain(s.playback, listener());
+    return Voice{id, s.playback, time(id), heard};
 }
 
 std::vector<NullAudioBackend::Voice> NullAudioBackend::playing() const {
     std::vector<Voice> out;
     for (const auto& [id, s] : voices_)
-        if (!finished(s)) out.push_back(Voice{id, s.playback, time(id)});
+        if (!finished(s)) out.push_back(describe(id, s));
     std::sort(out.begin(), out.end(), [](const Voice& a, const Voice& b) { return a.id < b.id; });
     return out;
 }

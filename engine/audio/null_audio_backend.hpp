@@ -25,6 +25,8 @@ public:
         VoiceId id = 0;
         AudioPlayback playback;
         double time = 0;  // seconds into the clip
+        // What reaches the listener: volume x group gain x the fall with distance.
+        float heardGain = 0;
     };
 
     void play(VoiceId voice, const AudioPlayback& playback) override;
@@ -34,6 +36,7 @@ public:
     bool isPlaying(VoiceId voice) const override;
     double time(VoiceId voice) const override;
     void advance() override;
+    void move(VoiceId voice, const Vec3& position) override;
 
     // The voice if it is playing now.
     std::optional<Voice> voice(VoiceId voice) const;
@@ -49,6 +52,7 @@ private:
     static double clockFor(const AudioPlayback& p);
     static double positionOf(const State& s);
     static bool finished(const State& s);
+    Voice describe(VoiceId id, const State& s) const;
 
     std::unordered_map<VoiceId, State> voices_;
 };

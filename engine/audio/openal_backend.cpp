@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "engine/audio/openal_reverb.hpp"
 #include "engine/audio/sound_synth.hpp"
 #include "engine/core/debug.hpp"
 #include "engine/core/engine.hpp"
@@ -22,8 +23,15 @@ struct OpenAlBackend::Device {
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
     LPALCRENDERSAMPLESSOFT renderSamples = nullptr;  // set for offline devices only
+    int channels = 1;
+    bool hrtf = false;
+    std::unique_ptr<OpenAlReverb> reverb;  // null: the device plays dry
 
     ~Device() {
+        if (context) {
+            alcMakeContextCurrent(context);
+            reverb.reset();
+        }
         if (alcGetCurrentContext() == context) alcMakeContextCurrent(nullptr);
         if (context) alcDestroyContext(context);
         if (device) alcCloseDevice(device);
@@ -52,13 +60,39 @@ double timeScale() { return Engine::hasCurrent() ? Engine::current().timeState()
 
 bool gameTimeStill(const AudioPlayback& p) { return !p.ignoreTimeScale && timeScale() <= 0; }
 
+// The engine is left-handed (+Z forward), OpenAL right-handed.
+void toAl(const Vec3& v, ALfloat out[3]) {
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = -v.z;
+}
+
+// The context's attributes: the output limiter (many loud voices must not clip),
+// one effect send per source, HRTF for a real device where it is offered, and
+// the loopback's format. Zero-terminated.
+std::vector<ALCint> contextAttributes(ALCdevice* device, bool offline, int sampleRate, int channels) {
+    std::vector<ALCint> a;
+    if (alcIsExtensionPresent(device, "ALC_SOFT_output_limiter")) a.insert(a.end(), {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE});
+    if (alcIsExtensionPresent(device, "ALC_EXT_EFX")) a.insert(a.end(), {ALC_MAX_AUXILIARY_SENDS, 1});
+    if (offline) {
+        a.insert(a.end(), {ALC_FORMAT_CHANNELS_SOFT, channels == 2 ? ALC_STEREO_SOFT : ALC_MONO_SOFT,
+                           ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_FREQUENCY, sampleRate});
+    } else if (alcIsExtensionPresent(device, "ALC_SOFT_HRTF")) {
+        ALCint count = 0;
+        alcGetIntegerv(device, ALC_NUM_HRTF_SPECIFIERS_SOFT, 1, &count);
+        if (count > 0) a.insert(a.end(), {ALC_HRTF_SOFT, ALC_TRUE});
+    }
+    a.push_back(0);
+    return a;
+}
+
 }  // namespace
 
 std::unique_ptr<AudioBackend> OpenAlBackend::create() {
     quietSoundLibraries();
     auto d = std::make_unique<Device>();
     d->device = alcOpenDevice(nullptr);
-    if (d->device) d->context = alcCreateContext(d->device, nullptr);
+    if (d->device) d->context = alcCreateContext(d->device, contextAttributes(d->device, false, 0, 0).data());
     if (!d->context) {
         std::cerr << "warning: no sound device; the game runs silent" << std::endl;
         return std::make_unique<NullAudioBackend>();
@@ -66,7 +100,7 @@ std::unique_ptr<AudioBackend> OpenAlBackend::create() {
     return std::unique_ptr<AudioBackend>(new OpenAlBackend(std::move(d)));
 }
 
-std::unique_ptr<OpenAlBackend> OpenAlBackend::createOffline(int sampleRate) {
+std::unique_ptr<OpenAlBackend> OpenAlBackend::createOffline(int sampleRate, int channels) {
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return nullptr;
     auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     auto d = std::make_unique<Device>();
@@ -74,14 +108,27 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::createOffline(int sampleRate) {
     if (!open || !d->renderSamples) return nullptr;
     d->device = open(nullptr);
     if (!d->device) return nullptr;
-    const ALCint attrs[] = {
-        ALC_FORMAT_CHANNELS_SOFT, ALC_MONO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_FREQUENCY, sampleRate, 0};
-    d->context = alcCreateContext(d->device, attrs);
+    d->channels = channels == 2 ? 2 : 1;
+    d->context = alcCreateContext(d->device, contextAttributes(d->device, true, sampleRate, d->channels).data());
     if (!d->context) return nullptr;
     return std::unique_ptr<OpenAlBackend>(new OpenAlBackend(std::move(d)));
 }
 
-OpenAlBackend::OpenAlBackend(std::unique_ptr<Device> device) : device_(std::move(device)) { bind(); }
+OpenAlBackend::OpenAlBackend(std::unique_ptr<Device> device) : device_(std::move(device)) {
+    bind();
+    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    if (alcIsExtensionPresent(device_->device, "ALC_SOFT_HRTF")) {
+        ALCint status = 0;
+        alcGetIntegerv(device_->device, ALC_HRTF_SOFT, 1, &status);
+        device_->hrtf = status == ALC_TRUE;
+    }
+    device_->reverb = OpenAlReverb::create(device_->device);
+    AudioBackend::setListener(AudioListenerPose{});
+    setListener(listener());
+}
+
+bool OpenAlBackend::hasReverb() const { return device_->reverb != nullptr; }
+bool OpenAlBackend::hasHrtf() const { return device_->hrtf; }
 
 OpenAlBackend::~OpenAlBackend() {
     bind();
@@ -162,6 +209,7 @@ void OpenAlBackend::apply(Voice& v) {
     // A pitch of 0 is not allowed; time scale 0 holds the source instead.
     alSourcef(v.source, AL_PITCH, static_cast<float>(std::max(1e-3, p.pitch * (scale > 0 ? scale : 1.0))));
     alSourcei(v.source, AL_LOOPING, p.loop ? AL_TRUE : AL_FALSE);
+    place(v);
     const bool hold = appPaused_ || gameTimeStill(p);
     ALint state = 0;
     alGetSourcei(v.source, AL_SOURCE_STATE, &state);
@@ -172,6 +220,48 @@ void OpenAlBackend::apply(Voice& v) {
         if (state == AL_PAUSED || state == AL_INITIAL) alSourcePlay(v.source);
     }
     v.held = hold;
+}
+
+void OpenAlBackend::place(const Voice& v) {
+    const AudioPlayback& p = v.playback;
+    // A 2D voice rides on the listener with no fall-off: the UI and music.
+    alSourcei(v.source, AL_SOURCE_RELATIVE, p.spatial ? AL_FALSE : AL_TRUE);
+    ALfloat at[3] = {0, 0, 0};
+    if (p.spatial) toAl(p.position, at);
+    alSourcefv(v.source, AL_POSITION, at);
+    alSourcef(v.source, AL_ROLLOFF_FACTOR, p.spatial ? 1.0f : 0.0f);
+    alSourcef(v.source, AL_REFERENCE_DISTANCE, p.referenceDistance);
+    alSourcef(v.source, AL_MAX_DISTANCE, p.maxDistance);
+    if (device_->reverb) device_->reverb->route(v.source, p.spatial);
+}
+
+void OpenAlBackend::move(VoiceId id, const Vec3& position) {
+    auto it = voices_.find(id);
+    if (it == voices_.end()) return;
+    it->second.playback.position = position;
+    if (!it->second.playback.spatial) return;
+    bind();
+    ALfloat at[3];
+    toAl(position, at);
+    alSourcefv(it->second.source, AL_POSITION, at);
+}
+
+void OpenAlBackend::setListener(const AudioListenerPose& pose) {
+    AudioBackend::setListener(pose);
+    bind();
+    ALfloat at[3], orientation[6];
+    toAl(pose.position, at);
+    alListenerfv(AL_POSITION, at);
+    toAl(pose.forward, orientation);
+    toAl(pose.up, orientation + 3);
+    alListenerfv(AL_ORIENTATION, orientation);
+}
+
+void OpenAlBackend::setReverb(ReverbPreset preset) {
+    AudioBackend::setReverb(preset);
+    if (!device_->reverb) return;
+    bind();
+    device_->reverb->load(preset);
 }
 
 void OpenAlBackend::play(VoiceId id, const AudioPlayback& playback) {
@@ -191,8 +281,6 @@ void OpenAlBackend::play(VoiceId id, const AudioPlayback& playback) {
                 Debug::log("audio: out of device voices; " + playback.clip->name() + " plays silent");
                 return;
             }
-            // Sounds are not placed in the world: they play at the listener.
-            alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
         }
         it = voices_.emplace(id, Voice{s, playback, false}).first;
     }
@@ -218,6 +306,10 @@ void OpenAlBackend::update(VoiceId id, const AudioPlayback& playback) {
     it->second.playback.loop = playback.loop;
     it->second.playback.ignoreTimeScale = playback.ignoreTimeScale;
     it->second.playback.group = playback.group;
+    it->second.playback.spatial = playback.spatial;
+    it->second.playback.position = playback.position;
+    it->second.playback.referenceDistance = playback.referenceDistance;
+    it->second.playback.maxDistance = playback.maxDistance;
     apply(it->second);
 }
 
@@ -291,7 +383,7 @@ bool OpenAlBackend::audible(VoiceId id) const {
 std::vector<float> OpenAlBackend::render(int frames) {
     if (!device_->renderSamples || frames <= 0) return {};
     bind();
-    std::vector<float> out(static_cast<size_t>(frames));
+    std::vector<float> out(static_cast<size_t>(frames) * static_cast<size_t>(device_->channels));
     device_->renderSamples(device_->device, out.data(), frames);
     return out;
 }

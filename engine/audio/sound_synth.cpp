@@ -48,6 +48,27 @@ struct HighPass {
     double operator()(double x) { return x - low(x); }
 };
 
+// A two-pole resonance (the RBJ band-pass): what gives a creak its wood and
+// a breath its throat, where one-pole filters only tilt the noise.
+struct BandPass {
+    double b0, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    BandPass(double centreHz, double q) {
+        const double w = kTau * centreHz / kRate, alpha = std::sin(w) / (2 * q), a0 = 1 + alpha;
+        b0 = alpha / a0;
+        b2 = -alpha / a0;
+        a1 = -2 * std::cos(w) / a0;
+        a2 = (1 - alpha) / a0;
+    }
+    double operator()(double x) {
+        const double y = b0 * x + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+};
+
 using Samples = std::vector<float>;
 
 Samples frames(double seconds) { return Samples(static_cast<size_t>(std::lround(seconds * kRate)), 0.0f); }
@@ -71,6 +92,23 @@ void normalize(Samples& s, float peak) {
     if (m > 0)
         for (float& v : s) v *= peak / m;
 }
+
+// Makes a loop of noise-like sound seamless: the clip was made `overlap`
+// seconds longer than it plays, and that extra tail is faded into its head,
+// so the last sample runs on into the first.
+void foldLoop(Samples& s, double overlap) {
+    const size_t n = static_cast<size_t>(overlap * kRate);
+    if (n == 0 || s.size() <= 2 * n) return;
+    const size_t keep = s.size() - n;
+    for (size_t i = 0; i < n; ++i) {
+        const double g = 0.5 - 0.5 * std::cos(std::numbers::pi * static_cast<double>(i) / static_cast<double>(n));
+        s[i] = static_cast<float>(s[i] * g + s[keep + i] * (1 - g));
+    }
+    s.resize(keep);
+}
+
+// A frequency rounded to whole cycles in `length` seconds, so a tone loops cleanly.
+double cyclesIn(double hz, double length) { return std::round(hz * length) / length; }
 
 Samples hiss(Noise& rng) {
     Samples s = frames(2.0);
@@ -272,6 +310,193 @@ Samples playerDeath(Noise& rng) {
     return s;
 }
 
+Samples tvGlitch(Noise& rng) {
+    const double length = 3.0, overlap = 0.05;
+    Samples s = frames(length + overlap);
+    LowPass hissTone(6000);
+    HighPass thin(400);
+    // Static under everything, cut up into stutters: the picture losing sync.
+    double gate = 1, next = 0;
+    double whine = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = timeAt(i);
+        if (t >= next) {
+            gate = rng.unit() < 0.35 ? rng.range(0.05, 0.25) : rng.range(0.6, 1.0);
+            next = t + rng.range(0.02, 0.18);
+        }
+        whine += cyclesIn(7812.5, length) / kRate;  // the line whine, as high as this rate holds
+        const double buzz = std::sin(kTau * cyclesIn(50, length) * t) > 0.6 ? 0.25 : 0;
+        const double v = thin(hissTone(rng.white())) * gate + 0.08 * std::sin(kTau * whine) + buzz * gate;
+        s[i] = static_cast<float>(v);
+    }
+    foldLoop(s, overlap);
+    normalize(s, 0.5f);
+    fadeEnds(s, 0.003);
+    return s;
+}
+
+Samples electricHum(Noise&) {
+    const double length = 2.0;
+    Samples s = frames(length);
+    // Mains hum: 50 Hz and its harmonics, a steady transformer drone without the buzz's crackle.
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = timeAt(i);
+        const double beat = 1 + 0.1 * std::sin(kTau * t / length);
+        double v = 0;
+        for (int h = 1; h <= 6; ++h) v += std::sin(kTau * 50 * h * t) * (h == 2 ? 1.0 : 0.6 / h);
+        s[i] = static_cast<float>(v * beat);
+    }
+    normalize(s, 0.45f);
+    return s;
+}
+
+Samples houseAmbience(Noise& rng) {
+    const double length = 10.0, overlap = 0.5;
+    Samples s = frames(length + overlap);
+    LowPass room(220), roomBody(120);
+    // Room tone: a low rumble of air and a distant fridge, with the house settling now and then.
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = timeAt(i);
+        const double fridge = 0.05 * std::sin(kTau * cyclesIn(100, length) * t);
+        s[i] = static_cast<float>(roomBody(room(rng.white())) * 5 + fridge);
+    }
+    for (int c = 0; c < 3; ++c) {
+        const double start = rng.range(0.5, length - 1.5), dur = rng.range(0.3, 0.7);
+        BandPass wood(rng.range(500, 900), 12);
+        for (size_t i = static_cast<size_t>(start * kRate); i < s.size(); ++i) {
+            const double t = timeAt(i) - start;
+            if (t > dur) break;
+            // Stick-slip: clicks whose rate wanders, rung through the wood.
+            const double rate = 40 + 30 * std::sin(kTau * t / dur * 1.5);
+            const double click = std::fmod(t * rate, 1.0) < 0.04 ? 1.0 : 0.0;
+            s[i] += static_cast<float>(0.6 * wood(click) * std::sin(std::numbers::pi * t / dur));
+        }
+    }
+    foldLoop(s, overlap);
+    normalize(s, 0.45f);
+    fadeEnds(s, 0.003);
+    return s;
+}
+
+Samples music(Noise&) {
+    const double length = 16.0;
+    Samples s = frames(length);
+    // A slow dark loop: an A minor pad swelling in two bars, a low pulse, and a
+    // bell-like FM note falling on each bar. Every tone holds whole cycles, so it loops.
+    const double pad[] = {55.0, 65.41, 82.41, 110.0, 110.6};
+    const struct {
+        double at, hz;
+    } bells[] = {{0.5, 440.0}, {4.5, 392.0}, {8.5, 349.23}, {12.5, 329.63}};
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = timeAt(i);
+        const double swell = 0.6 + 0.4 * std::sin(kTau * t / 8.0 - std::numbers::pi / 2);
+        double v = 0;
+        for (double f : pad) v += std::sin(kTau * cyclesIn(f, length) * t) * 0.2;
+        v *= swell;
+        // The pulse: a muffled heartbeat of the bass, once every two seconds.
+        const double beat = std::fmod(t, 2.0);
+        v += 0.5 * std::sin(kTau * cyclesIn(41.2, length) * t) * std::exp(-beat / 0.25);
+        for (const auto& b : bells) {
+            const double u = t - b.at;
+            if (u < 0 || u > 3.4) continue;
+            const double env = std::min(1.0, u / 0.01) * std::exp(-u / 0.9) * std::min(1.0, (3.4 - u) / 0.05);
+            const double mod = 1.4 * std::exp(-u / 0.6) * std::sin(kTau * b.hz * 1.41 * u);
+            v += 0.35 * env * std::sin(kTau * b.hz * u + mod);
+        }
+        s[i] = static_cast<float>(v);
+    }
+    normalize(s, 0.6f);
+    return s;
+}
+
+Samples griskSteps(Noise& rng) {
+    // Two heavy footfalls a walk cycle (0.8 s, as the Grisk's walk), dragged a little.
+    const double length = 0.8;
+    Samples s = frames(length);
+    for (int step = 0; step < 2; ++step) {
+        const double start = 0.02 + step * length / 2;
+        LowPass dull(350), duller(350), scuff(2500);
+        const double weight = step == 0 ? 1.0 : 0.85;
+        for (size_t i = static_cast<size_t>(start * kRate); i < s.size(); ++i) {
+            const double t = timeAt(i) - start;
+            if (t > 0.35) break;
+            const double thud = std::sin(kTau * (70 * t - 40 * t * t)) * std::exp(-t / 0.05);
+            const double grit = duller(dull(rng.white())) * std::exp(-t / 0.03) * 4;
+            const double drag = scuff(rng.white()) * 0.15 * std::exp(-std::abs(t - 0.12) / 0.04);
+            s[i] += static_cast<float>(weight * (thud + grit + drag) * std::min(1.0, t / 0.003));
+        }
+    }
+    normalize(s, 0.8f);
+    fadeEnds(s, 0.003);
+    return s;
+}
+
+Samples griskBreath(Noise& rng) {
+    // Slow, wet, heavy: an inhale through the teeth, a longer growling exhale.
+    const double length = 2.4;
+    Samples s = frames(length);
+    BandPass throatIn(1400, 1.5), throatOut(650, 1.2);
+    double phase = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = timeAt(i);
+        const double in = t < 0.9 ? std::pow(std::sin(std::numbers::pi * t / 0.9), 2) : 0;
+        const double u = t - 1.0;
+        const double out = u > 0 && u < 1.3 ? std::pow(std::sin(std::numbers::pi * u / 1.3), 1.5) : 0;
+        phase += (68 + 6 * std::sin(kTau * 3 * t)) / kRate;
+        const double growl = saw(phase) * (0.5 + 0.5 * std::sin(kTau * 23 * t));
+        const double n = rng.white();
+        s[i] = static_cast<float>(0.7 * in * throatIn(n) + out * (throatOut(n) + 0.12 * growl));
+    }
+    normalize(s, 0.7f);
+    fadeEnds(s, 0.01);
+    return s;
+}
+
+Samples heartbeat(Noise& rng) {
+    // One beat, "lub-dub": two low thumps, the second softer and a little higher.
+    Samples s = frames(0.6);
+    const struct {
+        double at, hz, level;
+    } thumps[] = {{0.01, 52, 1.0}, {0.29, 64, 0.7}};
+    for (const auto& k : thumps) {
+        LowPass body(180);
+        for (size_t i = static_cast<size_t>(k.at * kRate); i < s.size(); ++i) {
+            const double t = timeAt(i) - k.at;
+            if (t > 0.25) break;
+            const double env = std::min(1.0, t / 0.008) * std::exp(-t / 0.045);
+            const double v = std::sin(kTau * (k.hz * t - 25 * t * t)) + 0.3 * body(rng.white());
+            s[i] += static_cast<float>(k.level * env * v);
+        }
+    }
+    normalize(s, 0.9f);
+    fadeEnds(s, 0.004);
+    return s;
+}
+
+Samples doorCreak(Noise& rng) {
+    // A hinge: stick-slip pulses whose rate climbs and sags as the door swings,
+    // rung through two wooden resonances.
+    const double length = 1.6;
+    Samples s = frames(length);
+    BandPass wood(720, 9), hinge(1650, 14);
+    double pulse = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = timeAt(i), u = t / length;
+        const double rate = 35 + 110 * std::sin(std::numbers::pi * std::min(1.0, u * 1.2)) + 8 * rng.white();
+        pulse += rate / kRate;
+        double click = 0;
+        if (pulse >= 1) {
+            pulse -= 1;
+            click = 0.7 + 0.3 * rng.unit();
+        }
+        const double env = std::min(1.0, t / 0.05) * std::pow(1 - u, 0.4);
+        s[i] = static_cast<float>(env * (wood(click) + 0.6 * hinge(click)));
+    }
+    normalize(s, 0.8f);
+    fadeEnds(s, 0.01);
+    return s;
+}
+
 struct Recipe {
     Samples (*make)(Noise&);
     bool loop;
@@ -290,6 +515,14 @@ const std::map<std::string, Recipe>& recipes() {
         {"bang", {bang, false}},
         {"grisk_death", {griskDeath, false}},
         {"player_death", {playerDeath, false}},
+        {"tv_glitch", {tvGlitch, true}},
+        {"electric_hum", {electricHum, true}},
+        {"house", {houseAmbience, true}},
+        {"music", {music, true}},
+        {"grisk_steps", {griskSteps, true}},
+        {"grisk_breath", {griskBreath, true}},
+        {"heartbeat", {heartbeat, false}},
+        {"door_creak", {doorCreak, false}},
     };
     return r;
 }

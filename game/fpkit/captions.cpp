@@ -39,6 +39,11 @@ std::optional<std::string> Captions::textFor(const std::string& clipName) {
         {"grisk_death", "Grisk dies"},
         {"player_death", "death cry"},
         {"notification", "chime"},
+        {"grisk_steps", "footsteps"},
+        {"grisk_breath", "heavy breathing"},
+        {"door_creak", "door creaks"},
+        {"tv_glitch", "TV crackles"},
+        {"electric_hum", "electricity hums"},
     };
     auto it = texts.find(clipName);
     if (it == texts.end()) return std::nullopt;

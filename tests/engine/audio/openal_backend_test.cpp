@@ -134,7 +134,8 @@ TEST_F(OpenAlOffline, AClipKnownByLengthOnlyPlaysItsSynthesizedSound) {
     backend->play(1, playback(AudioClip::create("shot", 0.3, kRate, 1)));
     EXPECT_GT(rms(hear(0.1)), 0.05);
     backend->play(1, playback(AudioClip::create("no_sound_of_this_name", 0.3, kRate, 1)));
-    EXPECT_EQ(rms(hear(0.3)), 0);
+    // The output limiter looks a millisecond ahead: what it held of the shot comes out first.
+    EXPECT_EQ(rms(hear(0.3), frames(0.005)), 0);
 }
 
 // ---- game time ---------------------------------------------------------------------------

@@ -45,7 +45,7 @@ size_t at(double seconds) { return static_cast<size_t>(seconds * SoundSynth::kSa
 // ---- every clip --------------------------------------------------------------------------
 
 TEST(SoundSynth, EveryClipIsAudibleMonoAndWithinFullScale) {
-    ASSERT_EQ(SoundSynth::names().size(), 11u);
+    ASSERT_EQ(SoundSynth::names().size(), 19u);
     for (const std::string& name : SoundSynth::names()) {
         auto clip = SoundSynth::byName(name);
         ASSERT_TRUE(clip) << name;
@@ -53,7 +53,7 @@ TEST(SoundSynth, EveryClipIsAudibleMonoAndWithinFullScale) {
         EXPECT_EQ(clip->sampleRate(), 22050) << name;
         EXPECT_EQ(clip->channels(), 1) << name;
         EXPECT_GE(clip->length(), 0.2) << name;
-        EXPECT_LE(clip->length(), 10.0) << name;
+        EXPECT_LE(clip->length(), 16.0) << name;
         const auto& s = clip->samples();
         float peak = 0;
         for (float v : s) {
@@ -78,9 +78,11 @@ TEST(SoundSynth, EveryClipStartsAndEndsWithoutAClick) {
 }
 
 TEST(SoundSynth, LoopsAreTheAmbientSounds) {
-    for (const char* loop : {"forest", "drone", "electric_buzz", "hiss"}) EXPECT_TRUE(SoundSynth::isLoop(loop)) << loop;
-    for (const char* once :
-         {"shot", "bang", "grisk_scream", "grisk_death", "player_death", "notification", "lamp_break"})
+    for (const char* loop : {"forest", "drone", "electric_buzz", "hiss", "tv_glitch", "electric_hum", "house", "music",
+                             "grisk_steps", "grisk_breath"})
+        EXPECT_TRUE(SoundSynth::isLoop(loop)) << loop;
+    for (const char* once : {"shot", "bang", "grisk_scream", "grisk_death", "player_death", "notification",
+                             "lamp_break", "heartbeat", "door_creak"})
         EXPECT_FALSE(SoundSynth::isLoop(once)) << once;
 }
 
@@ -136,6 +138,72 @@ TEST(SoundSynth, DeathsFadeAwayToTheEnd) {
         const std::vector<float> s = samplesOf(name);
         EXPECT_GT(rms(s, 0, s.size() / 2), 1.5 * rms(s, s.size() / 2)) << name;
     }
+}
+
+// Loud runs of `window` long stretches, and where each starts (seconds).
+std::vector<double> loudRuns(const std::vector<float>& s, double threshold, double window = 0.01) {
+    std::vector<double> starts;
+    bool was = false;
+    for (size_t i = 0; i + at(window) <= s.size(); i += at(window)) {
+        const bool loud = rms(s, i, i + at(window)) > threshold;
+        if (loud && !was) starts.push_back(double(i) / SoundSynth::kSampleRate);
+        was = loud;
+    }
+    return starts;
+}
+
+// How much the level of 20 ms stretches wanders, relative to its mean.
+double levelSpread(const std::vector<float>& s) {
+    std::vector<double> levels;
+    for (size_t i = 0; i + at(0.02) <= s.size(); i += at(0.02)) levels.push_back(rms(s, i, i + at(0.02)));
+    double mean = 0, var = 0;
+    for (double l : levels) mean += l / double(levels.size());
+    for (double l : levels) var += (l - mean) * (l - mean) / double(levels.size());
+    return std::sqrt(var) / mean;
+}
+
+TEST(SoundSynth, TwoBeatSoundsAreTwoBeatsApart) {
+    struct Case {
+        const char* name;
+        double gap;       // seconds between the two onsets
+        double maxPitch;  // zero crossings a second: both are low thuds
+    } cases[] = {{"heartbeat", 0.28, 400}, {"grisk_steps", 0.4, 1500}};
+    for (const Case& c : cases) {
+        const std::vector<float> s = samplesOf(c.name);
+        const auto runs = loudRuns(s, 0.08);
+        ASSERT_EQ(runs.size(), 2u) << c.name;
+        EXPECT_NEAR(runs[1] - runs[0], c.gap, 0.03) << c.name;
+        EXPECT_LT(zeroCrossingsPerSecond(s), c.maxPitch) << c.name;
+    }
+    EXPECT_GT(rms(samplesOf("heartbeat"), at(0.0), at(0.1)), rms(samplesOf("heartbeat"), at(0.28), at(0.38)))
+        << "lub louder than dub";
+}
+
+TEST(SoundSynth, TheBreathGoesInThenOutAndTheDoorCreaksInTheMiddle) {
+    const auto breath = loudRuns(samplesOf("grisk_breath"), 0.05, 0.1);
+    ASSERT_EQ(breath.size(), 2u);
+    EXPECT_GT(breath[1] - breath[0], 0.7);
+    const std::vector<float> door = samplesOf("door_creak");
+    // A creak is neither a rumble nor a hiss, and keeps creaking most of its length.
+    EXPECT_GT(zeroCrossingsPerSecond(door), 600);
+    EXPECT_LT(zeroCrossingsPerSecond(door), 4000);
+    EXPECT_GT(rms(door, at(1.0), at(1.3)), 0.1 * rms(door, at(0.3), at(0.6)));
+}
+
+TEST(SoundSynth, AmbienceIsSteadyAndTheGlitchStutters) {
+    // Room tone, hum and music hold their level; a glitching TV jumps about.
+    for (const char* steady : {"house", "electric_hum", "hiss"}) EXPECT_LT(levelSpread(samplesOf(steady)), 0.45) << steady;
+    EXPECT_GT(levelSpread(samplesOf("tv_glitch")), 0.45);
+    EXPECT_LT(zeroCrossingsPerSecond(samplesOf("house")), 600) << "a house hums low";
+    EXPECT_LT(zeroCrossingsPerSecond(samplesOf("music")), 600) << "dark and slow";
+    EXPECT_GT(selfSimilarity(samplesOf("electric_hum"), SoundSynth::kSampleRate / 50), 0.95);
+}
+
+TEST(SoundSynth, MusicIsALongLoopThatSwells) {
+    const std::vector<float> m = samplesOf("music");
+    EXPECT_NEAR(double(m.size()) / SoundSynth::kSampleRate, 16.0, 1e-3);
+    // Its two-bar swell: quiet at the start of a bar, full in the middle.
+    EXPECT_GT(rms(m, at(3.6), at(4.4)), 1.5 * rms(m, at(7.6), at(8.4)));
 }
 
 // ---- making them -------------------------------------------------------------------------

@@ -126,6 +126,33 @@ TEST_F(CaptionsTest, OnlySoundsWithMeaningAreCaptionedAndThePlayersOwnHaveNoSide
     EXPECT_EQ(label->text, "[Grisk screams]\n[lamp shatters on the left]");
 }
 
+TEST_F(CaptionsTest, TheMonsterAndTheHouseAreCaptionedWithTheirSide) {
+    set("captions", "on");
+    const Vec3 behind{0, 0, -8}, left{-5, 0, 1}, ahead{0, 1, 6};
+    struct Case {
+        const char* clip;
+        const Vec3* at;
+        const char* expected;
+    } cases[] = {
+        {"grisk_steps", &behind, "[footsteps behind]"},
+        {"door_creak", &left, "[door creaks on the left]"},
+        {"grisk_breath", &ahead, "[heavy breathing ahead]"},
+        {"tv_glitch", &left, "[TV crackles on the left]"},
+        {"grisk_scream", nullptr, "[Grisk screams]"},
+        {"hiss", nullptr, "[hiss]"},
+    };
+    for (const Case& c : cases) {
+        play(c.clip, c.at);
+        ASSERT_FALSE(captions->lines().empty()) << c.clip;
+        EXPECT_EQ(captions->lines().back(), c.expected);
+        f.seconds(5);
+    }
+    // The player's own heart and the music say nothing.
+    play("heartbeat", nullptr);
+    play("music", nullptr);
+    EXPECT_TRUE(captions->lines().empty());
+}
+
 TEST_F(CaptionsTest, TurningCaptionsOffClearsWhatIsShown) {
     set("captions", "on");
     const Vec3 ahead{0, 0, 3};
