@@ -139,7 +139,11 @@ TEST_F(Gamepad, PlaysTheShootersFirstSecondsMovingLookingFiringReloadingAndPausi
         frames(1);
         if (!turnedView && find(app::HouseAdOverlay::kOverlayName) == nullptr) break;  // no ad to blame
     }
-    EXPECT_TRUE(turnedView) << "the right stick turns the view";
+    engine::Vec2 lookCentre;
+    const bool hasLook = game_->centreOf(game_->controls().look, lookCentre);
+    engine::GameObject* under = hasLook ? game_->events().raycast(lookCentre) : nullptr;
+    EXPECT_TRUE(turnedView) << "the right stick turns the view; under the look area's centre: "
+                            << (under ? under->path() : std::string(hasLook ? "nothing" : "no look area"));
     frames(2);
     const engine::Vec3 turned = camera->transform().forward();
     seconds(0.3);
