@@ -12,6 +12,7 @@
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/render_registry.hpp"
 #include "engine/render/render_settings.hpp"
+#include "engine/render/sprite_renderer.hpp"
 
 namespace engine {
 
@@ -22,6 +23,15 @@ constexpr float kPi = 3.14159265358979f;
 constexpr float kOpaqueAlpha = 0.999f;
 
 float clampField(float v, float lo, float hi) { return std::isfinite(v) ? std::clamp(v, lo, hi) : lo; }
+
+Vec3 linear(Vec3 srgb) {
+    Vec3 out;
+    for (int i = 0; i < 3; ++i) {
+        const float c = std::max(srgb[i], 0.0f);
+        out[i] = c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+    }
+    return out;
+}
 
 const Material& defaultMaterial() {
     static const Material kDefault;
@@ -34,12 +44,14 @@ void collectRenderList(Engine& engine, RenderList& out) {
     out.batches.clear();
     out.instances.clear();
     out.lights.clear();
+    out.sprites.clear();
     Camera* camera = Camera::main();
     out.hasCamera = camera != nullptr;
     out.background = camera ? camera->backgroundColor : Vec4(0, 0, 0, 1);
     if (!camera) return;
     out.viewProjection = camera->projectionMatrix() * camera->viewMatrix();
     out.eye = camera->gameObject().transform().position();
+    out.viewDirection = camera->gameObject().transform().forward();
 
     RenderRegistry& registry = RenderRegistry::install(engine);
     using Drawn = RenderList::Drawn;
@@ -47,6 +59,13 @@ void collectRenderList(Engine& engine, RenderList& out) {
     drawn.clear();
     registry.renderers().forEach([&](Renderer& r) {
         // The visibility system has already culled against the cameras' frustums.
+        if (auto* s = dynamic_cast<SpriteRenderer*>(&r)) {
+            if (s->sprite.empty() || !s->isVisible() || s->gameObject().isDestroying()) return;
+            const Transform& t = s->transform();
+            out.sprites.push_back({t.localToWorldMatrix(), &s->sprite, s->color, s->size,
+                                   glm::length(t.position() - out.eye)});
+            return;
+        }
         auto* m = dynamic_cast<MeshRenderer*>(&r);
         if (!m || !m->mesh || !m->isVisible() || m->gameObject().isDestroying()) return;
         const Material* mat =
@@ -65,6 +84,10 @@ void collectRenderList(Engine& engine, RenderList& out) {
         out.instances.push_back(d.transform->localToWorldMatrix());
     }
 
+    // See-through pictures blend over what is behind them, so the farthest goes first.
+    std::stable_sort(out.sprites.begin(), out.sprites.end(),
+                     [](const SpriteDraw& a, const SpriteDraw& b) { return a.distance > b.distance; });
+
     registry.lights().forEach([&](Light& l) {
         if (out.lights.size() == RenderList::kMaxLights) return;
         const Transform& t = l.gameObject().transform();
@@ -72,9 +95,15 @@ void collectRenderList(Engine& engine, RenderList& out) {
         d.type = l.type;
         d.position = t.position();
         d.direction = t.forward();
-        d.color = Vec3(l.color) * clampField(l.intensity, 0, 100);
+        const float intensity = clampField(l.intensity, 0, 100);
+        d.color = Vec3(l.color) * intensity;
+        d.linearColor = linear(Vec3(l.color)) * intensity;
         d.range = clampField(l.range, 0, 1e6f);
-        d.cosHalfAngle = std::cos(clampField(l.spotAngle, 1, 179) * 0.5f * kPi / 180.0f);
+        d.spotAngle = clampField(l.spotAngle, 1, 179);
+        const float half = d.spotAngle * 0.5f * kPi / 180.0f;
+        d.cosHalfAngle = std::cos(half);
+        d.cosInnerHalfAngle = std::cos(half * (1.0f - clampField(l.spotSoftness, 0, 1)));
+        d.shadows = l.shadows && l.type != Light::Type::Point;
         out.lights.push_back(d);
     });
 

@@ -2,11 +2,13 @@
 // camera's view; the visible mesh renderers grouped by geometry and material,
 // opaque groups before see-through ones, their world matrices in one run; the
 // lights (at most kMaxLights, in creation order); and the scene's fog and
-// ambient light. Walks the engine's render lists, never the scene.
+// ambient light; the visible world sprites, far to near. Walks the engine's
+// render lists, never the scene.
 #pragma once
 
 #include <compare>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "engine/core/math.hpp"
@@ -44,8 +46,21 @@ struct LightData {
     Vec3 position{0};
     Vec3 direction{0, 0, 1};
     Vec3 color{0};  // times the intensity
+    Vec3 linearColor{0};  // the same in linear light, as the shaders add it up
     float range = 0;
     float cosHalfAngle = 1;  // spot lights: the cosine of half the cone
+    float cosInnerHalfAngle = 1;  // spot lights: where the soft edge starts
+    float spotAngle = 0;  // degrees across
+    bool shadows = false;
+};
+
+// A world sprite: a quad in its object's XY plane, size × its scale, facing -Z.
+struct SpriteDraw {
+    Mat4 world{1.0f};
+    const std::string* sprite = nullptr;
+    Vec4 color{1};
+    Vec2 size{1, 1};
+    float distance = 0;  // from the eye, for drawing far to near
 };
 
 struct RenderList {
@@ -55,10 +70,12 @@ struct RenderList {
     Vec4 background{0, 0, 0, 1};
     Mat4 viewProjection{1.0f};
     Vec3 eye{0};
+    Vec3 viewDirection{0, 0, 1};
 
     std::vector<RenderBatch> batches;
     std::vector<Mat4> instances;
     std::vector<LightData> lights;
+    std::vector<SpriteDraw> sprites;
 
     Vec3 ambient{0};
     bool fog = false;  // only when its distances are numbers

@@ -390,9 +390,11 @@ TEST_F(Drawing, AWaveOfBoxesSharingAMaterialIsOneDrawCall) {
         for (int i = 0; i < 200; ++i)
             box(s, {static_cast<float>(i % 20) - 10.0f, static_cast<float>(i / 20) - 5.0f, 30}, {}, mat);
     });
-    // One draw for the boxes and one for the screen pass.
-    EXPECT_EQ(renderer_.stats().drawCalls, 2);
-    EXPECT_EQ(renderer_.stats().triangles, 200 * 12 + 1);
+    // One draw for the boxes, one for their depth in the light's shadow map,
+    // and one for the screen pass.
+    EXPECT_EQ(renderer_.stats().drawCalls, 3);
+    EXPECT_EQ(renderer_.stats().shadowMaps, 1);
+    EXPECT_EQ(renderer_.stats().triangles, 2 * 200 * 12 + 1);
 }
 
 TEST_F(Drawing, FilmGrainSpecklesAFlatPicture) {

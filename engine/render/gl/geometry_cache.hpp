@@ -19,6 +19,8 @@ class GeometryCache {
 public:
     // The mesh pass's instance matrices go to attributes 2..5 (one column each).
     static constexpr GLuint kFirstInstanceAttribute = 2;
+    // Texture coordinates come after the instance columns.
+    static constexpr GLuint kUvAttribute = 6;
 
     GeometryCache() = default;
     ~GeometryCache();
