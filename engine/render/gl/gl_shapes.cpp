@@ -22,13 +22,15 @@ ShapeGeometry box(Vec3 center, Vec3 size) {
     const Vec3 h = size * 0.5f;
     const Vec3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
     for (const Vec3& n : normals) {
-        // Two axes across the face, so its four corners go round it.
-        const Vec3 u = std::abs(n.y) > 0.5f ? Vec3(1, 0, 0) : Vec3(0, 1, 0);
-        const Vec3 v = glm::cross(n, u);
-        const uint32_t i0 = b.vertex(center + h * (n - u - v), n, {0, 0});
-        const uint32_t i1 = b.vertex(center + h * (n + u - v), n, {1, 0});
-        const uint32_t i2 = b.vertex(center + h * (n + u + v), n, {1, 1});
-        const uint32_t i3 = b.vertex(center + h * (n - u + v), n, {0, 1});
+        // The face's right and up as seen from outside it (left-handed:
+        // right = up × forward), so a picture on any face reads upright and unmirrored.
+        const Vec3 up = std::abs(n.y) > 0.5f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+        const Vec3 right = glm::cross(up, -n);
+        auto corner = [&](float sr, float su) {
+            // Texture rows run top to bottom.
+            return b.vertex(center + h * (n + right * sr + up * su), n, {(sr + 1) * 0.5f, (1 - su) * 0.5f});
+        };
+        const uint32_t i0 = corner(-1, -1), i1 = corner(1, -1), i2 = corner(1, 1), i3 = corner(-1, 1);
         b.quad(i0, i1, i2, i3);
     }
     return b.g;
@@ -37,8 +39,9 @@ ShapeGeometry box(Vec3 center, Vec3 size) {
 ShapeGeometry plane() {
     Builder b;
     const Vec3 n{0, 1, 0};
-    b.quad(b.vertex({-5, 0, -5}, n, {0, 0}), b.vertex({5, 0, -5}, n, {1, 0}), b.vertex({5, 0, 5}, n, {1, 1}),
-           b.vertex({-5, 0, 5}, n, {0, 1}));
+    // Seen from above with +Z up the picture, as the box's top face.
+    b.quad(b.vertex({-5, 0, -5}, n, {0, 1}), b.vertex({5, 0, -5}, n, {1, 1}), b.vertex({5, 0, 5}, n, {1, 0}),
+           b.vertex({-5, 0, 5}, n, {0, 0}));
     return b.g;
 }
 
