@@ -98,11 +98,13 @@ TEST_F(Lighting, TheFlashlightLightsASoftEdgedConeInADarkRoomAndNothingWhileOff)
     });
     const float centre = on.luminance(kW / 2, kH / 2);
     const float edge = on.luminance(columnAt(13), kH / 2);   // inside the cone's soft rim
-    const float outside = on.luminance(columnAt(20), kH / 2);
+    const float spill = on.luminance(columnAt(17), kH / 2);  // just outside the cone
+    const float outside = on.luminance(columnAt(30), kH / 2);
     EXPECT_GT(centre, 120) << "the cone is not lit";
-    EXPECT_GT(centre, edge + 20) << "the cone has no soft edge";
-    EXPECT_GT(edge, outside + 10) << "the edge is as dark as outside";
-    EXPECT_LT(outside, 12) << "light spills outside the cone";
+    EXPECT_GT(centre, edge + 20) << "the cone has no hot middle and soft edge";
+    EXPECT_GT(edge, spill + 20) << "the edge is as dark as outside";
+    EXPECT_LT(spill, 60) << "the cone is as wide outside its angle";
+    EXPECT_LT(outside, 6) << "light reaches far outside the cone";
     // Farther is dimmer: the same cone on a wall twice as far.
     const Picture far = redraw([](engine::Scene& s) { s.find("Box")->transform().setPosition({0, 0, 12}); });
     EXPECT_LT(far.luminance(kW / 2, kH / 2), centre - 30) << "no falloff with distance";

@@ -30,6 +30,15 @@ struct GlRenderer::Impl {
     RenderList list;
 };
 
+RenderOptions RenderOptions::of(const DisplayOptions& display, Quality level) {
+    const QualityLevel q = qualityLevel(level);
+    const float asked = std::isfinite(display.resolutionScale) ? display.resolutionScale : 1.0f;
+    return {.resolutionScale = std::min(asked, q.resolutionScale),
+            .postEffects = display.postEffects && q.postEffects,
+            .shadowMapSize = q.shadowMapSize,
+            .vignette = q.vignette};
+}
+
 GlRenderer::GlRenderer() = default;
 GlRenderer::~GlRenderer() = default;
 

@@ -12,6 +12,8 @@
 
 #include "engine/render/gl/gl_result.hpp"
 #include "engine/render/gl/render_stats.hpp"
+#include "engine/render/quality.hpp"
+#include "engine/render/render_registry.hpp"
 
 namespace engine {
 class Engine;
@@ -28,6 +30,11 @@ struct RenderOptions {
     bool postEffects = true;
     int shadowMapSize = 1024;  // texels a side; 0: no shadows
     float vignette = 0;        // 0..1: how dark the corners get
+
+    // What the player's settings ask for within a quality level: its shadows
+    // and vignette, the lower resolution of the two, and the screen effects
+    // only where both allow them.
+    static RenderOptions of(const DisplayOptions& display, Quality level);
 };
 
 class GlRenderer {

@@ -137,7 +137,13 @@ void main() {
             att = window * window / (1.0 + 8.0 * x * x);
             if (uLightType[i] == LIGHT_SPOT) {
                 float c = dot(-l, uLightDir[i]);
-                att *= smoothstep(uLightCosHalf[i], uLightCosInner[i], c);
+                // A torch's beam: a hot middle falling off to a soft rim, and a faint
+                // spill just outside it, so the edge of the dark is not a cut-out.
+                float beam = smoothstep(uLightCosHalf[i], uLightCosInner[i], c);
+                float hot = smoothstep(uLightCosHalf[i], 1.0, c);
+                float spillEdge = uLightCosHalf[i] - (1.0 - uLightCosHalf[i]) * 1.5;
+                float spill = 0.03 * smoothstep(spillEdge, uLightCosHalf[i], c);
+                att *= beam * (0.55 + 0.45 * hot * hot) + spill;
             }
         }
         float ndl = max(dot(n, l), 0.0);
