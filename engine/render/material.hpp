@@ -16,6 +16,7 @@ struct Material {
     std::string mainTexture;  // a texture name; empty: none
     Vec2 mainTextureOffset{0, 0};
     Vec2 mainTextureScale{1, 1};
+    Vec3 emission{0, 0, 0};  // light of its own, added whatever lights the scene has (glowing eyes)
 
     static std::shared_ptr<Material> create(std::string name) {
         auto m = std::make_shared<Material>();
