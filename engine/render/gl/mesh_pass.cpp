@@ -1,5 +1,7 @@
 #include "engine/render/gl/mesh_pass.hpp"
 
+#include <algorithm>
+
 #include "engine/render/material.hpp"
 
 namespace engine::gl {
@@ -36,9 +38,25 @@ void setLights(const RenderList& list, const MeshProgram& program) {
 
 }  // namespace
 
-MeshPass::MeshPass() { glGenBuffers(1, &instanceVbo_); }
+// The bone texture's unit, clear of the units the material textures take.
+constexpr GLuint kBoneUnit = 7;
 
-MeshPass::~MeshPass() { glDeleteBuffers(1, &instanceVbo_); }
+MeshPass::MeshPass() {
+    glGenBuffers(1, &instanceVbo_);
+    glGenBuffers(1, &paletteVbo_);
+}
+
+MeshPass::~MeshPass() {
+    glDeleteBuffers(1, &instanceVbo_);
+    glDeleteBuffers(1, &paletteVbo_);
+}
+
+void MeshPass::bindSkinning(const RenderBatch& b, const MeshProgram& program) const {
+    glUniform1i(program.skinned, b.skinned ? 1 : 0);
+    glBindBuffer(GL_ARRAY_BUFFER, paletteVbo_);
+    glVertexAttribPointer(GeometryCache::kPalette, 1, GL_FLOAT, GL_FALSE, sizeof(float),
+                          reinterpret_cast<const void*>(b.firstInstance * sizeof(float)));
+}
 
 void MeshPass::draw(const RenderList& list, const MeshProgram& program, RenderStats& stats) {
     if (list.batches.empty()) return;
@@ -46,8 +64,14 @@ void MeshPass::draw(const RenderList& list, const MeshProgram& program, RenderSt
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.instances.size() * sizeof(Mat4)),
                  list.instances.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, paletteVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.palettes.size() * sizeof(float)),
+                 list.palettes.data(), GL_STREAM_DRAW);
+    bones_.upload(list.bones);
+    bones_.bind(kBoneUnit);
 
     glUseProgram(program.id);
+    glUniform1i(program.bones, static_cast<GLint>(kBoneUnit));
     glUniformMatrix4fv(program.viewProj, 1, GL_FALSE, &list.viewProjection[0][0]);
     glUniform3f(program.eye, list.eye.x, list.eye.y, list.eye.z);
     glUniform3f(program.ambient, list.ambient.r, list.ambient.g, list.ambient.b);
@@ -76,12 +100,24 @@ void MeshPass::draw(const RenderList& list, const MeshProgram& program, RenderSt
         for (GLuint c = 0; c < 4; ++c)
             glVertexAttribPointer(GeometryCache::kFirstInstanceAttribute + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
                                   reinterpret_cast<const void*>(offset + c * sizeof(Vec4)));
+        bindSkinning(b, program);
         const Vec4 mc = b.material->color;
         glUniform4f(program.color, mc.r, mc.g, mc.b, mc.a);
+        const Vec3 me = b.material->emission;
+        glUniform3f(program.emission, me.r, me.g, me.b);
         const auto instances = static_cast<GLsizei>(b.instanceCount);
-        glDrawElementsInstanced(GL_TRIANGLES, geo.indexCount, GL_UNSIGNED_INT, nullptr, instances);
+        // A sub-mesh draws its run of the indices; the built-in shapes have one run, all of them.
+        GLsizei count = geo.indexCount;
+        size_t first = 0;
+        if (b.mesh->hasVertices() && b.subMesh < b.mesh->subMeshes.size()) {
+            const SubMesh& sub = b.mesh->subMeshes[b.subMesh];
+            first = std::min<size_t>(sub.firstIndex, static_cast<size_t>(geo.indexCount));
+            count = static_cast<GLsizei>(std::min<size_t>(sub.indexCount, static_cast<size_t>(geo.indexCount) - first));
+        }
+        glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                                reinterpret_cast<const void*>(first * sizeof(uint32_t)), instances);
         ++stats.drawCalls;
-        stats.triangles += static_cast<int64_t>(geo.indexCount / 3) * instances;
+        stats.triangles += static_cast<int64_t>(count / 3) * instances;
     }
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
