@@ -27,6 +27,7 @@ struct Material {
     // from its world position, so a long wall is not one stretched picture.
     // 0: the mesh's own texture coordinates (a TV screen, a poster).
     float worldTiling = 0;
+    Vec3 emission{0, 0, 0};  // light of its own, added whatever lights the scene has (glowing eyes)
 
     static std::shared_ptr<Material> create(std::string name) {
         auto m = std::make_shared<Material>();

@@ -12,6 +12,7 @@
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/render_registry.hpp"
 #include "engine/render/render_settings.hpp"
+#include "engine/render/skinned_mesh_renderer.hpp"
 #include "engine/render/sprite_renderer.hpp"
 
 namespace engine {
@@ -43,6 +44,8 @@ const Material& defaultMaterial() {
 void collectRenderList(Engine& engine, RenderList& out) {
     out.batches.clear();
     out.instances.clear();
+    out.palettes.clear();
+    out.bones.clear();
     out.lights.clear();
     out.sprites.clear();
     Camera* camera = Camera::main();
@@ -66,22 +69,47 @@ void collectRenderList(Engine& engine, RenderList& out) {
                                    glm::length(t.position() - out.eye)});
             return;
         }
-        auto* m = dynamic_cast<MeshRenderer*>(&r);
-        if (!m || !m->mesh || !m->isVisible() || m->gameObject().isDestroying()) return;
-        const Material* mat =
-            m->materials.empty() || !m->materials.front() ? &defaultMaterial() : m->materials.front().get();
-        drawn.push_back({mat->color.a < kOpaqueAlpha, GeometryKey::of(*m->mesh), mat, m->mesh.get(), &m->transform()});
+        if (!r.isVisible() || r.gameObject().isDestroying()) return;
+        const Mesh* mesh = nullptr;
+        bool skinned = false;
+        size_t palette = 0;
+        if (auto* m = dynamic_cast<MeshRenderer*>(&r)) {
+            mesh = m->mesh.get();
+        } else if (auto* sk = dynamic_cast<SkinnedMeshRenderer*>(&r)) {
+            mesh = sk->mesh.get();
+            if (mesh && mesh->skinned() && mesh->hasVertices()) {
+                skinned = true;
+                palette = out.bones.size();
+                if (const std::vector<Mat4>* bones = sk->boneMatrices()) out.bones.insert(out.bones.end(), bones->begin(), bones->end());
+                else out.bones.resize(out.bones.size() + Mesh::kMaxJoints, Mat4(1.0f));  // as bound
+            }
+        }
+        if (!mesh) return;
+        // Sub-mesh i takes slot i; a mesh with more sub-meshes than slots repeats the last slot.
+        const uint32_t subMeshes = mesh->hasVertices() ? static_cast<uint32_t>(mesh->subMeshCount()) : 1;
+        for (uint32_t i = 0; i < subMeshes; ++i) {
+            const size_t slot = std::min<size_t>(i, r.materials.empty() ? 0 : r.materials.size() - 1);
+            const Material* mat = slot < r.materials.size() && r.materials[slot] ? r.materials[slot].get() : &defaultMaterial();
+            drawn.push_back({mat->color.a < kOpaqueAlpha, skinned, GeometryKey::of(*mesh), i, mat, mesh, &r.transform(), palette});
+        }
     });
     // Opaque groups first; within a group, instances in creation order.
     std::stable_sort(drawn.begin(), drawn.end(), [](const Drawn& a, const Drawn& b) {
-        return std::tie(a.transparent, a.geometry, a.material) < std::tie(b.transparent, b.geometry, b.material);
+        return std::tie(a.transparent, a.skinned, a.geometry, a.subMesh, a.material) <
+               std::tie(b.transparent, b.skinned, b.geometry, b.subMesh, b.material);
     });
     for (const Drawn& d : drawn) {
-        if (out.batches.empty() || out.batches.back().geometry != d.geometry ||
-            out.batches.back().material != d.material)
-            out.batches.push_back({d.geometry, d.mesh, d.material, d.transparent, out.instances.size(), 0});
+        const RenderBatch* last = out.batches.empty() ? nullptr : &out.batches.back();
+        if (!last || last->geometry != d.geometry || last->material != d.material || last->subMesh != d.subMesh ||
+            last->skinned != d.skinned) {
+            RenderBatch b{d.geometry, d.mesh, d.material, d.transparent, out.instances.size(), 0};
+            b.subMesh = d.subMesh;
+            b.skinned = d.skinned;
+            out.batches.push_back(b);
+        }
         ++out.batches.back().instanceCount;
         out.instances.push_back(d.transform->localToWorldMatrix());
+        out.palettes.push_back(static_cast<float>(d.palette));
     }
 
     // See-through pictures blend over what is behind them, so the farthest goes first.

@@ -1,12 +1,14 @@
 // What the renderer draws of a frame, gathered without a GPU: the main
-// camera's view; the visible mesh renderers grouped by geometry and material,
-// opaque groups before see-through ones, their world matrices in one run; the
+// camera's view; the visible mesh renderers' sub-meshes grouped by geometry,
+// sub-mesh and material, opaque groups before see-through ones, their world
+// matrices in one run (skinned ones with their bone matrices); the
 // lights (at most kMaxLights, in creation order); and the scene's fog and
 // ambient light; the visible world sprites, far to near. Walks the engine's
 // render lists, never the scene.
 #pragma once
 
 #include <compare>
+#include <cstdint>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -39,6 +41,8 @@ struct RenderBatch {
     const Material* material = nullptr;
     bool transparent = false;
     size_t firstInstance = 0, instanceCount = 0;  // into RenderList::instances
+    uint32_t subMesh = 0;   // which run of the mesh's indices
+    bool skinned = false;   // instances carry a pose: see RenderList::palettes
 };
 
 struct LightData {
@@ -74,6 +78,11 @@ struct RenderList {
 
     std::vector<RenderBatch> batches;
     std::vector<Mat4> instances;
+    // Skinned instances only: where the instance's bone matrices start in
+    // `bones` (parallel to `instances`, 0 for the others). Each skinned
+    // renderer's matrices are stored once, however many sub-meshes it has.
+    std::vector<float> palettes;
+    std::vector<Mat4> bones;
     std::vector<LightData> lights;
     std::vector<SpriteDraw> sprites;
 
@@ -85,10 +94,13 @@ struct RenderList {
     // Working space of collectRenderList, kept so a steady frame allocates nothing.
     struct Drawn {
         bool transparent;
+        bool skinned;
         GeometryKey geometry;
+        uint32_t subMesh;
         const Material* material;
         const Mesh* mesh;
         const Transform* transform;
+        size_t palette;  // into bones, for a skinned one
     };
     std::vector<Drawn> drawn;
 };

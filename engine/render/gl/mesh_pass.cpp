@@ -11,8 +11,9 @@ namespace {
 
 static_assert(sizeof(Mat4) == 16 * sizeof(float), "instance matrices are uploaded as packed floats");
 
-// Texture units: the surface's two, then the two shadow maps.
+// Texture units: the surface's two, then the two shadow maps, and the bones clear of them all.
 constexpr GLint kMainUnit = 0, kNormalUnit = 1, kSpotShadowUnit = 2, kSunShadowUnit = 3;
+constexpr GLuint kBoneUnit = 7;
 
 void setLights(const RenderList& list, const MeshProgram& program) {
     GLint types[kShaderMaxLights] = {};
@@ -60,14 +61,48 @@ float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback
 
 }  // namespace
 
-MeshPass::MeshPass() { glGenBuffers(1, &instanceVbo_); }
+MeshPass::MeshPass() {
+    glGenBuffers(1, &instanceVbo_);
+    glGenBuffers(1, &paletteVbo_);
+}
 
-MeshPass::~MeshPass() { glDeleteBuffers(1, &instanceVbo_); }
+MeshPass::~MeshPass() {
+    glDeleteBuffers(1, &instanceVbo_);
+    glDeleteBuffers(1, &paletteVbo_);
+}
 
 void MeshPass::uploadInstances(const RenderList& list) {
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.instances.size() * sizeof(Mat4)),
                  list.instances.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, paletteVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.palettes.size() * sizeof(float)),
+                 list.palettes.data(), GL_STREAM_DRAW);
+    bones_.upload(list.bones);
+}
+
+void MeshPass::bindSkinning(const RenderBatch& b, GLint skinnedUniform) const {
+    glUniform1i(skinnedUniform, b.skinned ? 1 : 0);
+    glBindBuffer(GL_ARRAY_BUFFER, paletteVbo_);
+    glVertexAttribPointer(GeometryCache::kPalette, 1, GL_FLOAT, GL_FALSE, sizeof(float),
+                          reinterpret_cast<const void*>(b.firstInstance * sizeof(float)));
+}
+
+void MeshPass::drawBatch(const RenderBatch& b, RenderStats& stats) {
+    const Geometry& geo = geometries_.get(b.geometry, *b.mesh);
+    const auto instances = static_cast<GLsizei>(b.instanceCount);
+    // A sub-mesh draws its run of the indices; the built-in shapes have one run, all of them.
+    GLsizei count = geo.indexCount;
+    size_t first = 0;
+    if (b.mesh->hasVertices() && b.subMesh < b.mesh->subMeshes.size()) {
+        const SubMesh& sub = b.mesh->subMeshes[b.subMesh];
+        first = std::min<size_t>(sub.firstIndex, static_cast<size_t>(geo.indexCount));
+        count = static_cast<GLsizei>(std::min<size_t>(sub.indexCount, static_cast<size_t>(geo.indexCount) - first));
+    }
+    glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(first * sizeof(uint32_t)),
+                            instances);
+    ++stats.drawCalls;
+    stats.triangles += static_cast<int64_t>(count / 3) * instances;
 }
 
 void MeshPass::bindInstances(const RenderBatch& b) {
@@ -80,6 +115,7 @@ void MeshPass::bindInstances(const RenderBatch& b) {
 
 void MeshPass::setSurface(const Material& m, const MeshProgram& program, TextureCache& textures) {
     glUniform4f(program.color, m.color.r, m.color.g, m.color.b, m.color.a);
+    glUniform3f(program.emission, m.emission.r, m.emission.g, m.emission.b);
     glActiveTexture(GL_TEXTURE0 + kMainUnit);
     glBindTexture(GL_TEXTURE_2D, textures.get(m.mainTexture, TextureCache::Kind::Color));
     glActiveTexture(GL_TEXTURE0 + kNormalUnit);
@@ -96,6 +132,8 @@ void MeshPass::draw(const RenderList& list, const MeshProgram& program, TextureC
                     const ShadowMaps& shadows, RenderStats& stats) {
     if (list.batches.empty()) return;
     glUseProgram(program.id);
+    bones_.bind(kBoneUnit);
+    glUniform1i(program.bones, static_cast<GLint>(kBoneUnit));
     glUniformMatrix4fv(program.viewProj, 1, GL_FALSE, &list.viewProjection[0][0]);
     glUniform3f(program.eye, list.eye.x, list.eye.y, list.eye.z);
     glUniform3f(program.ambient, list.ambient.r, list.ambient.g, list.ambient.b);
@@ -120,14 +158,11 @@ void MeshPass::draw(const RenderList& list, const MeshProgram& program, TextureC
             glDisable(GL_BLEND);
             glDepthMask(GL_TRUE);
         }
-        const Geometry& geo = geometries_.get(b.geometry, *b.mesh);
-        glBindVertexArray(geo.vao);
+        glBindVertexArray(geometries_.get(b.geometry, *b.mesh).vao);
         bindInstances(b);
+        bindSkinning(b, program.skinned);
         setSurface(*b.material, program, textures);
-        const auto instances = static_cast<GLsizei>(b.instanceCount);
-        glDrawElementsInstanced(GL_TRIANGLES, geo.indexCount, GL_UNSIGNED_INT, nullptr, instances);
-        ++stats.drawCalls;
-        stats.triangles += static_cast<int64_t>(geo.indexCount / 3) * instances;
+        drawBatch(b, stats);
     }
     glBindVertexArray(0);
     glActiveTexture(GL_TEXTURE0);
@@ -139,6 +174,8 @@ void MeshPass::draw(const RenderList& list, const MeshProgram& program, TextureC
 void MeshPass::drawDepth(const RenderList& list, const Mat4& viewProj, const ShadowProgram& program,
                          RenderStats& stats) {
     glUseProgram(program.id);
+    bones_.bind(kBoneUnit);
+    glUniform1i(program.bones, static_cast<GLint>(kBoneUnit));
     glUniformMatrix4fv(program.viewProj, 1, GL_FALSE, &viewProj[0][0]);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -147,13 +184,11 @@ void MeshPass::drawDepth(const RenderList& list, const Mat4& viewProj, const Sha
     for (const RenderBatch& b : list.batches) {
         // See-through surfaces let the light through.
         if (b.transparent) continue;
-        const Geometry& geo = geometries_.get(b.geometry, *b.mesh);
-        glBindVertexArray(geo.vao);
+        glBindVertexArray(geometries_.get(b.geometry, *b.mesh).vao);
         bindInstances(b);
-        const auto instances = static_cast<GLsizei>(b.instanceCount);
-        glDrawElementsInstanced(GL_TRIANGLES, geo.indexCount, GL_UNSIGNED_INT, nullptr, instances);
-        ++stats.drawCalls;
-        stats.triangles += static_cast<int64_t>(geo.indexCount / 3) * instances;
+        // The Grisk's shadow moves with its pose.
+        bindSkinning(b, program.skinned);
+        drawBatch(b, stats);
     }
     glBindVertexArray(0);
     glDisable(GL_DEPTH_TEST);

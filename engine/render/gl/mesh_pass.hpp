@@ -1,6 +1,7 @@
 // Draws a RenderList's batches into the bound framebuffer: one instanced draw
-// per batch, textured, lit by its lights with their shadow maps and fogged,
-// see-through batches blended last; and the same batches as depth only, for
+// per batch (a sub-mesh of one mesh in one material), textured, lit by its
+// lights with their shadow maps and fogged, see-through batches blended last,
+// skinned batches posed per instance; and the same batches as depth only, for
 // the shadow maps.
 #pragma once
 
@@ -10,6 +11,7 @@
 #include "engine/render/gl/render_stats.hpp"
 #include "engine/render/gl/shaders.hpp"
 #include "engine/render/gl/shadow_pass.hpp"
+#include "engine/render/gl/skinned_bones.hpp"
 #include "engine/render/gl/texture_cache.hpp"
 #include "engine/render/render_list.hpp"
 
@@ -22,7 +24,8 @@ public:
     MeshPass(const MeshPass&) = delete;
     MeshPass& operator=(const MeshPass&) = delete;
 
-    // All instances' matrices in one upload; call once a frame before the draws.
+    // All instances' matrices, skinned instances' palettes and the bones in one
+    // upload; call once a frame before the draws.
     void uploadInstances(const RenderList& list);
     void draw(const RenderList& list, const MeshProgram& program, TextureCache& textures, const ShadowMaps& shadows,
               RenderStats& stats);
@@ -31,10 +34,16 @@ public:
 
 private:
     void bindInstances(const RenderBatch& b);
+    // Points the skinned-instance attributes at the batch's run and says whether it is skinned.
+    void bindSkinning(const RenderBatch& b, GLint skinnedUniform) const;
     void setSurface(const Material& m, const MeshProgram& program, TextureCache& textures);
+    // The batch's sub-mesh, one instanced draw.
+    void drawBatch(const RenderBatch& b, RenderStats& stats);
 
     GeometryCache geometries_;
     GLuint instanceVbo_ = 0;
+    GLuint paletteVbo_ = 0;
+    SkinnedBones bones_;
 };
 
 }  // namespace engine::gl

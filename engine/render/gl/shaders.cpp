@@ -2,25 +2,46 @@
 
 #include <string>
 
+#include "engine/render/gl/skinned_bones.hpp"
+
 namespace engine::gl {
 
 namespace {
 
 const char* kVersion = "#version 300 es\n";
 
+// BONE_ROW is defined ahead of it from SkinnedBones' texture width. A skinned
+// instance's vertex is moved by up to four bone matrices read from uBones,
+// starting at the instance's aPalette.
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 aModel;
 layout(location = 6) in vec2 aUv;
+layout(location = 7) in vec4 aJoints;
+layout(location = 8) in vec4 aWeights;
+layout(location = 9) in float aPalette;
 uniform mat4 uViewProj;
+uniform int uSkinned;
+uniform highp sampler2D uBones;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
+vec4 boneRow(int texel) { return texelFetch(uBones, ivec2(texel % BONE_ROW, texel / BONE_ROW), 0); }
+mat4 bone(float joint) {
+    int t = (int(aPalette + 0.5) + int(joint + 0.5)) * 3;
+    return transpose(mat4(boneRow(t), boneRow(t + 1), boneRow(t + 2), vec4(0.0, 0.0, 0.0, 1.0)));
+}
 void main() {
-    vec4 w = aModel * vec4(aPos, 1.0);
+    mat4 model = aModel;
+    if (uSkinned == 1) {
+        mat4 skin = bone(aJoints.x) * aWeights.x + bone(aJoints.y) * aWeights.y + bone(aJoints.z) * aWeights.z +
+                    bone(aJoints.w) * aWeights.w;
+        model = aModel * skin;
+    }
+    vec4 w = model * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vNormal = transpose(inverse(mat3(aModel))) * aNormal;
+    vNormal = transpose(inverse(mat3(model))) * aNormal;
     vUv = aUv;
     gl_Position = uViewProj * w;
 }
@@ -37,6 +58,7 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 uniform vec4 uColor;
+uniform vec3 uEmission;
 uniform vec3 uAmbient;
 uniform vec3 uEye;
 uniform sampler2D uMainTex;
@@ -161,19 +183,17 @@ void main() {
         float f = uFogEnd > uFogStart ? clamp((d - uFogStart) / (uFogEnd - uFogStart), 0.0, 1.0)
                                       : (d >= uFogEnd ? 1.0 : 0.0);
         c = mix(c, uFogColor, f);
+        // What glows is seen further into the fog than what is lit.
+        c += uEmission * (1.0 - 0.6 * f);
+    } else {
+        c += uEmission;
     }
     outColor = vec4(c, uColor.a * tex.a);
 }
 )";
 
-// Depth only, from a light's point of view.
-const char* kShadowVertex = R"(
-layout(location = 0) in vec3 aPos;
-layout(location = 2) in mat4 aModel;
-uniform mat4 uViewProj;
-void main() { gl_Position = uViewProj * (aModel * vec4(aPos, 1.0)); }
-)";
-
+// Depth only, from a light's point of view: the mesh vertex shader (so a
+// skinned caster's shadow takes its pose) with a fragment shader that writes nothing.
 const char* kShadowFragment = R"(
 precision mediump float;
 void main() {}
@@ -300,6 +320,8 @@ std::string define(const char* name, GLint value) {
     return std::string("#define ") + name + " " + std::to_string(value) + "\n";
 }
 
+std::string meshVertexDefines() { return define("BONE_ROW", SkinnedBones::kWidth); }
+
 std::string meshDefines() {
     return define("MAX_LIGHTS", kShaderMaxLights) +
            define("LIGHT_DIRECTIONAL", static_cast<GLint>(ShaderLightType::Directional)) +
@@ -377,7 +399,7 @@ GlResult Shaders::build() {
     std::string error;
     const std::string version = kVersion;
 
-    const GLuint mesh = link(version + kMeshVertex, version + meshDefines() + kMeshFragment, "mesh", error);
+    const GLuint mesh = link(version + meshVertexDefines() + kMeshVertex, version + meshDefines() + kMeshFragment, "mesh", error);
     if (!mesh) return GlResult::failed(error);
     mesh_.id = mesh;
     auto m = [&](const char* name) { return glGetUniformLocation(mesh, name); };
@@ -396,6 +418,9 @@ GlResult Shaders::build() {
     mesh_.fogColor = m("uFogColor");
     mesh_.fogStart = m("uFogStart");
     mesh_.fogEnd = m("uFogEnd");
+    mesh_.emission = m("uEmission");
+    mesh_.skinned = m("uSkinned");
+    mesh_.bones = m("uBones");
     mesh_.mainTex = m("uMainTex");
     mesh_.normalMap = m("uNormalMap");
     mesh_.hasNormalMap = m("uHasNormalMap");
@@ -410,10 +435,13 @@ GlResult Shaders::build() {
     mesh_.spotShadowMatrix = m("uSpotShadowMatrix");
     mesh_.sunShadowMatrix = m("uSunShadowMatrix");
 
-    const GLuint shadow = link(version + kShadowVertex, version + kShadowFragment, "shadow", error);
+    const GLuint shadow =
+        link(version + meshVertexDefines() + kMeshVertex, version + kShadowFragment, "shadow", error);
     if (!shadow) return GlResult::failed(error);
     shadow_.id = shadow;
     shadow_.viewProj = glGetUniformLocation(shadow, "uViewProj");
+    shadow_.skinned = glGetUniformLocation(shadow, "uSkinned");
+    shadow_.bones = glGetUniformLocation(shadow, "uBones");
 
     const GLuint sprite = link(version + kSpriteVertex, version + kSpriteFragment, "sprite", error);
     if (!sprite) return GlResult::failed(error);
