@@ -13,6 +13,7 @@
 #include "engine/render/analog_glitch.hpp"
 #include "engine/render/film_grain.hpp"
 #include "engine/render/material.hpp"
+#include "engine/render/mesh.hpp"
 #include "engine/render/render_settings.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "tests/support/log_capture.hpp"
@@ -163,6 +164,42 @@ TEST_F(Lighting, AMaterialsDriftingOffsetAndASwappedSlotShowTheNextFrame) {
     });
     EXPECT_GT(pixel(swapped, x, y)[2], 150) << "the swapped material is not drawn";
     EXPECT_LT(pixel(swapped, x, y)[1], 40);
+}
+
+TEST_F(Lighting, TheSecondSlotOfATwoPartMeshIsSwappedOnItsOwn) {
+    // A phone: its body the left half, its screen the right, each a sub-mesh with a slot of its own.
+    auto phone = std::make_shared<engine::Mesh>();
+    phone->kind = engine::Mesh::Kind::Custom;
+    phone->bounds = engine::Aabb::fromCenterSize(engine::Vec3(0), engine::Vec3(2, 2, 0));
+    for (float x0 : {-1.0f, 0.0f})
+        for (const engine::Vec2 c : {engine::Vec2(0, 0), engine::Vec2(1, 0), engine::Vec2(1, 1), engine::Vec2(0, 1)})
+            phone->vertices.push_back({{x0 + c.x, c.y * 2 - 1, 0}, {0, 0, -1}, c});
+    phone->indices = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    phone->subMeshes = {{0, 6}, {6, 6}};
+    auto body = engine::Material::create("body"), screen2 = engine::Material::create("screen2"),
+         screen3 = engine::Material::create("screen3");
+    body->color = {1, 0, 0, 1};
+    screen2->color = {0, 1, 0, 1};
+    screen3->color = {0, 0, 1, 1};
+    engine::MeshRenderer* r = nullptr;
+    const Picture p = draw([&](engine::Scene& s) {
+        engine::GameObject& o = s.createObject("Phone");
+        o.transform().setPosition({0, 0, 1.5f});
+        r = &o.addComponent<engine::MeshRenderer>();
+        r->mesh = phone;
+        r->materials = {body, screen2};
+    });
+    const int left = kW / 2 - 30, right = kW / 2 + 30, y = kH / 2;
+    EXPECT_GT(pixel(p, left, y)[0], 150);
+    EXPECT_GT(pixel(p, right, y)[1], 150);
+    // Read, changed and written back, as the intro's handler does.
+    const Picture changed = redraw([&](engine::Scene&) {
+        auto slots = r->materials;
+        slots[1] = screen3;
+        r->materials = slots;
+    });
+    EXPECT_GT(pixel(changed, right, y)[2], 150) << "the screen did not change";
+    EXPECT_GT(pixel(changed, left, y)[0], 150) << "the body changed with it";
 }
 
 TEST_F(Lighting, AMinifiedTextureIsDrawnFromItsMipmapsAsItsAverage) {
