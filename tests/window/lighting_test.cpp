@@ -17,6 +17,7 @@
 #include "engine/render/render_settings.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "tests/support/log_capture.hpp"
+#include "engine/render/gl/shadow_pass.hpp"
 #include "tests/window/drawing_fixture.hpp"
 
 namespace {
@@ -349,6 +350,34 @@ TEST_F(Lighting, TheVignetteDarkensTheCornersAndLeavesTheMiddle) {
     const Picture vignetted = draw(lit, {.vignette = 0.6f});
     EXPECT_NEAR(vignetted.luminance(kW / 2, kH / 2), plain.luminance(kW / 2, kH / 2), 2);
     EXPECT_LT(vignetted.luminance(3, 3), plain.luminance(3, 3) * 0.7f);
+}
+
+TEST(ShadowMaps, TheSpotNearestTheEyeAndTheFirstDirectionalLightGetTheMaps) {
+    engine::RenderList list;
+    list.eye = {0, 0, 0};
+    auto light = [&](engine::Light::Type type, engine::Vec3 at, bool shadows = true) {
+        engine::LightData l;
+        l.type = type;
+        l.position = at;
+        l.color = engine::Vec3(1);
+        l.range = 10;
+        l.spotAngle = 30;
+        l.shadows = shadows;
+        list.lights.push_back(l);
+    };
+    light(engine::Light::Type::Spot, {5, 0, 0});
+    light(engine::Light::Type::Point, {0, 0, 0});
+    light(engine::Light::Type::Spot, {0.2f, 0, 0});  // the flashlight, in the player's hand
+    light(engine::Light::Type::Spot, {0.1f, 0, 0}, false);
+    light(engine::Light::Type::Directional, {0, 50, 0}, false);
+    light(engine::Light::Type::Directional, {0, 50, 0});
+    light(engine::Light::Type::Directional, {0, 50, 0});
+    const engine::gl::ShadowMaps maps = engine::gl::ShadowPass::choose(list);
+    EXPECT_EQ(maps.spotLight, 2);
+    EXPECT_EQ(maps.sunLight, 5);
+    // An unlit torch (off, or at intensity 0) casts nothing.
+    list.lights[2].color = engine::Vec3(0);
+    EXPECT_EQ(engine::gl::ShadowPass::choose(list).spotLight, 0);
 }
 
 }  // namespace
