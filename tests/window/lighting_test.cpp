@@ -12,6 +12,8 @@
 
 #include "engine/render/analog_glitch.hpp"
 #include "engine/render/film_grain.hpp"
+#include "engine/render/full_screen_pass.hpp"
+#include "engine/render/quality.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/render/render_settings.hpp"
@@ -350,6 +352,26 @@ TEST_F(Lighting, TheVignetteDarkensTheCornersAndLeavesTheMiddle) {
     const Picture vignetted = draw(lit, {.vignette = 0.6f});
     EXPECT_NEAR(vignetted.luminance(kW / 2, kH / 2), plain.luminance(kW / 2, kH / 2), 2);
     EXPECT_LT(vignetted.luminance(3, 3), plain.luminance(3, 3) * 0.7f);
+}
+
+TEST_F(Lighting, AGamePassTintShowsAtEveryQualityLevelTheDamageFlashIncluded) {
+    for (const engine::Quality level : {engine::Quality::Low, engine::Quality::Medium, engine::Quality::High}) {
+        SCOPED_TRACE(engine::qualityName(level));
+        restart();
+        const auto options = engine::gl::RenderOptions::of(engine::DisplayOptions{}, level);
+        const Picture p = draw(
+            [](engine::Scene& s) {
+                wall(s, 4);
+                auto& flash = s.find("Camera")->addComponent<engine::FullScreenPass>();
+                flash.material = engine::Material::create("damage");
+                flash.material->color = {1, 0, 0, 0.8f};
+            },
+            options);
+        const unsigned char* mid = pixel(p, kW / 2, kH / 2);
+        EXPECT_GT(mid[0], 100);
+        EXPECT_LT(mid[1], mid[0] / 2) << "no red flash";
+        EXPECT_EQ(renderer_.stats().shadowMaps, level == engine::Quality::Low ? 0 : 1);
+    }
 }
 
 TEST(ShadowMaps, TheSpotNearestTheEyeAndTheFirstDirectionalLightGetTheMaps) {
