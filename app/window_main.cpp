@@ -28,6 +28,7 @@
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/ui_draw_list_builder.hpp"
 #include "scenes/game.hpp"
+#include "scenes/game_content.hpp"
 
 namespace {
 
@@ -130,9 +131,10 @@ void paceFrame(Uint64& frameStart, int frameCap) {
 }
 
 // The player's graphics settings as the game last set them, so a change on
-// the settings screen shows in the next picture.
-engine::gl::RenderOptions renderOptions(const engine::DisplayOptions& d) {
-    return {.resolutionScale = d.resolutionScale, .postEffects = d.postEffects};
+// the settings screen shows in the next picture; on auto quality, the level
+// the device has shown it can keep up with.
+engine::gl::RenderOptions renderOptions(const engine::DisplayOptions& d, const engine::AutoQuality& device) {
+    return engine::gl::RenderOptions::of(d, d.quality.value_or(device.level()));
 }
 
 // Plays until the window is closed, or until the screenshot is due and taken;
@@ -144,6 +146,9 @@ int runLoop(SDL_Window* window, app::WindowGame& game, engine::gl::GlRenderer& r
     const double shotAt = engine.clock().realtimeSeconds() + o.after;
     // The frame in which the window is closed is still played and drawn.
     Uint64 frameStart = SDL_GetPerformanceCounter();
+    engine::AutoQuality device(engine::qualityForRenderer(renderer.gpuName()));
+    base::log(base::Level::Info, std::string("renderer: ") + renderer.gpuName() + ", auto quality starts " +
+                                      engine::qualityName(device.level()));
     for (bool running = true; running;) {
         running = input.pollEvents();
         input.updateMoveKeys();
@@ -151,10 +156,16 @@ int runLoop(SDL_Window* window, app::WindowGame& game, engine::gl::GlRenderer& r
         game.frame();
         engine::buildUiDrawList(game.events(), ui);
         const engine::DisplayOptions& display = engine::RenderRegistry::install(engine).display();
-        renderer.render(engine, &ui, dw, dh, renderOptions(display));
+        renderer.render(engine, &ui, dw, dh, renderOptions(display, device));
         if (o.screenshot && engine.clock().realtimeSeconds() >= shotAt)
             return saveScreenshot(*o.screenshot, dw, dh, renderer);
         SDL_GL_SwapWindow(window);
+        // The frame's own time, before any wait for the frame cap.
+        const double ms = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) * 1000.0 /
+                          static_cast<double>(SDL_GetPerformanceFrequency());
+        if (!display.quality && device.frame(ms, display.frameCap))
+            base::log(base::Level::Info, std::string("renderer: frames run long; auto quality now ") +
+                                              engine::qualityName(device.level()));
         paceFrame(frameStart, display.frameCap);
     }
     return 0;
@@ -191,6 +202,7 @@ int main(int argc, char** argv) {
     if (auto why = openWindow(o.fullscreen, w)) return noDisplay(*why);
 
     engine::gl::GlRenderer renderer;
+    renderer.setTextureFolder(scenes::GameContent::directory() / "textures");
     const engine::gl::GlResult ready = renderer.init(engine::gl::GlRenderer::kDefaultFont);
     if (!ready.ok()) return noDisplay(ready.error);
     if (!ready.warning.empty()) std::cerr << "grisk: " << ready.warning << '\n';

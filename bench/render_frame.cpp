@@ -1,7 +1,11 @@
 // The CPU cost of drawing one frame of the shooter with the OpenGL ES
 // renderer at waves 10 and 60: gathering and grouping the renderers, the
-// instance upload, the draw calls, the screen pass and the HUD. Needs a GL
-// context (a hidden SDL window); without one each case is skipped with why.
+// instance upload, the draw calls, the screen pass and the HUD. Then the same
+// frame at each quality level (low, medium, high) with a flashlight on the
+// camera, so the spot light's and the moon's shadow maps are drawn where the
+// level has them: draw calls, triangles, the CPU time of a frame and, where
+// the driver has timer queries, the GPU's. Needs a GL context (a hidden SDL
+// window); without one each case is skipped with why.
 #include <SDL.h>
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
@@ -9,9 +13,17 @@
 #include <filesystem>
 #include <sstream>
 
+#include "frame_stats.hpp"
+
 #include "app/sim_driver.hpp"
 #include "scenes/game.hpp"
+#include "scenes/game_content.hpp"
+#include "engine/core/game_object.hpp"
 #include "engine/core/screen.hpp"
+#include "engine/core/transform.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/light.hpp"
+#include "engine/render/quality.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/ui_draw_list_builder.hpp"
@@ -86,7 +98,113 @@ void BM_RenderShooterFrame(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 
+// GL_EXT_disjoint_timer_query, where the driver has it (ES 3.0 itself has no
+// timer): two timestamps around the frame, read once the GPU is done.
+struct GpuTimer {
+    static constexpr GLenum kTimestamp = 0x8E28;
+    static constexpr GLenum kResult = 0x8866;
+    static constexpr GLenum kDisjoint = 0x8FBB;
+    using Gen = void (*)(GLsizei, GLuint*);
+    using Counter = void (*)(GLuint, GLenum);
+    using Get = void (*)(GLuint, GLenum, uint64_t*);
+    Gen gen = nullptr;
+    Counter counter = nullptr;
+    Get get = nullptr;
+    GLuint queries[2] = {0, 0};
+
+    GpuTimer() {
+        if (!SDL_GL_ExtensionSupported("GL_EXT_disjoint_timer_query")) return;
+        gen = reinterpret_cast<Gen>(SDL_GL_GetProcAddress("glGenQueriesEXT"));
+        counter = reinterpret_cast<Counter>(SDL_GL_GetProcAddress("glQueryCounterEXT"));
+        get = reinterpret_cast<Get>(SDL_GL_GetProcAddress("glGetQueryObjectui64vEXT"));
+        if (gen && counter && get) gen(2, queries);
+    }
+    bool available() const { return queries[0] != 0; }
+    void start() { counter(queries[0], kTimestamp); }
+    void stop() { counter(queries[1], kTimestamp); }
+    // Milliseconds between the two; negative when the GPU's clock jumped meanwhile.
+    double milliseconds() {
+        uint64_t a = 0, b = 0;
+        get(queries[0], kResult, &a);
+        get(queries[1], kResult, &b);
+        GLint disjoint = 0;
+        glGetIntegerv(kDisjoint, &disjoint);
+        return disjoint || b < a ? -1 : static_cast<double>(b - a) / 1e6;
+    }
+};
+
+void BM_RenderQuality(benchmark::State& state) {
+    HiddenContext gl;
+    if (!gl.context) {
+        state.SkipWithError(gl.error.c_str());
+        return;
+    }
+    engine::gl::GlRenderer renderer;
+    const engine::gl::GlResult ready = renderer.init(engine::gl::GlRenderer::kDefaultFont);
+    if (!ready.ok()) {
+        state.SkipWithError(ready.error.c_str());
+        return;
+    }
+    renderer.setTextureFolder(scenes::GameContent::directory() / "textures");
+    const auto level = static_cast<engine::Quality>(state.range(0));
+    state.SetLabel(engine::qualityName(level));
+    const auto dir = std::filesystem::temp_directory_path() / "grisk-render-quality-bench";
+    std::filesystem::remove_all(dir);
+    std::ostringstream out, err;
+    {
+        app::SimDriver sim({scenes::gameDefinition(), dir, 1, false}, out);
+        sim.engine().screen().setSize(kWidth, kHeight);
+        std::istringstream setup("load 3\n");
+        sim.run(setup, err);
+        game::GriskSpawner::get()->currentWave = 10;
+        game::ShooterPlayer::get()->healthCount = 1'000'000'000;
+        std::istringstream spawn("wait 6.1\n");
+        sim.run(spawn, err);
+        if (engine::Camera* cam = engine::Camera::main()) {
+            auto& torch = sim.engine().scene().createObject("BenchFlashlight", &cam->gameObject().transform())
+                              .addComponent<engine::Light>();
+            torch.type = engine::Light::Type::Spot;
+            torch.range = 15;
+            torch.intensity = 2;
+        }
+        std::istringstream settle("frames 2\n");
+        sim.run(settle, err);
+        auto* events = sim.engine().findSystem<engine::EventSystem>();
+        engine::UiDrawList ui;
+        const engine::gl::RenderOptions options = engine::gl::RenderOptions::of(engine::DisplayOptions{}, level);
+        GpuTimer gpu;
+        double gpuMs = 0;
+        int gpuFrames = 0;
+        bench_support::FrameTimes times(200);
+        for (auto _ : state) {
+            if (gpu.available()) gpu.start();
+            times.time([&] {
+                if (events) engine::buildUiDrawList(*events, ui);
+                renderer.render(sim.engine(), &ui, kWidth, kHeight, options);
+            });
+            state.PauseTiming();
+            if (gpu.available()) gpu.stop();
+            // Waiting for the GPU here keeps its work out of the CPU figure.
+            glFinish();
+            if (gpu.available()) {
+                if (const double ms = gpu.milliseconds(); ms >= 0) {
+                    gpuMs += ms;
+                    ++gpuFrames;
+                }
+            }
+            state.ResumeTiming();
+        }
+        times.report(state);
+        state.counters["draw_calls"] = renderer.stats().drawCalls;
+        state.counters["triangles"] = static_cast<double>(renderer.stats().triangles);
+        state.counters["shadow_maps"] = renderer.stats().shadowMaps;
+        if (gpuFrames > 0) state.counters["gpu_ms"] = gpuMs / gpuFrames;
+    }
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 
+BENCHMARK(BM_RenderQuality)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_RenderShooterFrame)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK_MAIN();

@@ -51,7 +51,14 @@ BuiltLevel buildLevel(engine::Scene& scene, const Level& level) {
     std::map<std::string, std::shared_ptr<engine::Material>> materials;
     auto materialFor = [&](const std::string& name) {
         auto& m = materials[name];
-        if (!m) m = name.empty() ? material("default", {1, 1, 1, 1}) : material(name, level.materials.at(name));
+        if (m) return m;
+        m = name.empty() ? material("default", {1, 1, 1, 1}) : material(name, level.materials.at(name));
+        if (auto s = level.surfaces.find(name); s != level.surfaces.end()) {
+            m->mainTexture = s->second.texture;
+            m->normalMap = s->second.normalMap;
+            m->worldTiling = s->second.tiling;
+            m->roughness = s->second.roughness;
+        }
         return m;
     };
 

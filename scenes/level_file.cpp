@@ -139,6 +139,9 @@ public:
         return colorOf(key, *v, fallback);
     }
 
+    // A field read by a Fields of its own (an object inside this one).
+    void take(const std::string& key) { seen_.insert(key); }
+
     Vec4 colorOf(const std::string& key, const json& v, const Vec4& fallback) {
         seen_.insert(key);
         Vec4 out;
@@ -231,7 +234,21 @@ std::string entryName(const std::string& list, size_t i) { return list + "[" + s
 
 void readMaterials(const std::string& source, const json& table, Level& level) {
     Fields f(source, "materials", table);
-    for (const auto& [name, value] : table.items()) level.materials[name] = f.colorOf(name, value, Vec4(1));
+    for (const auto& [name, value] : table.items()) {
+        if (!value.is_object()) {
+            level.materials[name] = f.colorOf(name, value, Vec4(1));
+            continue;
+        }
+        // A material with a surface: {"color": [...], "texture": "plaster", ...}.
+        f.take(name);
+        Fields m(source, "materials." + name, value);
+        level.materials[name] = m.color("color", Vec4(1));
+        LevelSurface& surface = level.surfaces[name];
+        surface.texture = m.text("texture", "");
+        surface.normalMap = m.text("normalMap", "");
+        surface.tiling = m.number("tiling", surface.tiling, kNotNegative);
+        surface.roughness = m.number("roughness", surface.roughness, kUnit);
+    }
 }
 
 void readPieces(const std::string& source, const json& list, Level& level, std::set<std::string>& taken) {

@@ -80,9 +80,20 @@ public:
     static constexpr float kUnbounded = std::numeric_limits<float>::infinity();
 };
 
+// What a material has besides its colour: textures by name (from the build's
+// content/textures/), metres a texture repeats over (0: the mesh's own
+// coordinates), how rough it is.
+struct LevelSurface {
+    std::string texture;
+    std::string normalMap;
+    float tiling = 0;
+    float roughness = 1;
+};
+
 struct Level {
     std::string source;  // the file name, for debug lines
     std::map<std::string, engine::Vec4> materials;  // name -> colour
+    std::map<std::string, LevelSurface> surfaces;   // name -> its textures, for materials written as objects
     std::vector<LevelPiece> pieces;
     std::vector<LevelMarker> markers;
     std::vector<LevelLight> lights;

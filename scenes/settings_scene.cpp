@@ -25,10 +25,11 @@ game::SettingsScreen& addSettingsScreen(engine::Scene& s, GameObject& ui) {
           colors::kBlood);
 
     const auto& settings = game::SettingsPrefs::all();
-    constexpr float kTop = 150, kRow = 72;
+    // Twelve rows between the title and the back button.
+    constexpr float kTop = 140, kRow = 66;
     for (size_t i = 0; i < settings.size(); ++i) {
         const game::SettingsPrefs::Setting& setting = settings[i];
-        GameObject& row = element(panel, setting.name, {{0.5f, 0}, {0, kTop + kRow * static_cast<float>(i)}, {1300, 66}});
+        GameObject& row = element(panel, setting.name, {{0.5f, 0}, {0, kTop + kRow * static_cast<float>(i)}, {1300, 62}});
         auto& highlight = row.addComponent<engine::Image>();
         highlight.raycastTarget = false;
         label(row, "Name", {{0, 0.5f}, {300, 0}, {600, 70}}, caption(setting.name), 38,

@@ -29,6 +29,7 @@
 #include "game/fpkit/heartbeat.hpp"
 #include "game/shell/ads_manager.hpp"
 #include "scenes/game_content.hpp"
+#include "scenes/model_look.hpp"
 #include "scenes/level_builder.hpp"
 #include "scenes/player_rig.hpp"
 #include "scenes/props.hpp"
@@ -105,29 +106,25 @@ void addGriskVoices(engine::Scene& s, GameObject& grisk, float walkSpeed) {
     voice("Scream", scream, 0.7f, 3, 60);
 }
 
-GameObject& buildGrisk(engine::Scene& s, const GriskWalk& walking) {
-    static const auto skin = material("grisk", {0.16f, 0.14f, 0.13f, 1});
-    static const auto eyes = material("grisk_eyes", {0.9f, 0.1f, 0.05f, 1});
-    static const Clip death = sound("grisk_death");
-    static const auto walk = [] {
-        auto clip = engine::AnimationClip::create("grisk_walk", 0.8f, true);
-        clip->addKey("Body", engine::AnimationClip::Property::Rotation, 0.0f, {0, 0, -6});
-        clip->addKey("Body", engine::AnimationClip::Property::Rotation, 0.4f, {0, 0, 6});
-        clip->addKey("Body", engine::AnimationClip::Property::Rotation, 0.8f, {0, 0, -6});
-        return clip;
-    }();
-    GameObject& g = s.createObject("Grisk");
+// The creature's look: its skinned model on "Body", with the states the
+// ShooterGrisk plays (walk, bite, hit, fall, die); bite and hit go back to
+// walking when they are done.
+void buildGriskLook(engine::Scene& s, GameObject& g, const engine::GltfModel& model) {
     GameObject& body = s.createObject("Body", &g.transform());
-    body.transform().setLocalPosition({0, 0.95f, 0});
-    body.transform().setLocalScale({0.7f, 1.9f, 0.5f});
-    look(body, engine::Mesh::box(), skin);
-    GameObject& eye = s.createObject("Eyes", &g.transform());
-    eye.transform().setLocalPosition({0, 1.7f, 0.26f});
-    eye.transform().setLocalScale({0.4f, 0.08f, 0.05f});
-    look(eye, engine::Mesh::box(), eyes);
+    engine::Animator& look = addSkinnedLook(body, model);
+    for (const char* state : {"walk", "bite", "hit", "fall", "die"})
+        look.addSkeletalState(state, model.placeholder ? nullptr : model.clip(state));
+    look.addExitTransition("bite", "walk");
+    look.addExitTransition("hit", "walk");
+}
+
+GameObject& buildGrisk(engine::Scene& s, const GriskWalk& walking, const engine::GltfModel& model) {
+    static const Clip death = sound("grisk_death");
+    GameObject& g = s.createObject("Grisk");
+    buildGriskLook(s, g, model);
     auto& box = g.addComponent<engine::BoxCollider>();
-    box.setSize({0.8f, 1.9f, 0.6f});
-    box.setCenter({0, 0.95f, 0});
+    box.setSize({0.8f, 2.3f, 0.6f});  // the creature's height, head and all
+    box.setCenter({0, 1.15f, 0});
     // Walked by its agent every frame: as a kinematic body it moves without
     // the wake-up queries a moved piece of level geometry costs.
     auto& rb = g.addComponent<engine::Rigidbody>();
@@ -139,8 +136,6 @@ GameObject& buildGrisk(engine::Scene& s, const GriskWalk& walking) {
     agent.angularSpeed = walking.angularSpeed;
     agent.stoppingDistance = walking.stoppingDistance;
     agent.radius = walking.radius;
-    auto& animator = g.addComponent<engine::Animator>();
-    animator.addState("walk", walk);
     auto& voice = g.addComponent<engine::AudioSource>();
     voice.playWhenEnabled = false;
     voice.setClip(death);
@@ -154,10 +149,7 @@ GameObject& buildBox(engine::Scene& s, game::PowerUpType type) {
     const bool ammo = type == game::PowerUpType::Military;
     GameObject& b = s.createObject(ammo ? "AmmoBox" : "HealthBox");
     GameObject& shell = s.createObject("Shell", &b.transform());
-    shell.transform().setLocalPosition({0, 0.25f, 0});
-    shell.transform().setLocalScale(ammo ? Vec3(0.9f, 0.5f, 0.6f) : Vec3(0.6f, 0.5f, 0.6f));
-    look(shell, engine::Mesh::box(), material(ammo ? "ammo_box" : "health_box",
-                                              ammo ? engine::Vec4(0.3f, 0.35f, 0.2f, 1) : engine::Vec4(0.8f, 0.8f, 0.8f, 1)));
+    addModelLook(shell, *gameModel(ammo ? "ammo_box" : "health_box"));
     b.addComponent<game::PowerUp>().type = type;
     // A thud where it lands, so a player facing away knows one came.
     auto& thud = b.addComponent<engine::AudioSource>();
@@ -168,10 +160,12 @@ GameObject& buildBox(engine::Scene& s, game::PowerUpType type) {
 }
 
 // The weapons under the camera, in shop order, all inactive until the player
-// picks one; their models' sizes are the level's.
+// picks one; their models are the generated ones at their own size (the
+// level gives the size of the hull a dropped gun lands on).
 void buildWeapons(engine::Scene& s, GameObject& camera, game::ShooterPlayer& player, const LevelSettings& settings) {
     const auto records = GameContent::get().shopWeapons();
     const char* names[] = {"Pistol", "Uzi", "Xm", "Ak", "MachineGun"};
+    const char* files[] = {"pistol", "uzi", "xm", "ak", "machine_gun"};
     const Vec3 hold = settings.vector("weaponHoldPosition", {0.3f, -0.25f, 0.45f});
     const auto metal = material("gunmetal", {0.12f, 0.12f, 0.13f, 1});
     const Clip shot = sound("shot");
@@ -180,10 +174,17 @@ void buildWeapons(engine::Scene& s, GameObject& camera, game::ShooterPlayer& pla
         GameObject& w = s.createObject(names[i], &camera.transform());
         w.transform().setLocalPosition(hold);
         GameObject& model = s.createObject("Model", &w.transform());
-        model.transform().setLocalScale(size);
-        look(model, engine::Mesh::box(), metal);
+        const auto gun = gameModel(files[i]);
+        float front = size.z * 0.5f;
+        if (gun->placeholder) {
+            model.transform().setLocalScale(size);
+            look(model, engine::Mesh::box(), metal);
+        } else {
+            addModelLook(model, *gun);
+            front = gun->mesh->bounds.max.z;
+        }
         GameObject& muzzle = s.createObject("Muzzle", &w.transform());
-        muzzle.transform().setLocalPosition({0, 0.02f, size.z * 0.5f + 0.1f});
+        muzzle.transform().setLocalPosition({0, 0.02f, front + 0.1f});
         auto& voice = w.addComponent<engine::AudioSource>();
         voice.playWhenEnabled = false;
         voice.setClip(shot);
@@ -323,8 +324,9 @@ void buildShooter(engine::Scene& s) {
     if (GameObject* corner = built.find("SideLimit2")) spawner.sideLimit2 = *corner;
     // Made now rather than as the first wave walks in, which would stall its first frame.
     for (const char* clip : {"grisk_steps", "grisk_breath", "grisk_scream", "grisk_death", "bang"}) sound(clip);
-    spawner.griskTemplate = [walking = GriskWalk::from(level.settings)](engine::Scene& sc) -> GameObject& {
-        return buildGrisk(sc, walking);
+    spawner.griskTemplate = [walking = GriskWalk::from(level.settings),
+                             model = gameModel("grisk")](engine::Scene& sc) -> GameObject& {
+        return buildGrisk(sc, walking, *model);
     };
 
     auto& powerUps = s.createObject("ShooterPowerUps").addComponent<game::ShooterPowerUps>();

@@ -21,8 +21,41 @@ void Animator::addState(const std::string& name, std::shared_ptr<const Animation
         Debug::log("animator " + gameObject().path() + ": state " + name + " already exists; not added again");
         return;
     }
-    states_.push_back(State{name, std::move(clip), {}});
+    states_.push_back(State{name, std::move(clip), {}, nullptr});
     if (states_.size() == 1) enter(0);
+}
+
+void Animator::addSkeletalState(const std::string& name, std::shared_ptr<const SkeletalClip> clip) {
+    const bool fresh = stateIndex(name) < 0;
+    addState(name, std::shared_ptr<const AnimationClip>());
+    if (fresh) states_.back().skeletal = std::move(clip);
+}
+
+void Animator::addExitTransition(const std::string& from, const std::string& to) {
+    const int f = stateIndex(from);
+    const int t = stateIndex(to);
+    if (f < 0 || t < 0) {
+        Debug::log("animator " + gameObject().path() + ": exit transition " + from + " -> " + to +
+                   " ignored; add its states first");
+        return;
+    }
+    states_[static_cast<size_t>(f)].transitions.push_back(Transition{static_cast<size_t>(t), {}, false, true});
+}
+
+void Animator::setSkeleton(std::shared_ptr<const Skeleton> skeleton) {
+    skeleton_ = std::move(skeleton);
+    pose_ = skeleton_ ? skeleton_->restPose() : Pose{};
+    fadeFrom_.clear();
+    bones_.clear();
+    if (skeleton_) skeleton_->boneMatrices(pose_, bones_);
+}
+
+void Animator::setCrossfade(float seconds) {
+    if (!std::isfinite(seconds) || seconds < 0) {
+        Debug::log("animator " + gameObject().path() + ": crossfade " + std::to_string(seconds) + " ignored");
+        return;
+    }
+    crossfade_ = seconds;
 }
 
 void Animator::addBool(const std::string& name, bool initial) { bools_[name] = initial; }
@@ -113,6 +146,27 @@ void Animator::enter(size_t state) {
     // after the state was entered (by the same builder) are found.
     bound_ = false;
     ++epoch_;
+    // The fade starts from whatever was showing, a half-finished fade included.
+    if (skeleton_ && crossfade_ > 0 && pose_.size() == skeleton_->size()) {
+        fadeFrom_ = pose_;
+        fadeElapsed_ = 0;
+    } else {
+        fadeFrom_.clear();
+    }
+}
+
+void Animator::poseSkeleton(double dt) {
+    const std::shared_ptr<const SkeletalClip>& clip = states_[current_].skeletal;
+    if (!skeleton_ || !clip) return;
+    clip->sample(*skeleton_, static_cast<float>(time_), sampled_);
+    fadeElapsed_ += dt;
+    if (!fadeFrom_.empty() && fadeElapsed_ < crossfade_) {
+        blendPoses(fadeFrom_, sampled_, static_cast<float>(fadeElapsed_ / crossfade_), pose_);
+    } else {
+        fadeFrom_.clear();
+        pose_.swap(sampled_);
+    }
+    skeleton_->boneMatrices(pose_, bones_);
 }
 
 void Animator::bindTargets() {
@@ -161,15 +215,20 @@ void Animator::advance(double dt) {
     if (states_.empty() || !(dt > 0)) return;
 
     for (const Transition& t : states_[current_].transitions)
-        if (bools_[t.parameter] == t.value) {
+        if (t.onFinish ? finished_ : bools_[t.parameter] == t.value) {
             enter(t.to);
             break;
         }
 
     // Held by value: a handler may add states while this step runs.
     const std::shared_ptr<const AnimationClip> clip = states_[current_].clip;
+    const std::shared_ptr<const SkeletalClip> skeletal = states_[current_].skeletal;
     const double step = dt * speed_;
-    if (!clip || !(step > 0)) return;
+    if (!(step > 0)) return;
+    if (!clip) {
+        if (skeletal) advanceSkeletal(*skeletal, step);
+        return;
+    }
 
     // Passes of the clip run [0, length]: an event at either end fires once per
     // pass; within a step, events from `time_` up to (not including) the new time.
@@ -215,6 +274,23 @@ void Animator::advance(double dt) {
     }
     applyPose();
     fire(due);
+}
+
+void Animator::advanceSkeletal(const SkeletalClip& clip, double step) {
+    const double length = clip.length();
+    if (finished_) {
+        // A clip that does not loop holds its last pose.
+    } else if (length <= 0) {
+        finished_ = !clip.loop();
+    } else if (clip.loop()) {
+        time_ = std::fmod(time_ + step, length);
+    } else if (time_ + step >= length) {
+        time_ = length;
+        finished_ = true;
+    } else {
+        time_ += step;
+    }
+    poseSkeleton(step);
 }
 
 void Animator::fire(const std::vector<std::string>& due) {

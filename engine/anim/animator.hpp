@@ -10,7 +10,12 @@
 // (it then resumes where it was). Each step first takes at most one
 // transition whose condition holds, then moves the state's clip on, poses the
 // tracked objects, and fires the events passed on the way. Transitions are
-// immediate, without blending; the new state starts its clip from 0.
+// immediate for the tracked objects; the new state starts its clip from 0.
+//
+// A state may play a skeletal clip instead (or as well): with a skeleton set,
+// the animator keeps that skeleton's pose and bone matrices, which a skinned
+// renderer on the same object or a child draws with. Entering a state fades
+// the pose from where it was to the new clip over the crossfade time.
 //
 // Build it in order: states, then parameters, then transitions. The first
 // state added is the one it starts in.
@@ -25,6 +30,8 @@
 #include <vector>
 
 #include "engine/anim/animation_clip.hpp"
+#include "engine/anim/skeletal_clip.hpp"
+#include "engine/anim/skeleton.hpp"
 #include "engine/core/component.hpp"
 #include "engine/core/handle.hpp"
 
@@ -34,11 +41,26 @@ class Animator : public Component {
 public:
     // A clip may be null: the state then moves nothing.
     void addState(const std::string& name, std::shared_ptr<const AnimationClip> clip);
+    // A state that poses the skeleton (see setSkeleton); its clip's length and
+    // looping time the state as an AnimationClip's would.
+    void addSkeletalState(const std::string& name, std::shared_ptr<const SkeletalClip> clip);
     void addBool(const std::string& name, bool initial = false);
     // Taken when `parameter` equals `value` while in `from`. Unknown states or
     // parameters: ignored, with a debug line.
     void addTransition(const std::string& from, const std::string& to, const std::string& parameter,
                        bool value = true);
+    // Taken once the clip of `from` has played to its end (never for a looping clip).
+    void addExitTransition(const std::string& from, const std::string& to);
+
+    // The skeleton the skeletal states pose; its rest pose until a step runs.
+    void setSkeleton(std::shared_ptr<const Skeleton> skeleton);
+    const Skeleton* skeleton() const { return skeleton_.get(); }
+    // Seconds a state entry takes to fade the pose into the new clip; 0 cuts.
+    // Negative or non-numbers are ignored with a debug line.
+    void setCrossfade(float seconds);
+    const Pose& pose() const { return pose_; }
+    // The skeleton's bone matrices for pose(), in the skinned mesh's space; empty without a skeleton.
+    const std::vector<Mat4>& boneMatrices() const { return bones_; }
 
     // An unknown parameter is ignored (getBool gives false), with a debug line.
     void setBool(const std::string& name, bool value);
@@ -75,11 +97,13 @@ private:
         size_t to;
         std::string parameter;
         bool value;
+        bool onFinish = false;  // taken when the clip has ended, not on a parameter
     };
     struct State {
         std::string name;
         std::shared_ptr<const AnimationClip> clip;
         std::vector<Transition> transitions;
+        std::shared_ptr<const SkeletalClip> skeletal;
     };
 
     // One step of `dt` game seconds.
@@ -87,6 +111,8 @@ private:
     void enter(size_t state);
     void bindTargets();
     void applyPose();
+    void poseSkeleton(double dt);
+    void advanceSkeletal(const SkeletalClip& clip, double step);
     void collectEvents(const AnimationClip& clip, double from, double to, bool includeEnd,
                        std::vector<std::string>& due) const;
     void fire(const std::vector<std::string>& due);
@@ -104,6 +130,14 @@ private:
     uint64_t epoch_ = 0;          // moves on each state entry
     float speed_ = 1;
     std::vector<Handle<GameObject>> targets_;  // per track of the current clip
+
+    std::shared_ptr<const Skeleton> skeleton_;
+    float crossfade_ = 0.2f;
+    double fadeElapsed_ = 0;
+    Pose fadeFrom_;  // the pose at the last state entry, faded out over crossfade_
+    Pose sampled_;   // the current clip's pose, before the fade
+    Pose pose_;
+    std::vector<Mat4> bones_;
 };
 
 }  // namespace engine

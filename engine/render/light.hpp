@@ -1,6 +1,8 @@
 // A light in the scene. Directional lights shine along the object's +Z from
 // infinitely far; point lights reach `range` metres around the object; spot
-// lights reach `range` along +Z within a cone `spotAngle` degrees across.
+// lights reach `range` along +Z within a cone `spotAngle` degrees across,
+// its edge softened over the outer `spotSoftness` of the cone. Light fades
+// with distance as a lamp's does (bright near, gone at `range`).
 #pragma once
 
 #include "engine/core/component.hpp"
@@ -17,6 +19,11 @@ public:
     float intensity = 1;
     float range = 10;
     float spotAngle = 30;
+    float spotSoftness = 0.3f;  // 0 (hard edge) .. 1 (soft from the centre)
+    // Whether it throws shadows. The renderer gives a shadow map to one spot
+    // light (the nearest to the camera: the flashlight) and one directional
+    // light (the moon), where the quality level draws shadows.
+    bool shadows = true;
 
     ~Light() override;
     // List it with its engine's RenderRegistry while it is enabled.

@@ -12,6 +12,8 @@
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/render_registry.hpp"
 #include "engine/render/render_settings.hpp"
+#include "engine/render/skinned_mesh_renderer.hpp"
+#include "engine/render/sprite_renderer.hpp"
 
 namespace engine {
 
@@ -23,6 +25,15 @@ constexpr float kOpaqueAlpha = 0.999f;
 
 float clampField(float v, float lo, float hi) { return std::isfinite(v) ? std::clamp(v, lo, hi) : lo; }
 
+Vec3 linear(Vec3 srgb) {
+    Vec3 out;
+    for (int i = 0; i < 3; ++i) {
+        const float c = std::max(srgb[i], 0.0f);
+        out[i] = c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+    }
+    return out;
+}
+
 const Material& defaultMaterial() {
     static const Material kDefault;
     return kDefault;
@@ -33,13 +44,17 @@ const Material& defaultMaterial() {
 void collectRenderList(Engine& engine, RenderList& out) {
     out.batches.clear();
     out.instances.clear();
+    out.palettes.clear();
+    out.bones.clear();
     out.lights.clear();
+    out.sprites.clear();
     Camera* camera = Camera::main();
     out.hasCamera = camera != nullptr;
     out.background = camera ? camera->backgroundColor : Vec4(0, 0, 0, 1);
     if (!camera) return;
     out.viewProjection = camera->projectionMatrix() * camera->viewMatrix();
     out.eye = camera->gameObject().transform().position();
+    out.viewDirection = camera->gameObject().transform().forward();
 
     RenderRegistry& registry = RenderRegistry::install(engine);
     using Drawn = RenderList::Drawn;
@@ -47,23 +62,59 @@ void collectRenderList(Engine& engine, RenderList& out) {
     drawn.clear();
     registry.renderers().forEach([&](Renderer& r) {
         // The visibility system has already culled against the cameras' frustums.
-        auto* m = dynamic_cast<MeshRenderer*>(&r);
-        if (!m || !m->mesh || !m->isVisible() || m->gameObject().isDestroying()) return;
-        const Material* mat =
-            m->materials.empty() || !m->materials.front() ? &defaultMaterial() : m->materials.front().get();
-        drawn.push_back({mat->color.a < kOpaqueAlpha, GeometryKey::of(*m->mesh), mat, m->mesh.get(), &m->transform()});
+        if (auto* s = dynamic_cast<SpriteRenderer*>(&r)) {
+            if (s->sprite.empty() || !s->isVisible() || s->gameObject().isDestroying()) return;
+            const Transform& t = s->transform();
+            out.sprites.push_back({t.localToWorldMatrix(), &s->sprite, s->color, s->size,
+                                   glm::length(t.position() - out.eye)});
+            return;
+        }
+        if (!r.isVisible() || r.gameObject().isDestroying()) return;
+        const Mesh* mesh = nullptr;
+        bool skinned = false;
+        size_t palette = 0;
+        if (auto* m = dynamic_cast<MeshRenderer*>(&r)) {
+            mesh = m->mesh.get();
+        } else if (auto* sk = dynamic_cast<SkinnedMeshRenderer*>(&r)) {
+            mesh = sk->mesh.get();
+            if (mesh && mesh->skinned() && mesh->hasVertices()) {
+                skinned = true;
+                palette = out.bones.size();
+                if (const std::vector<Mat4>* bones = sk->boneMatrices()) out.bones.insert(out.bones.end(), bones->begin(), bones->end());
+                else out.bones.resize(out.bones.size() + Mesh::kMaxJoints, Mat4(1.0f));  // as bound
+            }
+        }
+        if (!mesh) return;
+        // Sub-mesh i takes slot i; a mesh with more sub-meshes than slots repeats the last slot.
+        const uint32_t subMeshes = mesh->hasVertices() ? static_cast<uint32_t>(mesh->subMeshCount()) : 1;
+        for (uint32_t i = 0; i < subMeshes; ++i) {
+            const size_t slot = std::min<size_t>(i, r.materials.empty() ? 0 : r.materials.size() - 1);
+            const Material* mat = slot < r.materials.size() && r.materials[slot] ? r.materials[slot].get() : &defaultMaterial();
+            drawn.push_back({mat->color.a < kOpaqueAlpha, skinned, GeometryKey::of(*mesh), i, mat, mesh, &r.transform(), palette});
+        }
     });
     // Opaque groups first; within a group, instances in creation order.
     std::stable_sort(drawn.begin(), drawn.end(), [](const Drawn& a, const Drawn& b) {
-        return std::tie(a.transparent, a.geometry, a.material) < std::tie(b.transparent, b.geometry, b.material);
+        return std::tie(a.transparent, a.skinned, a.geometry, a.subMesh, a.material) <
+               std::tie(b.transparent, b.skinned, b.geometry, b.subMesh, b.material);
     });
     for (const Drawn& d : drawn) {
-        if (out.batches.empty() || out.batches.back().geometry != d.geometry ||
-            out.batches.back().material != d.material)
-            out.batches.push_back({d.geometry, d.mesh, d.material, d.transparent, out.instances.size(), 0});
+        const RenderBatch* last = out.batches.empty() ? nullptr : &out.batches.back();
+        if (!last || last->geometry != d.geometry || last->material != d.material || last->subMesh != d.subMesh ||
+            last->skinned != d.skinned) {
+            RenderBatch b{d.geometry, d.mesh, d.material, d.transparent, out.instances.size(), 0};
+            b.subMesh = d.subMesh;
+            b.skinned = d.skinned;
+            out.batches.push_back(b);
+        }
         ++out.batches.back().instanceCount;
         out.instances.push_back(d.transform->localToWorldMatrix());
+        out.palettes.push_back(static_cast<float>(d.palette));
     }
+
+    // See-through pictures blend over what is behind them, so the farthest goes first.
+    std::stable_sort(out.sprites.begin(), out.sprites.end(),
+                     [](const SpriteDraw& a, const SpriteDraw& b) { return a.distance > b.distance; });
 
     registry.lights().forEach([&](Light& l) {
         if (out.lights.size() == RenderList::kMaxLights) return;
@@ -72,9 +123,15 @@ void collectRenderList(Engine& engine, RenderList& out) {
         d.type = l.type;
         d.position = t.position();
         d.direction = t.forward();
-        d.color = Vec3(l.color) * clampField(l.intensity, 0, 100);
+        const float intensity = clampField(l.intensity, 0, 100);
+        d.color = Vec3(l.color) * intensity;
+        d.linearColor = linear(Vec3(l.color)) * intensity;
         d.range = clampField(l.range, 0, 1e6f);
-        d.cosHalfAngle = std::cos(clampField(l.spotAngle, 1, 179) * 0.5f * kPi / 180.0f);
+        d.spotAngle = clampField(l.spotAngle, 1, 179);
+        const float half = d.spotAngle * 0.5f * kPi / 180.0f;
+        d.cosHalfAngle = std::cos(half);
+        d.cosInnerHalfAngle = std::cos(half * (1.0f - clampField(l.spotSoftness, 0, 1)));
+        d.shadows = l.shadows && l.type != Light::Type::Point;
         out.lights.push_back(d);
     });
 

@@ -8,9 +8,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/component_list.hpp"
+#include "engine/render/quality.hpp"
 #include "engine/render/render_settings.hpp"
 
 namespace engine {
@@ -26,6 +28,9 @@ struct DisplayOptions {
     float resolutionScale = 1.0f;  // the 3D scene's share of the window's pixels
     bool postEffects = true;       // grain and glitch
     int frameCap = 60;             // frames a second at most
+    // The picture's level; empty: the device chooses (see AutoQuality). The
+    // scale and post effects above hold within it: the lower of the two wins.
+    std::optional<Quality> quality;
 };
 
 class RenderRegistry final : public System {

@@ -15,9 +15,15 @@ namespace game {
 
 namespace {
 
-enum Index { kLook, kInvert, kMusic, kEffects, kVibration, kResolution, kPost, kFrameCap, kLeft, kTextSize, kCaptions };
+enum Index { kLook, kInvert, kMusic, kEffects, kVibration, kResolution, kPost, kFrameCap, kLeft, kTextSize, kCaptions, kQuality };
 
 const SettingsPrefs::Setting& at(Index i) { return SettingsPrefs::all()[static_cast<size_t>(i)]; }
+
+// Stored as 0 auto, then the engine's levels (1 low, 2 medium, 3 high).
+std::string qualityWord(int32_t v) {
+    if (v == 0) return "auto";
+    return engine::qualityName(static_cast<engine::Quality>(v));
+}
 
 bool percentSetting(const SettingsPrefs::Setting& s) {
     return std::string_view(s.key) == SettingsPrefs::PREF_LOOK_SENSITIVITY;
@@ -39,6 +45,7 @@ const std::vector<SettingsPrefs::Setting>& SettingsPrefs::all() {
         {"left_handed", PREF_LEFT_HANDED, 0, 1, 0, true, 1},
         {"text_size", PREF_TEXT_SIZE, 100, 150, 100, false, 25},
         {"captions", PREF_CAPTIONS, 0, 2, 2, false, 1},
+        {"graphics_quality", PREF_QUALITY, 0, 3, 0, false, 1},
     };
     return settings;
 }
@@ -72,7 +79,7 @@ bool SettingsPrefs::setValue(const Setting& s, int32_t v) {
     if (std::string_view(s.key) == PREF_MUSIC_VOLUME || std::string_view(s.key) == PREF_EFFECTS_VOLUME) applyAudio();
     if (std::string_view(s.key) == PREF_TEXT_SIZE) applyTextSize();
     if (std::string_view(s.key) == PREF_RESOLUTION_SCALE || std::string_view(s.key) == PREF_POST_EFFECTS ||
-        std::string_view(s.key) == PREF_FRAME_CAP)
+        std::string_view(s.key) == PREF_FRAME_CAP || std::string_view(s.key) == PREF_QUALITY)
         applyDisplay();
     return true;
 }
@@ -100,6 +107,11 @@ std::optional<int32_t> SettingsPrefs::parse(const Setting& s, const std::string&
         if (text == "auto") return 2;
         return std::nullopt;
     }
+    if (std::string_view(s.key) == PREF_QUALITY) {
+        for (int32_t v = s.min; v <= s.max; ++v)
+            if (text == qualityWord(v)) return v;
+        return std::nullopt;
+    }
     int32_t v = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     if (ec != std::errc() || end != text.data() + text.size() || !valid(s, v)) return std::nullopt;
@@ -114,6 +126,11 @@ std::string SettingsPrefs::describe(const Setting& s, int32_t v) {
     }
     if (std::string_view(s.key) == PREF_FRAME_CAP) return std::to_string(v) + " FPS";
     if (std::string_view(s.key) == PREF_CAPTIONS) return v == 0 ? "OFF" : v == 1 ? "ON" : "AUTO";
+    if (std::string_view(s.key) == PREF_QUALITY) {
+        std::string word = qualityWord(v);
+        for (char& c : word) c = static_cast<char>(c - 'a' + 'A');
+        return word;
+    }
     return std::to_string(v) + "%";
 }
 
@@ -126,6 +143,11 @@ float SettingsPrefs::ResolutionScale() { return static_cast<float>(value(at(kRes
 bool SettingsPrefs::PostEffects() { return value(at(kPost)) == 1; }
 int32_t SettingsPrefs::FrameCap() { return value(at(kFrameCap)); }
 bool SettingsPrefs::LeftHanded() { return value(at(kLeft)) == 1; }
+std::optional<engine::Quality> SettingsPrefs::GraphicsQuality() {
+    const int32_t v = value(at(kQuality));
+    if (v == 0) return std::nullopt;
+    return static_cast<engine::Quality>(v);
+}
 float SettingsPrefs::TextScale() { return static_cast<float>(value(at(kTextSize))) / 100.0f; }
 
 void SettingsPrefs::applyTextSize() {
@@ -136,7 +158,8 @@ void SettingsPrefs::applyTextSize() {
 void SettingsPrefs::applyDisplay() {
     if (!engine::Engine::hasCurrent()) return;
     engine::RenderRegistry::install(engine::Engine::current()).display() = {
-        .resolutionScale = ResolutionScale(), .postEffects = PostEffects(), .frameCap = FrameCap()};
+        .resolutionScale = ResolutionScale(), .postEffects = PostEffects(), .frameCap = FrameCap(),
+        .quality = GraphicsQuality()};
 }
 
 SettingsPrefs::CaptionsMode SettingsPrefs::Captions() { return static_cast<CaptionsMode>(value(at(kCaptions))); }

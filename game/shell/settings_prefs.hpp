@@ -1,4 +1,4 @@
-// The player's settings as stored: look, sound, vibration, graphics, frame
+// The player's settings as stored: look, sound, vibration, graphics (and their quality level), frame
 // cap, text size, the hand the controls are laid out for and captions. Every read is range-checked
 // (a stored value out of range reads as the default, with one debug line);
 // every write is stored at once and applied where the engine holds the value.
@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/render/quality.hpp"
 
 namespace game {
 
@@ -44,6 +46,9 @@ public:
     // The share of the window's pixels the scene is drawn at: 0.5 to 1.
     static float ResolutionScale();
     static bool PostEffects();
+    // The picture's level (shadows, resolution, screen effects); empty: auto,
+    // the device's own (from its GPU and its frame times).
+    static std::optional<engine::Quality> GraphicsQuality();
     // 30 or 60 frames a second.
     static int32_t FrameCap();
     static bool LeftHanded();
@@ -74,6 +79,7 @@ public:
     static constexpr const char* PREF_LEFT_HANDED = "pref_settings_left_handed";
     static constexpr const char* PREF_TEXT_SIZE = "pref_settings_text_size";  // percent
     static constexpr const char* PREF_CAPTIONS = "pref_settings_captions";  // CaptionsMode
+    static constexpr const char* PREF_QUALITY = "pref_settings_quality";  // 0 auto, 1 low, 2 medium, 3 high
 };
 
 }  // namespace game

@@ -15,6 +15,8 @@ void ShooterGrisk::start() {
     audioSource = engine::Handle<engine::AudioSource>(gameObject().getComponent<engine::AudioSource>());
     if (auto* s = GriskSpawner::get()) healthCount = 10 * s->GetCurrentWave() + 90;
     griskAgent = engine::Handle<engine::NavMeshAgent>(gameObject().getComponent<engine::NavMeshAgent>());
+    for (engine::Animator* a : gameObject().getComponentsInChildren<engine::Animator>())
+        if (&a->gameObject() != &gameObject()) look_ = engine::Handle<engine::Animator>(a);
     startRoutine(DestinationChecker());
     startRoutine(CheckFire());
 }
@@ -45,10 +47,17 @@ engine::Routine ShooterGrisk::CheckFire() {
         ShooterPlayer* p = engine::Time::timeScale() > 0 ? ShooterPlayer::get() : nullptr;
         if (p) {
             const float d = glm::distance(transform().position(), p->gameObject().transform().position());
-            if (d < kBiteDistance) p->DamagePlayer(kBite);
+            if (d < kBiteDistance) {
+                showState("bite");
+                p->DamagePlayer(kBite);
+            }
         }
         co_await engine::waitRealtime(0.5);
     }
+}
+
+void ShooterGrisk::showState(const char* state) {
+    if (auto* a = look_.get()) a->play(state);
 }
 
 void ShooterGrisk::onCollisionEnter(const engine::Collision& collision) {
@@ -58,6 +67,7 @@ void ShooterGrisk::onCollisionEnter(const engine::Collision& collision) {
     if (!b) return;
     healthCount -= b->damage;
     if (healthCount <= 0) Death();
+    else showState("hit");
     b->DestroyBullet();
 }
 
@@ -67,6 +77,7 @@ void ShooterGrisk::Death() {
     const bool alive = !playerDead();
     if (alive)
         if (auto* a = audioSource.get()) a->play();
+    showState(alive ? "die" : "fall");
     if (auto* p = ShooterPlayer::get()) p->OnGriskKill();
     engine::GameObject& o = gameObject();
     if (auto* anim = o.getComponent<engine::Animator>()) engine::destroy(*anim);

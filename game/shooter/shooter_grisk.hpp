@@ -1,10 +1,13 @@
 // One Grisk of a wave: walks to the player on the navmesh, bites when close,
 // takes bullets, and on death pays the player, tells the spawner, falls over
 // and disappears. Once the player is dead it falls at its next check, unpaid.
+// Its look, an animator on a child, walks, bites as it bites, flinches when
+// shot, and dies (shot) or falls (the player dead) as it goes over.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/anim/animator.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/component.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
@@ -26,6 +29,9 @@ public:
     void Death();
 
 private:
+    void showState(const char* state);
+
+    engine::Handle<engine::Animator> look_;  // the model's animator, on a child
     engine::Routine DestinationChecker();  // game time
     engine::Routine CheckFire();           // real time
 };

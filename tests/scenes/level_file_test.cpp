@@ -320,4 +320,39 @@ TEST(LevelBuilder, ACrateMovedInTheShooterFileStandsAndBlocksAtItsNewPlace) {
     EXPECT_NEAR(hit.point.y, 0, 1e-3f);
 }
 
+TEST(LevelFile, AMaterialCanNameItsTexturesAndABadSurfaceFieldKeepsTheRest) {
+    {
+        LogCapture log;
+        testing_support::EngineFixture fx;
+        scenes::BuiltLevel built;
+        fx.scene(0, [&](engine::Scene& s) {
+            built = scenes::buildLevel(s, scenes::parseLevel("t.json", R"({
+                "materials": {"plaster": {"color": [0.9, 0.9, 0.8], "texture": "plaster", "normalMap": "plaster_n",
+                                          "tiling": 2, "roughness": 0.7},
+                              "mud": [0.3, 0.2, 0.1]},
+                "pieces": [{"name": "Wall", "material": "plaster"}, {"name": "Ground", "material": "mud"}]})"));
+        });
+        EXPECT_EQ(log.lines, std::vector<std::string>{});
+        const auto& wall = *built.find("Wall")->getComponent<engine::MeshRenderer>()->materials.at(0);
+        EXPECT_EQ(wall.color, Vec4(0.9f, 0.9f, 0.8f, 1));
+        EXPECT_EQ(wall.mainTexture, "plaster");
+        EXPECT_EQ(wall.normalMap, "plaster_n");
+        EXPECT_EQ(wall.worldTiling, 2.0f);
+        EXPECT_EQ(wall.roughness, 0.7f);
+        const auto& ground = *built.find("Ground")->getComponent<engine::MeshRenderer>()->materials.at(0);
+        EXPECT_TRUE(ground.mainTexture.empty());
+        EXPECT_EQ(ground.worldTiling, 0.0f);
+    }
+    LogCapture log;
+    const Level level = scenes::parseLevel(
+        "t.json", R"({"materials": {"rust": {"texture": 3, "roughness": 2, "shine": 1, "tiling": 1.5}}})");
+    EXPECT_EQ(log.lines, (std::vector<std::string>{
+                             "level t.json: materials.rust field \"texture\" has the wrong type (wanted a string); using \"\"",
+                             "level t.json: materials.rust field \"roughness\" is out of range (2, wanted 0 to 1); using 1",
+                             "level t.json: materials.rust field \"shine\" is unknown; it is ignored"}));
+    EXPECT_EQ(level.materials.at("rust"), Vec4(1));
+    EXPECT_TRUE(level.surfaces.at("rust").texture.empty());
+    EXPECT_EQ(level.surfaces.at("rust").tiling, 1.5f);
+}
+
 }  // namespace

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/sim_driver.hpp"
+#include "tests/window/drawing_fixture.hpp"
 #include "scenes/game.hpp"
 #include "app/window_game.hpp"
 #include "engine/core/game_object.hpp"
@@ -43,30 +44,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    float luminance(int x, int y) const {
-        const unsigned char* p = &rgb[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3];
-        return 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2];
-    }
-    // Variance of the luminance over a region: near zero for a flat colour.
-    float variance(int x0, int y0, int x1, int y1) const {
-        double sum = 0, sq = 0;
-        int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
-                const double l = luminance(x, y);
-                sum += l;
-                sq += l * l;
-                ++n;
-            }
-        if (n == 0) return 0;
-        const double mean = sum / n;
-        return static_cast<float>(sq / n - mean * mean);
-    }
-};
+using window_test::Drawing;
+using window_test::Picture;
 
 class WindowProgram : public ::testing::Test {
 protected:
@@ -289,83 +268,6 @@ TEST_F(WindowControls, LeavingTheAppPausesARunningGame) {
     EXPECT_TRUE(active("PausePanel"));
 }
 
-// The renderer on a small hidden window of this process's own, with scenes
-// made for the purpose: what a camera sees of boxes, lights, fog and grain.
-class Drawing : public ::testing::Test {
-protected:
-    static constexpr int kW = 320, kH = 180;
-
-    void SetUp() override {
-        const std::string& why = context();
-        if (!why.empty()) GTEST_SKIP() << why;
-        const engine::gl::GlResult ready = renderer_.init(engine::gl::GlRenderer::kDefaultFont);
-        ASSERT_TRUE(ready.ok()) << ready.error;
-        engine_ = std::make_unique<engine::Engine>(std::make_unique<engine::ManualClock>());
-        engine_->screen().setSize(kW, kH);
-        engine::VisibilitySystem::install(*engine_);
-    }
-    void TearDown() override {
-        engine_.reset();
-    }
-
-    // One hidden window and context for every test, kept to the end of the
-    // process: the GL driver stays loaded, so the leak checker can tell its
-    // allocations from ours. Empty when it is there, else why not.
-    static const std::string& context() {
-        static const std::string why = [] {
-            if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string("no display: ") + SDL_GetError();
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-            SDL_Window* w = SDL_CreateWindow("grisk test", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-            if (!w || !SDL_GL_CreateContext(w)) return std::string("no OpenGL ES 3.0 context: ") + SDL_GetError();
-            return std::string();
-        }();
-        return why;
-    }
-
-    // A camera at the origin looking along +Z over a dark blue background, a
-    // white light shining the same way, and whatever `more` adds.
-    Picture draw(const std::function<void(engine::Scene&)>& more, const engine::gl::RenderOptions& options = {}) {
-        engine_->registerScene(0, [&](engine::Scene& s) {
-            auto& cam = s.createObject("Camera").addComponent<engine::Camera>();
-            cam.backgroundColor = {0.0f, 0.0f, 0.3f, 1.0f};
-            auto& sun = s.createObject("Sun").addComponent<engine::Light>();
-            sun.type = engine::Light::Type::Directional;
-            more(s);
-        });
-        engine_->loadSceneNow(0);
-        engine_->frame();
-        renderer_.render(*engine_, nullptr, kW, kH, options);
-        Picture p;
-        p.width = kW;
-        p.height = kH;
-        std::vector<unsigned char> rgba(static_cast<size_t>(kW) * kH * 4);
-        glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        for (size_t i = 0; i < rgba.size(); i += 4) p.rgb.insert(p.rgb.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
-        return p;
-    }
-    static engine::GameObject& box(engine::Scene& s, engine::Vec3 at, engine::Vec4 color,
-                                   std::shared_ptr<engine::Material> shared = nullptr) {
-        engine::GameObject& o = s.createObject("Box");
-        o.transform().setPosition(at);
-        auto& r = o.addComponent<engine::MeshRenderer>();
-        r.mesh = engine::Mesh::box();
-        if (!shared) {
-            shared = engine::Material::create("box");
-            shared->color = color;
-        }
-        r.materials = {shared};
-        return o;
-    }
-    static const unsigned char* pixel(const Picture& p, int x, int y) {
-        return &p.rgb[(static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x)) * 3];
-    }
-
-    engine::gl::GlRenderer renderer_;
-    std::unique_ptr<engine::Engine> engine_;
-};
-
 TEST_F(Drawing, ABoxAheadIsDrawnInItsColourLitByTheLightOverTheBackground) {
     const Picture p = draw([](engine::Scene& s) { box(s, {0, 0, 4}, {1, 0, 0, 1}); });
     const unsigned char* middle = pixel(p, kW / 2, kH / 2);
@@ -398,9 +300,11 @@ TEST_F(Drawing, AWaveOfBoxesSharingAMaterialIsOneDrawCall) {
         for (int i = 0; i < 200; ++i)
             box(s, {static_cast<float>(i % 20) - 10.0f, static_cast<float>(i / 20) - 5.0f, 30}, {}, mat);
     });
-    // One draw for the boxes and one for the screen pass.
-    EXPECT_EQ(renderer_.stats().drawCalls, 2);
-    EXPECT_EQ(renderer_.stats().triangles, 200 * 12 + 1);
+    // One draw for the boxes, one for their depth in the light's shadow map,
+    // and one for the screen pass.
+    EXPECT_EQ(renderer_.stats().drawCalls, 3);
+    EXPECT_EQ(renderer_.stats().shadowMaps, 1);
+    EXPECT_EQ(renderer_.stats().triangles, 2 * 200 * 12 + 1);
 }
 
 TEST_F(Drawing, FilmGrainSpecklesAFlatPicture) {

@@ -1,5 +1,7 @@
 // The vertex data of the meshes the renderer has drawn, uploaded once each:
-// one set per built-in shape, one per custom mesh (see GeometryKey).
+// one set per built-in shape, one per custom mesh (see GeometryKey). A custom
+// mesh with vertices also gives texture places and, when skinned, joints and
+// weights (attributes kUv, kJoints, kWeights).
 #pragma once
 
 #include <GLES3/gl3.h>
@@ -19,6 +21,9 @@ class GeometryCache {
 public:
     // The mesh pass's instance matrices go to attributes 2..5 (one column each).
     static constexpr GLuint kFirstInstanceAttribute = 2;
+    static constexpr GLuint kUv = 6, kJoints = 7, kWeights = 8;
+    // A skinned instance's first bone, per instance (see RenderList::palettes).
+    static constexpr GLuint kPalette = 9;
 
     GeometryCache() = default;
     ~GeometryCache();

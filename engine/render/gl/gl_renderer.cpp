@@ -10,6 +10,9 @@
 #include "engine/render/gl/mesh_pass.hpp"
 #include "engine/render/gl/post_pass.hpp"
 #include "engine/render/gl/shaders.hpp"
+#include "engine/render/gl/shadow_pass.hpp"
+#include "engine/render/gl/sprite_pass.hpp"
+#include "engine/render/gl/texture_cache.hpp"
 #include "engine/render/gl/ui_pass.hpp"
 #include "engine/render/render_list.hpp"
 
@@ -18,11 +21,23 @@ namespace engine::gl {
 // The passes make GL objects as they are made, so they wait for init() and a context.
 struct GlRenderer::Impl {
     Shaders shaders;
+    std::unique_ptr<TextureCache> textures;
+    std::unique_ptr<ShadowPass> shadows;
+    std::unique_ptr<SpritePass> sprites;
     std::unique_ptr<MeshPass> meshes;
     std::unique_ptr<PostPass> post;
     std::unique_ptr<UiPass> ui;
     RenderList list;
 };
+
+RenderOptions RenderOptions::of(const DisplayOptions& display, Quality level) {
+    const QualityLevel q = qualityLevel(level);
+    const float asked = std::isfinite(display.resolutionScale) ? display.resolutionScale : 1.0f;
+    return {.resolutionScale = std::min(asked, q.resolutionScale),
+            .postEffects = display.postEffects && q.postEffects,
+            .shadowMapSize = q.shadowMapSize,
+            .vignette = q.vignette};
+}
 
 GlRenderer::GlRenderer() = default;
 GlRenderer::~GlRenderer() = default;
@@ -30,19 +45,31 @@ GlRenderer::~GlRenderer() = default;
 GlResult GlRenderer::init(const std::filesystem::path& font) {
     auto impl = std::make_unique<Impl>();
     if (GlResult built = impl->shaders.build(); !built.ok()) return built;
+    impl->textures = std::make_unique<TextureCache>();
+    impl->textures->setFolder(textureFolder_);
+    impl->shadows = std::make_unique<ShadowPass>();
+    impl->sprites = std::make_unique<SpritePass>();
     impl->meshes = std::make_unique<MeshPass>();
     impl->post = std::make_unique<PostPass>();
     impl->ui = std::make_unique<UiPass>();
     GlResult result = impl->ui->loadFont(font);
     if (glGetError() != GL_NO_ERROR) return GlResult::failed("the GL context refuses the renderer's set-up");
+    if (const GLubyte* name = glGetString(GL_RENDERER)) gpuName_ = reinterpret_cast<const char*>(name);
     impl_ = std::move(impl);
     return result;
+}
+
+void GlRenderer::setTextureFolder(const std::filesystem::path& folder) {
+    textureFolder_ = folder;
+    if (impl_) impl_->textures->setFolder(folder);
 }
 
 namespace {
 
 // Below a quarter of the pixels the picture is mush; a scale that is no number draws at full size.
 constexpr float kMinResolutionScale = 0.25f;
+// Beyond this a phone's memory goes to one depth texture.
+constexpr int kMaxShadowMapSize = 4096;
 
 int scaled(int pixels, float scale) { return std::max(1, static_cast<int>(std::lround(static_cast<float>(pixels) * scale))); }
 
@@ -60,11 +87,18 @@ void GlRenderer::render(Engine& engine, const UiDrawList* ui, int width, int hei
     PostEffects effects = PostEffects::of(Camera::main());
     if (!options.postEffects) {
         effects.jitter = effects.shake = effects.grain = 0;
+    } else {
+        effects.vignette = std::isfinite(options.vignette) ? std::clamp(options.vignette, 0.0f, 1.0f) : 0.0f;
     }
     // A game pass's tint carries meaning (the damage flash), so it is drawn even
     // without the grain and glitch.
     const bool post = options.postEffects || effects.tint.a > 0;
     const bool offscreen = post || sceneW != width || sceneH != height;
+
+    if (m.list.hasCamera) m.meshes->uploadInstances(m.list);
+    const int shadowSize = std::clamp(options.shadowMapSize, 0, kMaxShadowMapSize);
+    const ShadowMaps shadows =
+        m.list.hasCamera ? m.shadows->render(m.list, *m.meshes, m.shaders.shadow(), shadowSize, stats_) : ShadowMaps{};
 
     if (offscreen) {
         m.post->bindTarget(sceneW, sceneH);
@@ -76,7 +110,8 @@ void GlRenderer::render(Engine& engine, const UiDrawList* ui, int width, int hei
     glClearColor(bg.r, bg.g, bg.b, 1);
     glClearDepthf(1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    m.meshes->draw(m.list, m.shaders.mesh(), stats_);
+    m.meshes->draw(m.list, m.shaders.mesh(), *m.textures, shadows, stats_);
+    m.sprites->draw(m.list, m.shaders.sprite(), *m.textures, stats_);
     stats_.sceneWidth = sceneW;
     stats_.sceneHeight = sceneH;
 

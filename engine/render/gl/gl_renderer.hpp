@@ -1,14 +1,19 @@
-// Draws the engine's frame with OpenGL ES 3.0: the main camera's view of the
-// mesh renderers (instanced per mesh and material, lit, fogged), the camera's
-// screen effects as a full-screen pass, then the UI's draw list over it. The
+// Draws the engine's frame with OpenGL ES 3.0: shadow maps for the
+// flashlight and the moon, the main camera's view of the mesh renderers
+// (instanced per mesh and material, textured, lit in linear light and
+// tone-mapped, fogged), the world sprites, the camera's screen effects as a
+// full-screen pass with a vignette, then the UI's draw list over it. The
 // window calls render() after each engine frame, with a current GL context.
 #pragma once
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "engine/render/gl/gl_result.hpp"
 #include "engine/render/gl/render_stats.hpp"
+#include "engine/render/quality.hpp"
+#include "engine/render/render_registry.hpp"
 
 namespace engine {
 class Engine;
@@ -19,10 +24,17 @@ namespace engine::gl {
 
 // How much the player's device is asked to draw: the 3D scene at a share of
 // the window's pixels (stretched to fill it; the UI stays sharp at full size),
-// and whether grain and glitch are drawn at all.
+// whether grain, glitch and vignette are drawn at all, and the shadow maps' size.
 struct RenderOptions {
     float resolutionScale = 1.0f;  // held to 0.25 .. 1
     bool postEffects = true;
+    int shadowMapSize = 1024;  // texels a side; 0: no shadows
+    float vignette = 0;        // 0..1: how dark the corners get
+
+    // What the player's settings ask for within a quality level: its shadows
+    // and vignette, the lower resolution of the two, and the screen effects
+    // only where both allow them.
+    static RenderOptions of(const DisplayOptions& display, Quality level);
 };
 
 class GlRenderer {
@@ -38,6 +50,10 @@ public:
     // cannot draw. A missing font is not fatal: text is left out and the
     // warning says so.
     GlResult init(const std::filesystem::path& font);
+    // Where texture and sprite names are looked up (texturePath); before init() or after.
+    void setTextureFolder(const std::filesystem::path& folder);
+    // The GL_RENDERER string of the context, once init() has run.
+    const std::string& gpuName() const { return gpuName_; }
 
     // One frame into the default framebuffer of `width`×`height` pixels; `ui`
     // (optional) is drawn over the picture. Does nothing before a successful init().
@@ -49,6 +65,8 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     RenderStats stats_;
+    std::filesystem::path textureFolder_;
+    std::string gpuName_;
 };
 
 }  // namespace engine::gl

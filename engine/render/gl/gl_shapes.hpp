@@ -1,4 +1,5 @@
-// The built-in shapes as triangle lists (position and normal per vertex),
+// The built-in shapes as triangle lists (position, normal and texture
+// coordinates per vertex),
 // built in code to match Mesh's sizes, ready to upload to a vertex buffer.
 #pragma once
 
@@ -10,7 +11,8 @@
 namespace engine::gl {
 
 struct ShapeGeometry {
-    std::vector<float> vertices;  // x y z nx ny nz
+    static constexpr int kFloatsPerVertex = 8;
+    std::vector<float> vertices;  // x y z nx ny nz u v
     std::vector<uint32_t> indices;
 };
 

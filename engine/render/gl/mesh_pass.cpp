@@ -1,5 +1,8 @@
 #include "engine/render/gl/mesh_pass.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/render/material.hpp"
 
 namespace engine::gl {
@@ -8,10 +11,14 @@ namespace {
 
 static_assert(sizeof(Mat4) == 16 * sizeof(float), "instance matrices are uploaded as packed floats");
 
+// Texture units: the surface's two, then the two shadow maps, and the bones clear of them all.
+constexpr GLint kMainUnit = 0, kNormalUnit = 1, kSpotShadowUnit = 2, kSunShadowUnit = 3;
+constexpr GLuint kBoneUnit = 7;
+
 void setLights(const RenderList& list, const MeshProgram& program) {
     GLint types[kShaderMaxLights] = {};
     float pos[kShaderMaxLights * 3] = {}, dir[kShaderMaxLights * 3] = {}, col[kShaderMaxLights * 3] = {};
-    float range[kShaderMaxLights] = {}, cosHalf[kShaderMaxLights] = {};
+    float range[kShaderMaxLights] = {}, cosHalf[kShaderMaxLights] = {}, cosInner[kShaderMaxLights] = {};
     int count = 0;
     for (const LightData& l : list.lights) {
         if (count == kShaderMaxLights) break;
@@ -19,10 +26,12 @@ void setLights(const RenderList& list, const MeshProgram& program) {
         for (int k = 0; k < 3; ++k) {
             pos[count * 3 + k] = l.position[k];
             dir[count * 3 + k] = l.direction[k];
-            col[count * 3 + k] = l.color[k];
+            col[count * 3 + k] = l.linearColor[k];
         }
         range[count] = l.range;
         cosHalf[count] = l.cosHalfAngle;
+        // An edge of no width would make smoothstep undefined.
+        cosInner[count] = std::max(l.cosInnerHalfAngle, l.cosHalfAngle + 1e-4f);
         ++count;
     }
     glUniform1i(program.lightCount, count);
@@ -32,26 +41,106 @@ void setLights(const RenderList& list, const MeshProgram& program) {
     glUniform3fv(program.lightColor, kShaderMaxLights, col);
     glUniform1fv(program.lightRange, kShaderMaxLights, range);
     glUniform1fv(program.lightCosHalf, kShaderMaxLights, cosHalf);
+    glUniform1fv(program.lightCosInner, kShaderMaxLights, cosInner);
 }
+
+void setShadows(const ShadowMaps& maps, const MeshProgram& program) {
+    glUniform1i(program.spotShadowLight, maps.spotLight);
+    glUniform1i(program.sunShadowLight, maps.sunLight);
+    glUniformMatrix4fv(program.spotShadowMatrix, 1, GL_FALSE, &maps.spotMatrix[0][0]);
+    glUniformMatrix4fv(program.sunShadowMatrix, 1, GL_FALSE, &maps.sunMatrix[0][0]);
+    glUniform1i(program.spotShadow, kSpotShadowUnit);
+    glUniform1i(program.sunShadow, kSunShadowUnit);
+    glActiveTexture(GL_TEXTURE0 + kSpotShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, maps.spotTexture);
+    glActiveTexture(GL_TEXTURE0 + kSunShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, maps.sunTexture);
+}
+
+float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 
 }  // namespace
 
-MeshPass::MeshPass() { glGenBuffers(1, &instanceVbo_); }
+MeshPass::MeshPass() {
+    glGenBuffers(1, &instanceVbo_);
+    glGenBuffers(1, &paletteVbo_);
+}
 
-MeshPass::~MeshPass() { glDeleteBuffers(1, &instanceVbo_); }
+MeshPass::~MeshPass() {
+    glDeleteBuffers(1, &instanceVbo_);
+    glDeleteBuffers(1, &paletteVbo_);
+}
 
-void MeshPass::draw(const RenderList& list, const MeshProgram& program, RenderStats& stats) {
-    if (list.batches.empty()) return;
-    // All instances' matrices in one upload; each batch points its attributes at its own run.
+void MeshPass::uploadInstances(const RenderList& list) {
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.instances.size() * sizeof(Mat4)),
                  list.instances.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, paletteVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.palettes.size() * sizeof(float)),
+                 list.palettes.data(), GL_STREAM_DRAW);
+    bones_.upload(list.bones);
+}
 
+void MeshPass::bindSkinning(const RenderBatch& b, GLint skinnedUniform) const {
+    glUniform1i(skinnedUniform, b.skinned ? 1 : 0);
+    glBindBuffer(GL_ARRAY_BUFFER, paletteVbo_);
+    glVertexAttribPointer(GeometryCache::kPalette, 1, GL_FLOAT, GL_FALSE, sizeof(float),
+                          reinterpret_cast<const void*>(b.firstInstance * sizeof(float)));
+}
+
+void MeshPass::drawBatch(const RenderBatch& b, RenderStats& stats) {
+    const Geometry& geo = geometries_.get(b.geometry, *b.mesh);
+    const auto instances = static_cast<GLsizei>(b.instanceCount);
+    // A sub-mesh draws its run of the indices; the built-in shapes have one run, all of them.
+    GLsizei count = geo.indexCount;
+    size_t first = 0;
+    if (b.mesh->hasVertices() && b.subMesh < b.mesh->subMeshes.size()) {
+        const SubMesh& sub = b.mesh->subMeshes[b.subMesh];
+        first = std::min<size_t>(sub.firstIndex, static_cast<size_t>(geo.indexCount));
+        count = static_cast<GLsizei>(std::min<size_t>(sub.indexCount, static_cast<size_t>(geo.indexCount) - first));
+    }
+    glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(first * sizeof(uint32_t)),
+                            instances);
+    ++stats.drawCalls;
+    stats.triangles += static_cast<int64_t>(count / 3) * instances;
+}
+
+void MeshPass::bindInstances(const RenderBatch& b) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const size_t offset = b.firstInstance * sizeof(Mat4);
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(GeometryCache::kFirstInstanceAttribute + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
+                              reinterpret_cast<const void*>(offset + c * sizeof(Vec4)));
+}
+
+void MeshPass::setSurface(const Material& m, const MeshProgram& program, TextureCache& textures) {
+    glUniform4f(program.color, m.color.r, m.color.g, m.color.b, m.color.a);
+    glUniform3f(program.emission, m.emission.r, m.emission.g, m.emission.b);
+    glActiveTexture(GL_TEXTURE0 + kMainUnit);
+    glBindTexture(GL_TEXTURE_2D, textures.get(m.mainTexture, TextureCache::Kind::Color));
+    glActiveTexture(GL_TEXTURE0 + kNormalUnit);
+    glBindTexture(GL_TEXTURE_2D, textures.get(m.normalMap, TextureCache::Kind::Normal));
+    glUniform1i(program.hasNormalMap, m.normalMap.empty() ? 0 : 1);
+    // A drifting offset is read each frame, so a game that moves it sees it move.
+    glUniform4f(program.uvTransform, finiteOr(m.mainTextureScale.x, 1), finiteOr(m.mainTextureScale.y, 1),
+                finiteOr(m.mainTextureOffset.x, 0), finiteOr(m.mainTextureOffset.y, 0));
+    glUniform1f(program.worldTiling, std::max(finiteOr(m.worldTiling, 0), 0.0f));
+    glUniform1f(program.roughness, std::clamp(finiteOr(m.roughness, 1), 0.0f, 1.0f));
+}
+
+void MeshPass::draw(const RenderList& list, const MeshProgram& program, TextureCache& textures,
+                    const ShadowMaps& shadows, RenderStats& stats) {
+    if (list.batches.empty()) return;
     glUseProgram(program.id);
+    bones_.bind(kBoneUnit);
+    glUniform1i(program.bones, static_cast<GLint>(kBoneUnit));
     glUniformMatrix4fv(program.viewProj, 1, GL_FALSE, &list.viewProjection[0][0]);
     glUniform3f(program.eye, list.eye.x, list.eye.y, list.eye.z);
     glUniform3f(program.ambient, list.ambient.r, list.ambient.g, list.ambient.b);
     setLights(list, program);
+    setShadows(shadows, program);
+    glUniform1i(program.mainTex, kMainUnit);
+    glUniform1i(program.normalMap, kNormalUnit);
     glUniform1i(program.fog, list.fog ? 1 : 0);
     glUniform3f(program.fogColor, list.fogColor.r, list.fogColor.g, list.fogColor.b);
     glUniform1f(program.fogStart, list.fogStart);
@@ -69,24 +158,40 @@ void MeshPass::draw(const RenderList& list, const MeshProgram& program, RenderSt
             glDisable(GL_BLEND);
             glDepthMask(GL_TRUE);
         }
-        const Geometry& geo = geometries_.get(b.geometry, *b.mesh);
-        glBindVertexArray(geo.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-        const size_t offset = b.firstInstance * sizeof(Mat4);
-        for (GLuint c = 0; c < 4; ++c)
-            glVertexAttribPointer(GeometryCache::kFirstInstanceAttribute + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
-                                  reinterpret_cast<const void*>(offset + c * sizeof(Vec4)));
-        const Vec4 mc = b.material->color;
-        glUniform4f(program.color, mc.r, mc.g, mc.b, mc.a);
-        const auto instances = static_cast<GLsizei>(b.instanceCount);
-        glDrawElementsInstanced(GL_TRIANGLES, geo.indexCount, GL_UNSIGNED_INT, nullptr, instances);
-        ++stats.drawCalls;
-        stats.triangles += static_cast<int64_t>(geo.indexCount / 3) * instances;
+        glBindVertexArray(geometries_.get(b.geometry, *b.mesh).vao);
+        bindInstances(b);
+        bindSkinning(b, program.skinned);
+        setSurface(*b.material, program, textures);
+        drawBatch(b, stats);
     }
     glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE0);
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
+}
+
+void MeshPass::drawDepth(const RenderList& list, const Mat4& viewProj, const ShadowProgram& program,
+                         RenderStats& stats) {
+    glUseProgram(program.id);
+    bones_.bind(kBoneUnit);
+    glUniform1i(program.bones, static_cast<GLint>(kBoneUnit));
+    glUniformMatrix4fv(program.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    for (const RenderBatch& b : list.batches) {
+        // See-through surfaces let the light through.
+        if (b.transparent) continue;
+        glBindVertexArray(geometries_.get(b.geometry, *b.mesh).vao);
+        bindInstances(b);
+        // The Grisk's shadow moves with its pose.
+        bindSkinning(b, program.skinned);
+        drawBatch(b, stats);
+    }
+    glBindVertexArray(0);
+    glDisable(GL_DEPTH_TEST);
 }
 
 }  // namespace engine::gl

@@ -96,6 +96,7 @@ void PostPass::draw(const PostEffects& e, double realtime, int width, int height
     glUniform1f(program.luminance, e.luminance);
     glUniform1i(program.grainColored, e.grainColored ? 1 : 0);
     glUniform4f(program.tint, e.tint.r, e.tint.g, e.tint.b, e.tint.a);
+    glUniform1f(program.vignette, e.vignette);
     glBindVertexArray(vao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);

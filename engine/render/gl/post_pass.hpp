@@ -21,6 +21,7 @@ struct PostEffects {
     float grain = 0, grainSize = 1, luminance = 0;
     bool grainColored = false;
     Vec4 tint{0, 0, 0, 0};  // alpha 0: no tint
+    float vignette = 0;     // 0..1, from the render options rather than the camera
 
     static PostEffects of(const Camera* camera);
 };

@@ -12,6 +12,8 @@ struct RenderStats {
     int sceneWidth = 0, sceneHeight = 0;
     // Whether the screen-effects pass ran (else the scene was copied or drawn straight).
     bool postPass = false;
+    // Shadow maps drawn this frame (0 to 2).
+    int shadowMaps = 0;
 };
 
 }  // namespace engine::gl

@@ -1,4 +1,5 @@
-// The renderer's three GL programs (meshes, the full-screen post pass, the UI),
+// The renderer's GL programs (meshes, shadow depth, world sprites, the
+// full-screen post pass, the UI),
 // built from their sources once, with every uniform location looked up at
 // build time so a frame never asks GL for a name.
 #pragma once
@@ -26,12 +27,29 @@ struct MeshProgram {
     GLint lightCount = -1, lightType = -1, lightPos = -1, lightDir = -1, lightColor = -1, lightRange = -1,
           lightCosHalf = -1;
     GLint fog = -1, fogColor = -1, fogStart = -1, fogEnd = -1;
+    GLint emission = -1, skinned = -1, bones = -1;
+    // Surface.
+    GLint mainTex = -1, normalMap = -1, hasNormalMap = -1, uvTransform = -1, worldTiling = -1, roughness = -1;
+    // Soft spot edges and the two shadow maps.
+    GLint lightCosInner = -1, spotShadowLight = -1, sunShadowLight = -1, spotShadow = -1, sunShadow = -1,
+          spotShadowMatrix = -1, sunShadowMatrix = -1;
+};
+
+struct ShadowProgram {
+    GLuint id = 0;
+    GLint viewProj = -1, skinned = -1, bones = -1;
+};
+
+struct SpriteProgram {
+    GLuint id = 0;
+    GLint viewProj = -1, model = -1, size = -1, tex = -1, color = -1, eye = -1;
+    GLint fog = -1, fogColor = -1, fogStart = -1, fogEnd = -1;
 };
 
 struct PostProgram {
     GLuint id = 0;
     GLint scene = -1, size = -1, frame = -1, jitter = -1, shake = -1, grain = -1, grainSize = -1, luminance = -1,
-          grainColored = -1, tint = -1;
+          grainColored = -1, tint = -1, vignette = -1;
 };
 
 struct UiProgram {
@@ -47,14 +65,18 @@ public:
     Shaders(const Shaders&) = delete;
     Shaders& operator=(const Shaders&) = delete;
 
-    // Compiles and links all three; the error says which shader failed and why.
+    // Compiles and links them all; the error says which shader failed and why.
     GlResult build();
 
     const MeshProgram& mesh() const { return mesh_; }
     const PostProgram& post() const { return post_; }
     const UiProgram& ui() const { return ui_; }
+    const ShadowProgram& shadow() const { return shadow_; }
+    const SpriteProgram& sprite() const { return sprite_; }
 
 private:
+    ShadowProgram shadow_;
+    SpriteProgram sprite_;
     MeshProgram mesh_;
     PostProgram post_;
     UiProgram ui_;

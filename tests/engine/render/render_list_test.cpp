@@ -8,6 +8,7 @@
 #include "engine/render/light.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/render_settings.hpp"
+#include "engine/render/sprite_renderer.hpp"
 #include "tests/engine/render/render_fixture.hpp"
 
 namespace {
@@ -122,6 +123,62 @@ TEST_F(RenderListTest, WithoutACameraNothingIsGathered) {
     const RenderList list = collect();
     EXPECT_FALSE(list.hasCamera);
     EXPECT_TRUE(list.batches.empty());
+}
+
+TEST_F(RenderListTest, SeenSpritesAreListedFarToNearWithTheirColourAndHiddenOnesLeftOut) {
+    engine::SpriteRenderer* far = nullptr;
+    load([&](Scene& s) {
+        addCamera(s, "eye", {0, 0, 0});
+        auto add = [&](const char* name, float z, const char* sprite) -> engine::SpriteRenderer& {
+            GameObject& o = s.createObject(name);
+            o.transform().setPosition({0, 0, z});
+            auto& r = o.addComponent<engine::SpriteRenderer>();
+            r.sprite = sprite;
+            return r;
+        };
+        add("near", 3, "circle").color = {1, 0, 0, 0.5f};
+        far = &add("far", 9, "circle");
+        add("behind", -5, "circle");
+        add("blank", 5, "");
+    });
+    RenderList list = collect();
+    ASSERT_EQ(list.sprites.size(), 2u);
+    EXPECT_FLOAT_EQ(list.sprites[0].distance, 9);
+    EXPECT_FLOAT_EQ(list.sprites[1].distance, 3);
+    EXPECT_EQ(list.sprites[1].color, engine::Vec4(1, 0, 0, 0.5f));
+    EXPECT_EQ(*list.sprites[1].sprite, "circle");
+    EXPECT_TRUE(list.batches.empty()) << "a sprite is no mesh";
+    far->setEnabled(false);
+    list = collect();
+    EXPECT_EQ(list.sprites.size(), 1u);
+}
+
+TEST_F(RenderListTest, ASpotLightsConeAndSoftEdgeAreClampedAndLitInLinearLight) {
+    load([&](Scene& s) {
+        addCamera(s, "eye", {0, 0, 0});
+        auto& torch = s.createObject("torch").addComponent<Light>();
+        torch.type = Light::Type::Spot;
+        torch.spotAngle = 60;
+        torch.spotSoftness = 0.5f;
+        torch.color = {0.5f, 1, 0, 1};
+        auto& odd = s.createObject("odd").addComponent<Light>();
+        odd.type = Light::Type::Point;
+        odd.spotAngle = NAN;
+        odd.spotSoftness = 7;
+    });
+    const RenderList list = collect();
+    ASSERT_EQ(list.lights.size(), 2u);
+    const auto& t = list.lights[0];
+    EXPECT_NEAR(t.cosHalfAngle, std::cos(30.0f * 3.14159265f / 180), 1e-5f);
+    EXPECT_NEAR(t.cosInnerHalfAngle, std::cos(15.0f * 3.14159265f / 180), 1e-5f);
+    // sRGB 0.5 is a fifth of the light of 1.
+    EXPECT_NEAR(t.linearColor.r, 0.214f, 0.002f);
+    EXPECT_FLOAT_EQ(t.linearColor.g, 1);
+    EXPECT_TRUE(t.shadows);
+    const auto& o = list.lights[1];
+    EXPECT_FALSE(o.shadows) << "point lights get no shadow map";
+    EXPECT_TRUE(std::isfinite(o.cosHalfAngle));
+    EXPECT_LE(o.cosInnerHalfAngle, 1.0f);
 }
 
 }  // namespace

@@ -171,6 +171,32 @@ TEST_F(Settings, TheGraphicsSettingsAndTheFrameCapReachWhatTheWindowDrawsWith) {
     EXPECT_EQ(display().frameCap, 30);
 }
 
+TEST_F(Settings, TheGraphicsQualityIsAutoUntilChosenAndIsStoredAsItsLevel) {
+    const auto display = [&] { return engine::RenderRegistry::install(sim->driver->engine()).display(); };
+    EXPECT_FALSE(display().quality.has_value()) << "auto: the device chooses";
+    struct Case {
+        const char* word;
+        int32_t stored;
+        std::optional<engine::Quality> level;
+    };
+    for (const Case& c : {Case{"low", 1, engine::Quality::Low}, Case{"high", 3, engine::Quality::High},
+                          Case{"medium", 2, engine::Quality::Medium}, Case{"auto", 0, std::nullopt}}) {
+        run(std::string("set graphics_quality ") + c.word + "\nprint pref pref_settings_quality\n");
+        EXPECT_EQ(display().quality, c.level) << c.word;
+        EXPECT_EQ(sim->factsStartingWith("pref pref_settings_quality").back(),
+                  "pref pref_settings_quality " + std::to_string(c.stored))
+            << c.word;
+    }
+    sim->err.str("");
+    EXPECT_NE(sim->run("set graphics_quality ultra\n"), 0);
+    // The screen's row reads the level as a word.
+    run("set graphics_quality medium\nopen settings\nprint text graphics_quality/Value\n");
+    EXPECT_EQ(sim->factsStartingWith("text").back(), "text graphics_quality/Value \"MEDIUM\"");
+    // A stored level that is none reads as auto.
+    run("set-pref pref_settings_quality int 9\n");
+    EXPECT_FALSE(SettingsPrefs::GraphicsQuality().has_value());
+}
+
 TEST_F(Settings, BadValuesAreRefusedAndChangeNothing) {
     run("set music_volume 40\n");
     for (const char* line : {"set music_volume 150\n", "set music_volume -1\n", "set frame_cap 45\n",

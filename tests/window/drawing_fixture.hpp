@@ -1,0 +1,153 @@
+// What the window tests look at: a picture read back from GL or a saved PNG,
+// and the renderer on a small hidden window of the test's own process.
+#pragma once
+
+#include <GLES3/gl3.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/core/screen.hpp"
+#include "engine/core/transform.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/gl/gl_renderer.hpp"
+#include "engine/render/light.hpp"
+#include "engine/render/mesh_renderer.hpp"
+#include "engine/render/visibility_system.hpp"
+
+namespace window_test {
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    float luminance(int x, int y) const {
+        const unsigned char* p = &rgb[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3];
+        return 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2];
+    }
+    // Variance of the luminance over a region: near zero for a flat colour.
+    float variance(int x0, int y0, int x1, int y1) const {
+        double sum = 0, sq = 0;
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const double l = luminance(x, y);
+                sum += l;
+                sq += l * l;
+                ++n;
+            }
+        if (n == 0) return 0;
+        const double mean = sum / n;
+        return static_cast<float>(sq / n - mean * mean);
+    }
+};
+
+
+// The renderer on a small hidden window of this process's own, with scenes
+// made for the purpose: what a camera sees of boxes, lights, fog and grain.
+class Drawing : public ::testing::Test {
+protected:
+    // A fresh engine, for a test that draws more than one scene.
+    void restart() {
+        engine_.reset();  // one engine at a time
+        auto clock = std::make_unique<engine::ManualClock>();
+        clock_ = clock.get();
+        engine_ = std::make_unique<engine::Engine>(std::move(clock));
+        engine_->screen().setSize(kW, kH);
+        engine::VisibilitySystem::install(*engine_);
+    }
+    // What the renderer draws now, read back from the window.
+    Picture readBack() const {
+        Picture p;
+        p.width = kW;
+        p.height = kH;
+        std::vector<unsigned char> rgba(static_cast<size_t>(kW) * kH * 4);
+        glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        // GL's rows run bottom to top; the picture's top to bottom.
+        for (int y = kH - 1; y >= 0; --y)
+            for (int x = 0; x < kW; ++x) {
+                const unsigned char* q = &rgba[(static_cast<size_t>(y) * kW + static_cast<size_t>(x)) * 4];
+                p.rgb.insert(p.rgb.end(), {q[0], q[1], q[2]});
+            }
+        return p;
+    }
+    // Another frame of the loaded scene, after `change`, drawn and read back.
+    Picture redraw(const std::function<void(engine::Scene&)>& change, const engine::gl::RenderOptions& options = {}) {
+        change(engine_->scene());
+        engine_->frame();
+        renderer_.render(*engine_, nullptr, kW, kH, options);
+        return readBack();
+    }
+
+    static constexpr int kW = 320, kH = 180;
+
+    void SetUp() override {
+        const std::string& why = context();
+        if (!why.empty()) GTEST_SKIP() << why;
+        const engine::gl::GlResult ready = renderer_.init(engine::gl::GlRenderer::kDefaultFont);
+        ASSERT_TRUE(ready.ok()) << ready.error;
+        restart();
+    }
+    void TearDown() override {
+        engine_.reset();
+    }
+
+    // One hidden window and context for every test, kept to the end of the
+    // process: the GL driver stays loaded, so the leak checker can tell its
+    // allocations from ours. Empty when it is there, else why not.
+    static const std::string& context() {
+        static const std::string why = [] {
+            if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string("no display: ") + SDL_GetError();
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+            SDL_Window* w = SDL_CreateWindow("grisk test", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+            if (!w || !SDL_GL_CreateContext(w)) return std::string("no OpenGL ES 3.0 context: ") + SDL_GetError();
+            return std::string();
+        }();
+        return why;
+    }
+
+    // A camera at the origin looking along +Z over a dark blue background, a
+    // white light shining the same way, and whatever `more` adds.
+    Picture draw(const std::function<void(engine::Scene&)>& more, const engine::gl::RenderOptions& options = {}) {
+        engine_->registerScene(0, [&](engine::Scene& s) {
+            auto& cam = s.createObject("Camera").addComponent<engine::Camera>();
+            cam.backgroundColor = {0.0f, 0.0f, 0.3f, 1.0f};
+            auto& sun = s.createObject("Sun").addComponent<engine::Light>();
+            sun.type = engine::Light::Type::Directional;
+            more(s);
+        });
+        engine_->loadSceneNow(0);
+        engine_->frame();
+        renderer_.render(*engine_, nullptr, kW, kH, options);
+        return readBack();
+    }
+    static engine::GameObject& box(engine::Scene& s, engine::Vec3 at, engine::Vec4 color,
+                                   std::shared_ptr<engine::Material> shared = nullptr) {
+        engine::GameObject& o = s.createObject("Box");
+        o.transform().setPosition(at);
+        auto& r = o.addComponent<engine::MeshRenderer>();
+        r.mesh = engine::Mesh::box();
+        if (!shared) {
+            shared = engine::Material::create("box");
+            shared->color = color;
+        }
+        r.materials = {shared};
+        return o;
+    }
+    static const unsigned char* pixel(const Picture& p, int x, int y) {
+        return &p.rgb[(static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x)) * 3];
+    }
+
+    engine::gl::GlRenderer renderer_;
+    std::unique_ptr<engine::Engine> engine_;
+    engine::ManualClock* clock_ = nullptr;  // the engine's, after restart()
+};
+
+}  // namespace window_test
