@@ -18,6 +18,7 @@
 #include "app/window_input.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/screen.hpp"
+#include "engine/core/time.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/rect_transform.hpp"
@@ -131,19 +132,28 @@ TEST_F(Gamepad, PlaysTheShootersFirstSecondsMovingLookingFiringReloadingAndPausi
     // the real clock brings it sooner): then the stick is tried again after it.
     const engine::Vec3 facing = camera->transform().forward();
     bool turnedView = false;
+    // An ad pauses the game, and the view turns on the game's steps.
+    bool paused = false;
     for (int attempt = 0; attempt < 3 && !turnedView; ++attempt) {
         ASSERT_TRUE(until([&] { return find(app::HouseAdOverlay::kOverlayName) == nullptr; }, 10.0));
+        paused = false;
         axis(SDL_CONTROLLER_AXIS_RIGHTX, 1.0f);
-        turnedView = until([&] { return glm::dot(facing, camera->transform().forward()) < 0.98f; }, 3.0);
+        turnedView = until(
+            [&] {
+                paused = paused || engine::Time::timeScale() <= 0 || find(app::HouseAdOverlay::kOverlayName);
+                return glm::dot(facing, camera->transform().forward()) < 0.98f;
+            },
+            3.0);
         axis(SDL_CONTROLLER_AXIS_RIGHTX, 0.0f);
         frames(1);
-        if (!turnedView && find(app::HouseAdOverlay::kOverlayName) == nullptr) break;  // no ad to blame
+        if (!turnedView && !paused) break;  // nothing to blame but the stick
     }
     engine::Vec2 lookCentre;
     const bool hasLook = game_->centreOf(game_->controls().look, lookCentre);
     engine::GameObject* under = hasLook ? game_->events().raycast(lookCentre) : nullptr;
     EXPECT_TRUE(turnedView) << "the right stick turns the view; under the look area's centre: "
-                            << (under ? under->path() : std::string(hasLook ? "nothing" : "no look area"));
+                            << (under ? under->path() : std::string(hasLook ? "nothing" : "no look area"))
+                            << (paused ? "; the game was paused" : "");
     frames(2);
     const engine::Vec3 turned = camera->transform().forward();
     seconds(0.3);
