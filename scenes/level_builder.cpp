@@ -6,6 +6,7 @@
 #include "engine/render/light.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/render/mesh_renderer.hpp"
+#include "scenes/model_look.hpp"
 #include "engine/render/render_settings.hpp"
 #include "scenes/props.hpp"
 
@@ -69,7 +70,10 @@ BuiltLevel buildLevel(engine::Scene& scene, const Level& level) {
         engine::GameObject& o = scene.createObject(p.name, parent ? &parent->transform() : nullptr);
         place(o, p.position, p.rotation);
         o.transform().setLocalScale(p.size);
-        if (auto mesh = meshOf(p.mesh)) {
+        if (!p.model.empty()) {
+            auto& r = addModelLook(o, *gameModel(p.model));
+            if (!p.material.empty()) r.materials.assign(r.materials.size(), materialFor(p.material));
+        } else if (auto mesh = meshOf(p.mesh)) {
             auto& r = o.addComponent<engine::MeshRenderer>();
             r.mesh = std::move(mesh);
             r.materials = {materialFor(p.material)};

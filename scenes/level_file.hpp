@@ -30,7 +30,10 @@ struct LevelPiece {
     engine::Vec3 rotation{0, 0, 0};  // Euler degrees
     engine::Vec3 size{1, 1, 1};
     Mesh mesh = Mesh::Box;
-    std::string material;  // a key of Level::materials; empty: the default look
+    // A generated model's name (content/models/<model>.glb), drawn instead of
+    // `mesh` at the piece's size; empty: none. Only a plain name is taken.
+    std::string model;
+    std::string material;  // a key of Level::materials; empty: the default look (a model's own)
     Collider collider = Collider::None;
     engine::Vec3 colliderSize{1, 1, 1};  // in the piece's own (scaled) space
     NavMesh navMesh = NavMesh::None;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "engine/anim/animation_clip.hpp"
@@ -109,9 +110,12 @@ void addGriskVoices(engine::Scene& s, GameObject& grisk, float walkSpeed) {
 // The creature's look: its skinned model on "Body", with the states the
 // ShooterGrisk plays (walk, bite, hit, fall, die); bite and hit go back to
 // walking when they are done.
-void buildGriskLook(engine::Scene& s, GameObject& g, const engine::GltfModel& model) {
+void buildGriskLook(engine::Scene& s, GameObject& g, const engine::GltfModel& model, float walkingSpeed) {
+    // The walk clip covers about 1.5 m a second; played faster or slower, its feet keep to the ground.
+    constexpr float kClipWalkingSpeed = 1.5f;
     GameObject& body = s.createObject("Body", &g.transform());
     engine::Animator& look = addSkinnedLook(body, model);
+    look.setSpeed(std::clamp(walkingSpeed / kClipWalkingSpeed, 0.5f, 2.0f));
     for (const char* state : {"walk", "bite", "hit", "fall", "die"})
         look.addSkeletalState(state, model.placeholder ? nullptr : model.clip(state));
     look.addExitTransition("bite", "walk");
@@ -121,7 +125,7 @@ void buildGriskLook(engine::Scene& s, GameObject& g, const engine::GltfModel& mo
 GameObject& buildGrisk(engine::Scene& s, const GriskWalk& walking, const engine::GltfModel& model) {
     static const Clip death = sound("grisk_death");
     GameObject& g = s.createObject("Grisk");
-    buildGriskLook(s, g, model);
+    buildGriskLook(s, g, model, walking.speed);
     auto& box = g.addComponent<engine::BoxCollider>();
     box.setSize({0.8f, 2.3f, 0.6f});  // the creature's height, head and all
     box.setCenter({0, 1.15f, 0});

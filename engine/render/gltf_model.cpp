@@ -52,6 +52,13 @@ std::vector<float> readFloats(const tinygltf::Model& m, int index, int component
         throw Unusable{std::string(what) + " runs past its buffer"};
 
     std::vector<float> out(a.count * static_cast<size_t>(components));
+    if (a.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT && stride == element) {
+        // Packed floats, as most files keep them: one copy, then the check for numbers.
+        std::memcpy(out.data(), data.data() + start, out.size() * sizeof(float));
+        if (!std::all_of(out.begin(), out.end(), [](float v) { return std::isfinite(v); }))
+            throw Unusable{std::string(what) + " holds a value that is not a number"};
+        return out;
+    }
     for (size_t i = 0; i < a.count; ++i)
         for (int c = 0; c < components; ++c) {
             const unsigned char* p = data.data() + start + i * stride + static_cast<size_t>(c * size);

@@ -72,6 +72,10 @@ TEST(LevelFile, EachBadFieldGivesOneLineNamingFileAndFieldAndItsDefault) {
         {"a flat size", R"({"pieces": [{"name": "A", "size": [1, 0, 1]}]})",
          "level t.json: pieces[0] field \"size\" is out of range (0, wanted above 0); using [1, 1, 1]",
          [](const Level& l) { return first(l).size == Vec3(1); }},
+        {"a model named by a path", R"({"pieces": [{"name": "A", "model": "../../etc/passwd"}]})",
+         "level t.json: pieces[0] field \"model\" is not a model's name (\"../../etc/passwd\": only letters, digits, _ "
+         "and -); using none",
+         [](const Level& l) { return first(l).model.empty(); }},
         {"an unknown mesh", R"({"pieces": [{"name": "A", "mesh": "teapot"}]})",
          "level t.json: pieces[0] field \"mesh\" is an unknown kind \"teapot\" (wanted one of box, plane, cylinder, "
          "sphere, none); using \"box\"",
@@ -353,6 +357,35 @@ TEST(LevelFile, AMaterialCanNameItsTexturesAndABadSurfaceFieldKeepsTheRest) {
     EXPECT_EQ(level.materials.at("rust"), Vec4(1));
     EXPECT_TRUE(level.surfaces.at("rust").texture.empty());
     EXPECT_EQ(level.surfaces.at("rust").tiling, 1.5f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LevelBuilder, APieceNamingAModelDrawsItsPartsAndAMissingOneIsABoxWithALine) {
+    testing_support::EngineFixture fx;
+    scenes::BuiltLevel built;
+    LogCapture log;
+    fx.scene(0, [&](engine::Scene& s) {
+        built = scenes::buildLevel(s, scenes::parseLevel("props.json", R"({
+            "materials": {"rust": [0.5, 0.2, 0.1]},
+            "pieces": [{"name": "Crate", "model": "crate", "size": [2, 2, 2]},
+                       {"name": "RustyCrate", "model": "crate", "material": "rust"},
+                       {"name": "Ghost", "model": "no_such_model"}]})"));
+    });
+    auto* crate = built.find("Crate")->getComponent<engine::MeshRenderer>();
+    auto* rusty = built.find("RustyCrate")->getComponent<engine::MeshRenderer>();
+    auto* ghost = built.find("Ghost")->getComponent<engine::MeshRenderer>();
+    ASSERT_TRUE(crate && rusty && ghost);
+    EXPECT_EQ(crate->mesh->kind, engine::Mesh::Kind::Custom);
+    EXPECT_GE(crate->materials.size(), 2u) << "the crate's planks and its edges";
+    EXPECT_EQ(crate->mesh, rusty->mesh) << "one file read, one mesh shared";
+    EXPECT_EQ(crate->transform().localScale(), Vec3(2));
+    for (const auto& m : rusty->materials) EXPECT_EQ(m->name, "rust");
+    EXPECT_EQ(ghost->mesh->kind, engine::Mesh::Kind::Box);
+    EXPECT_EQ(log.lines.size(), 1u) << log.text();
+    EXPECT_TRUE(log.contains("no_such_model.glb: no such file")) << log.text();
 }
 
 }  // namespace

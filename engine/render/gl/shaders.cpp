@@ -35,8 +35,11 @@ mat4 bone(float joint) {
 void main() {
     mat4 model = aModel;
     if (uSkinned == 1) {
-        mat4 skin = bone(aJoints.x) * aWeights.x + bone(aJoints.y) * aWeights.y + bone(aJoints.z) * aWeights.z +
-                    bone(aJoints.w) * aWeights.w;
+        // Most vertices follow one or two bones: the others are not fetched.
+        mat4 skin = bone(aJoints.x) * aWeights.x;
+        if (aWeights.y > 0.0) skin += bone(aJoints.y) * aWeights.y;
+        if (aWeights.z > 0.0) skin += bone(aJoints.z) * aWeights.z;
+        if (aWeights.w > 0.0) skin += bone(aJoints.w) * aWeights.w;
         model = aModel * skin;
     }
     vec4 w = model * vec4(aPos, 1.0);

@@ -1,8 +1,12 @@
 // The shooter scene as authored, driven through the headless driver.
 #include <gtest/gtest.h>
 
+#include "engine/anim/animator.hpp"
+#include "engine/physics/collision.hpp"
 #include "engine/physics/rigidbody.hpp"
+#include "engine/physics/sphere_collider.hpp"
 #include "engine/ui/canvas_group.hpp"
+#include "game/shooter/bullet.hpp"
 #include "game/shooter/grisk_spawner.hpp"
 #include "game/shooter/power_up.hpp"
 #include "game/shooter/shooter_grisk.hpp"
@@ -347,6 +351,60 @@ TEST_F(ShooterScreens, BitesQueueTheirFlashesOneAfterAnother) {
     EXPECT_GT(overlay->alpha, 0.0f);
     run("wait 0.5\n");
     EXPECT_EQ(overlay->alpha, 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// The state the Grisk's model is in: its animator sits on the "Body" child.
+std::string lookOf(ShooterGrisk& g) {
+    engine::Transform* body = g.transform().find("Body");
+    auto* a = body ? body->gameObject().getComponent<engine::Animator>() : nullptr;
+    return a ? a->currentState() : "(no look)";
+}
+
+TEST_F(Shooter, TheGrisksModelWalksBitesFlinchesWhenShotAndDiesOrFalls) {
+    start();
+    run("wait 6.1\n");
+    auto wave = alive();
+    ASSERT_GE(wave.size(), 3u);
+    for (auto* g : wave) EXPECT_EQ(lookOf(*g), "walk");
+
+    // Next to the player it bites; out of reach again it walks.
+    ShooterGrisk* biter = wave[0];
+    const engine::Vec3 p = ShooterPlayer::get()->gameObject().transform().position();
+    biter->griskAgent->warp(p + engine::Vec3(1, -p.y, 0));
+    bool bit = false;
+    for (int i = 0; i < 40 && !bit; ++i) {
+        run("frames 1\n");
+        bit = lookOf(*biter) == "bite";
+    }
+    EXPECT_TRUE(bit);
+
+    // A bullet that leaves it standing makes it flinch, then it walks on.
+    ShooterGrisk* shot = wave[1];
+    auto hitBy = [&](ShooterGrisk& g, int damage) {
+        engine::GameObject& b = scene().createObject("Bullet");
+        b.tag = game::Bullet::kTag;
+        b.addComponent<game::Bullet>().damage = damage;
+        engine::Collision c;
+        c.collider = &b.addComponent<engine::SphereCollider>();
+        g.onCollisionEnter(c);
+    };
+    hitBy(*shot, 10);
+    run("frames 1\n");
+    EXPECT_EQ(lookOf(*shot), "hit");
+    run("wait 0.6\n");
+    EXPECT_EQ(lookOf(*shot), "walk");
+    hitBy(*shot, 1000);
+    run("frames 1\n");
+    EXPECT_EQ(lookOf(*shot), "die") << "killed by the player";
+
+    // Once the player is dead the rest fall.
+    ShooterPlayer::get()->DamagePlayer(1000);
+    run("wait 0.6\n");
+    EXPECT_EQ(lookOf(*wave[2]), "fall");
 }
 
 }  // namespace
