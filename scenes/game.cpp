@@ -16,7 +16,7 @@ static void registerScenes(engine::Engine& e) {
     game::SettingsPrefs::applyTextSize();
     game::SettingsPrefs::applyDisplay();
     e.registerScene(game::scenes::MainMenu, buildMainMenu);
-    e.registerScene(game::scenes::Story, [](engine::Scene& s) { buildPlaceholderMode(s, "STORY"); });
+    e.registerScene(game::scenes::Story, buildStory);
     e.registerScene(game::scenes::Survival, [](engine::Scene& s) { buildPlaceholderMode(s, "SURVIVAL"); });
     e.registerScene(game::scenes::Shooter, buildShooter);
     e.registerScene(game::scenes::Shop, buildShop);

@@ -9,6 +9,7 @@ namespace scenes {
 void buildMainMenu(engine::Scene& s);
 void buildShop(engine::Scene& s);
 void buildShooter(engine::Scene& s);
+void buildStory(engine::Scene& s);
 // Story and survival until their modes exist: a title, the pause
 // panel and an ad manager.
 void buildPlaceholderMode(engine::Scene& s, const char* title);
