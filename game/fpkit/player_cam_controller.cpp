@@ -60,6 +60,7 @@ void PlayerCamController::applyLook() {
 
 void PlayerCamController::fixedUpdate() {
     if (!startChangingFogColor) {
+        if (lookHeld) return;
         applyLook();
         return;
     }

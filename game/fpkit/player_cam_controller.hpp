@@ -35,6 +35,11 @@ public:
     // screamer takes the player's gaze this way).
     void lookAt(const engine::Vec3& worldTarget);
 
+    // While held, a scripted scene turns the camera and body itself: the look
+    // angles are still taken from drags but not applied.
+    void holdLook(bool hold) { lookHeld = hold; }
+    bool lookIsHeld() const { return lookHeld; }
+
     float lookYaw() const { return horizontal; }
     float lookPitch() const { return vertical; }
 
@@ -47,6 +52,7 @@ private:
     float horizontal = 0;
     float vertical = 0;
     bool startChangingFogColor = false;
+    bool lookHeld = false;
 };
 
 }  // namespace game
