@@ -8,12 +8,15 @@
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/component.hpp"
 #include "engine/core/game_object.hpp"
+#include "engine/core/routine.hpp"
 #include "engine/nav/nav_mesh_agent.hpp"
 
 namespace game {
 
 class Grisk : public engine::Component {
 public:
+    static constexpr double kChaseInterval = 0.5;  // seconds of game time between destinations
+
     engine::Handle<engine::NavMeshAgent> griskAgent;   // taken at start
     engine::Handle<engine::AudioSource> audioSource;   // taken at start
     engine::Transform* player = nullptr;
@@ -27,7 +30,10 @@ public:
     void onBecameInvisible() override;
 
 private:
-    void changePos();
+    engine::Routine changePos();
+
+    // The player's object, held by handle so the chase stops cleanly if it goes.
+    engine::Handle<engine::GameObject> playerObject_;
 };
 
 }  // namespace game

@@ -9,6 +9,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/math.hpp"
+#include "engine/core/routine.hpp"
 #include "engine/render/film_grain.hpp"
 #include "game/fpkit/sound_player.hpp"
 
@@ -29,8 +30,14 @@ public:
     engine::Vec3 getGriskPosiblePosition();
     bool isNoOtherObjects(const engine::Vec3& position);
 
+    static constexpr int kPlaceTries = 5;
+    static constexpr float kShowChance = 0.7f;    // the Grisk shows when a draw is above this
+    static constexpr float kRestingGrain = 0.138f;
+
 private:
-    void makeNoise();
+    engine::Routine makeNoise();
+    // The story player on the player's object, when there is one.
+    bool safeScreamerPassed() const;
 };
 
 }  // namespace game
