@@ -21,13 +21,25 @@
 #include "game/fpkit/sound_player.hpp"
 #include "game/shell/ads_manager.hpp"
 #include "game/stalker/noise.hpp"
+#include "game/story/another_world_door.hpp"
+#include "game/story/another_world_paper.hpp"
+#include "game/story/another_world_screamer.hpp"
+#include "game/story/another_world_trigger.hpp"
 #include "game/story/book.hpp"
 #include "game/story/crowbar.hpp"
 #include "game/story/electric.hpp"
 #include "game/story/electric_screamer.hpp"
+#include "game/story/end_animation.hpp"
 #include "game/story/flashlight.hpp"
+#include "game/story/govno.hpp"
+#include "game/story/govno_item.hpp"
+#include "game/story/grisk_anim_last_scene.hpp"
 #include "game/story/intro.hpp"
+#include "game/story/open_doors.hpp"
+#include "game/story/receipt.hpp"
+#include "game/story/rolling_open_door.hpp"
 #include "game/story/safe.hpp"
+#include "game/story/safe_screamer.hpp"
 #include "game/story/tv.hpp"
 #include "scenes/game_content.hpp"
 #include "scenes/level_builder.hpp"
@@ -394,12 +406,14 @@ HouseProps wireHouseProps(engine::Scene& s, StoryPlayer& p, StoryUi& ui, const B
 // The safe screamer's object, off until the safe opens: the Grisk that runs
 // at the player, the shot, and its own canvas with the fire button and the
 // black screen, so both leave the screen with it.
-GameObject& buildSafeScreamer(engine::Scene& s, const BuiltLevel& built, HouseProps& house) {
+GameObject& buildSafeScreamer(engine::Scene& s, const BuiltLevel& built, HouseProps& house, StoryPlayer& p,
+                              StoryUi& ui, GameObject& music, game::Noise& noise) {
     GameObject& root = s.createObject("SafeScreamer");
     const GameObject* place = built.find("SafeGrisk");
     GriskFigure grisk = buildGrisk(s, "Grisk", &root.transform(), place, 5.2f, 1.6f);
-    voice(*grisk.root, sound("grisk_scream"), true, true).setEnabled(false);
-    voice(root, sound("shot"), false, false);
+    auto& scream = voice(*grisk.root, sound("grisk_scream"), true, true);
+    scream.setEnabled(false);
+    auto& gun = voice(root, sound("shot"), false, false);
 
     GameObject& screen = canvas(s, "SafeScreamerUi", 3);
     screen.transform().setParent(&root.transform(), false);
@@ -410,11 +424,177 @@ GameObject& buildSafeScreamer(engine::Scene& s, const BuiltLevel& built, HousePr
     black.addComponent<engine::Image>().color = {0, 0, 0, 1};
     black.setActive(false);
 
+    auto& c = root.addComponent<game::SafeScreamer>();
+    c.griskHead = *grisk.head;
+    c.cam = *p.rig.camera;
+    c.audioSource = gun;
+    c.shot = sound("shot");
+    c.music = *music.getComponent<engine::AudioSource>();
+    c.forestSound = sound("forest");
+    c.griskAnim = *grisk.animator;
+    c.blackScreen = black;
+    c.fireBtn = fire;
+    if (house.safe) c.safe = *house.safe;
+    if (house.safeDoor) c.safeDoor = *house.safeDoor;
+    c.player = *p.rig.body;
+    c.joysticks = *ui.joysticks;
+    if (GameObject* o = built.find("AnotherWorld")) c.anotherWorld = *o;
+    if (GameObject* o = built.find("Environment")) c.environment = *o;
+    c.noise = noise;
+    c.griskScream = scream;
     auto& animator = root.addComponent<engine::Animator>();
     animator.addState("screamer", story_clips::safeScreamer());
-    (void)house;
+    onEvent(animator, "setOpenSafe", c, &game::SafeScreamer::setOpenSafe);
+    onEvent(animator, "setHasPistol", c, &game::SafeScreamer::setHasPistol);
+    onEvent(animator, "startGriskAnim", c, &game::SafeScreamer::startGriskAnim);
+    onEvent(animator, "shotSound", c, &game::SafeScreamer::shotSound);
+    onEvent(animator, "startDeath", c, &game::SafeScreamer::startDeath);
     root.setActive(false);
     return root;
+}
+
+// The house's doors, all worked by the one "doorButton"; the last one waits,
+// disabled, for the end animation, and its press starts the final scene.
+void wireDoors(const BuiltLevel& built, GameObject& lastScene) {
+    struct Hinged {
+        const char* name;
+        bool closeable;
+    };
+    for (const Hinged& d : {Hinged{"HallDoor", false}, Hinged{"BathroomDoor", false}, Hinged{"StudyDoor", true}})
+        if (GameObject* o = built.find(d.name)) o->addComponent<game::openDoors>().closeable = d.closeable;
+    if (GameObject* o = built.find("KitchenDoor")) o->addComponent<game::RollingOpenDoor>();
+    if (GameObject* o = built.find("LastDoor")) {
+        auto& last = o->addComponent<game::openDoors>();
+        last.lastDoor = true;
+        last.closeable = false;
+        last.lastScene = lastScene;
+        last.setEnabled(false);
+    }
+}
+
+// The final scene beyond the last door: a Grisk that runs in screaming, and
+// a black screen on a canvas of its own over everything.
+GameObject& buildLastScene(engine::Scene& s, const BuiltLevel& built, StoryPlayer& p, StoryUi& ui) {
+    GameObject* holder = built.find("LastScene");
+    GameObject& root = holder ? *holder : s.createObject("LastScene");
+    GriskFigure grisk = buildGrisk(s, "Grisk", &root.transform(), built.find("LastSceneGrisk"), 3.4f, 1.2f);
+    GameObject& screen = canvas(s, "LastSceneUi", 4);
+    screen.transform().setParent(&root.transform(), false);
+    GameObject& black = stretched(screen, "BlackScreen");
+    black.addComponent<engine::Image>().color = {0, 0, 0, 1};
+    black.setActive(false);
+    auto& c = root.addComponent<game::griskAnimLastScene>();
+    c.griskAnim = *grisk.animator;
+    c.griskScream = *p.sounds;
+    c.blackScreen = black;
+    c.joysticks = *ui.joysticks;
+    c.player = *p.rig.body;
+    auto& animator = root.addComponent<engine::Animator>();
+    animator.addState("final", story_clips::finalScene());
+    onEvent(animator, "griskRun", c, &game::griskAnimLastScene::griskRun);
+    onEvent(animator, "showBlackScreen", c, &game::griskAnimLastScene::showBlackScreen);
+    animator.setEnabled(false);
+    root.setActive(false);
+    return root;
+}
+
+// The forest: the Grisk its trigger sends running, the paper with the
+// receipt, and the door back into the house.
+void wireAnotherWorld(engine::Scene& s, const BuiltLevel& built, StoryPlayer& p, StoryUi& ui, GameObject& music,
+                      game::Noise& noise) {
+    GameObject* world = built.find("AnotherWorld");
+    if (!world) return;
+    GriskFigure grisk = buildGrisk(s, "RunningGrisk", &world->transform(), built.find("RunningGrisk"), 0, 1);
+    auto& scream = voice(*grisk.root, nullptr, true, false);
+    auto& screamer = grisk.root->addComponent<game::AnotherWorldScreamer>();
+    screamer.grisk = *grisk.root;
+    screamer.griskScream = scream;
+    screamer.griskScreamClip = sound("grisk_scream");
+    screamer.player = *p.rig.body;
+    if (GameObject* o = built.find("ForestTrigger")) o->addComponent<game::AnotherWorldTrigger>().screamer = screamer;
+    if (GameObject* o = built.find("Paper")) {
+        auto& c = o->addComponent<game::AnotherWorldPaper>();
+        c.player = *p.rig.body;
+        c.btn = *ui.action;
+        c.paperBtn = *ui.receiptButton;
+    }
+    if (GameObject* o = built.find("DoorBack")) {
+        auto& c = o->addComponent<game::AnotherWorldDoor>();
+        c.player = *p.rig.body;
+        if (GameObject* e = built.find("Environment")) c.environment = *e;
+        if (GameObject* g = built.find("Circles")) c.govno = *g;
+        if (GameObject* g = built.find("GovnoObjects")) c.govnoObjects = *g;
+        c.anotherWorld = *world;
+        c.noise = noise;
+        c.music = *music.getComponent<engine::AudioSource>();
+        c.houseSound = sound("drone");
+    }
+}
+
+// Back in the house: the eight items, the circles that take them, the
+// receipt that lists them, and the end animation on the player.
+void wireCircles(engine::Scene& s, const BuiltLevel& built, StoryPlayer& p, StoryUi& ui) {
+    struct Item {
+        const char* name;
+        int32_t id;
+    };
+    const Item items[] = {{"Candle", 1}, {"Photo1", 2}, {"Photo2", 3}, {"Photo3", 4},
+                          {"Photo4", 5}, {"Ginger", 6}, {"Doll", 7},   {"Knife", 8}};
+    for (const Item& i : items)
+        if (GameObject* o = built.find(i.name)) {
+            auto& c = o->addComponent<game::GovnoItem>();
+            c.player = *p.rig.body;
+            c.btn = *ui.action;
+            c.id = i.id;
+        }
+
+    auto& receipt = s.createObject("Receipt").addComponent<game::Receipt>();
+    receipt.player = *p.rig.body;
+    for (size_t i = 0; i < 5; ++i) receipt.texts[i] = *ui.receiptLines[i];
+    receipt.receiptImage = *ui.receiptImage->getComponent<engine::Button>();
+    receipt.joysticks = *ui.joysticks;
+    ui.receiptButton->getComponent<engine::Button>()->onClick.addListener(call(receipt, &game::Receipt::onBtnClicked));
+    ui.receiptImage->getComponent<engine::Button>()->onClick.addListener(
+        call(receipt, &game::Receipt::onReceiptClicked));
+
+    if (GameObject* circles = built.find("Circles")) {
+        auto& c = circles->addComponent<game::Govno>();
+        c.player = *p.rig.body;
+        c.btn = *ui.action;
+        c.receiptButton = *ui.receiptButton;
+        c.joysticks = *ui.joysticks;
+        for (size_t i = 0; i < 5; ++i)
+            if (GameObject* o = built.find("Circle" + std::to_string(i))) {
+                auto& paint = o->addComponent<engine::SpriteRenderer>();
+                paint.sprite = "circle";
+                paint.color = {0.55f, 0.05f, 0.04f, 1};
+                paint.size = {0.9f, 0.9f};
+                c.circles[i] = paint;
+            }
+        // A red glow over the circles when the Grisk is destroyed.
+        GameObject& effect = s.createObject("GovnoEffect", &circles->transform());
+        effect.transform().setLocalPosition({0, 0.6f, 0});
+        auto& flare = effect.addComponent<engine::Light>();
+        flare.type = engine::Light::Type::Point;
+        flare.color = {1, 0.2f, 0.1f, 1};
+        flare.intensity = 1.6f;
+        flare.range = 6;
+        voice(effect, sound("grisk_death"), false, true);
+        effect.setActive(false);
+        c.govnoEffect = effect;
+    }
+
+    GameObject& body = *p.rig.body;
+    auto& end = body.addComponent<game::EndAnimation>();
+    end.joysticks = *ui.joysticks;
+    end.hands = *p.hands;
+    if (GameObject* o = built.find("LastDoor")) end.lastDoor = *o;
+    end.setEnabled(false);
+    auto& hands = body.addComponent<engine::Animator>();
+    hands.addState("end", story_clips::endAnimation());
+    onEvent(hands, "soundNotification", end, &game::EndAnimation::soundNotification);
+    onEvent(hands, "endAnim", end, &game::EndAnimation::endAnim);
+    hands.setEnabled(false);
 }
 
 }  // namespace
@@ -434,16 +614,19 @@ void buildStory(engine::Scene& s) {
     music.setActive(false);
 
     buildIntro(s, p, built, music);
-    HouseProps house = wireHouseProps(s, p, ui, built, level);
-    GameObject& safeScreamer = buildSafeScreamer(s, built, house);
-    if (house.safe) house.safe->safeScreamer = safeScreamer;
-
     // The Grisk the noise flashes in front of the player.
     GameObject& haunt = *buildGrisk(s, "NoiseGrisk", nullptr, nullptr, 0, 1).root;
     haunt.setActive(false);
     auto& noise = p.rig.camera->addComponent<game::Noise>();
     noise.player = *p.sounds;
     noise.grisk = haunt;
+
+    HouseProps house = wireHouseProps(s, p, ui, built, level);
+    GameObject& safeScreamer = buildSafeScreamer(s, built, house, p, ui, music, noise);
+    if (house.safe) house.safe->safeScreamer = safeScreamer;
+    wireAnotherWorld(s, built, p, ui, music, noise);
+    wireCircles(s, built, p, ui);
+    wireDoors(built, buildLastScene(s, built, p, ui));
 
     s.createObject("AdsManager").addComponent<game::AdsManager>();
     addPauseControls(s, *p.rig.canvas);
