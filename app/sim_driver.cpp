@@ -14,6 +14,7 @@
 #include "engine/audio/audio_system.hpp"
 #include "engine/host/driver_bot.hpp"
 #include "engine/core/debug.hpp"
+#include "engine/core/time.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/ui/dropdown.hpp"
 #include "engine/ui/event_system.hpp"
@@ -51,6 +52,8 @@ struct Param {
     const char* name;
     // What the error line calls a bad value; empty: the kind's own word.
     const char* noun = "";
+    // May be left out at the end of the line; its value then has given = false.
+    bool optional = false;
 };
 
 std::vector<std::string> words(const std::string& line) {
@@ -216,6 +219,7 @@ std::string formatFloat(float v) {
 
 // One argument as its parameter's kind reads it.
 struct ArgValue {
+    bool given = true;
     std::string text;
     double number = 0;
     int64_t integer = 0;
@@ -237,7 +241,7 @@ struct SimDriver::Command {
     std::string usage() const {
         std::string u = verb;
         for (const Param& p : params)
-            u += p.kind == Kind::OptionalRest ? std::string(" [") + p.name + "]" : std::string(" ") + p.name;
+            u += p.kind == Kind::OptionalRest || p.optional ? std::string(" [") + p.name + "]" : std::string(" ") + p.name;
         return u;
     }
 };
@@ -279,6 +283,11 @@ const std::vector<SimDriver::Command>& SimDriver::commands() {
          "change a setting as the settings screen does (look_sensitivity 1.5, vibration off, ...)",
          &SimDriver::setSetting},
         {"load", {{K::Count, "N", "build index"}}, "load scene N", &SimDriver::load},
+        {"walk-to",
+         {{K::Name, "NAME"}, {K::Seconds, "SECONDS", "", true}},
+         "walk the player into the trigger volume of NAME along the navmesh (at most SECONDS of game time, default 60)",
+         &SimDriver::walkTo},
+        {"face", {{K::Name, "NAME"}}, "turn the view by look drags until NAME is in its middle", &SimDriver::face},
         {"bot", {{K::Name, "NAME|off"}}, "hand the controls to a bot (shooter), or take them back", &SimDriver::bot},
         {"print text", {{K::Name, "NAME"}}, "the text of a label or input field", &SimDriver::printText},
         {"print active", {{K::Name, "NAME"}}, "whether an object is active in the hierarchy", &SimDriver::printActive},
@@ -288,6 +297,10 @@ const std::vector<SimDriver::Command>& SimDriver::commands() {
          &SimDriver::printPref},
         {"print visible", {{K::Name, "NAME"}}, "whether a camera sees an object's renderer", &SimDriver::printVisible},
         {"print position", {{K::Name, "NAME"}}, "an object's world position", &SimDriver::printPosition},
+        {"print flag",
+         {{K::Name, "NAME"}},
+         "a flag of the story player (griskDestroyed, safeScreamerPassed, hasCrowbar, hasSafeKey, hasReceipt)",
+         &SimDriver::printFlag},
         {"print timescale", {}, "the time scale", &SimDriver::printTimescale},
         {"print scene", {}, "the build index of the scene", &SimDriver::printScene},
         {"print gains", {}, "the mixer's music and effects gains", &SimDriver::printGains},
@@ -426,6 +439,11 @@ bool SimDriver::runCommand(const std::string& line, std::string& error) {
             if (p.kind == Kind::Rest && next >= w.size()) return bad(std::string("missing ") + p.name);
             v.text = restAfter(line, next);
             next = w.size();
+            args.values.push_back(std::move(v));
+            continue;
+        }
+        if (next >= w.size() && p.optional) {
+            v.given = false;
             args.values.push_back(std::move(v));
             continue;
         }
@@ -615,6 +633,61 @@ bool SimDriver::bot(const Args& a, std::string& error) {
     if (a[0].text == "off") return true;
     bot_ = makeBot(a[0].text);
     if (!bot_) return error = "bot: no bot named '" + a[0].text + "'", false;
+    return true;
+}
+
+namespace {
+// Game time a walk may take when the script names none.
+constexpr double kDefaultWalkSeconds = 60;
+// Frames a pilot may run past its own game-time limit: with the game paused
+// that time never passes, and the script must still go on.
+constexpr int64_t kPilotSlackFrames = 120;
+constexpr double kFaceSeconds = 10;
+}  // namespace
+
+bool SimDriver::drive(engine::DriverPilot& pilot, double seconds, const std::string& what, const std::string& success) {
+    const double began = engine::Time::time();
+    const int64_t most = std::llround(seconds / kFrameSeconds) + kPilotSlackFrames;
+    for (int64_t i = 0; i <= most; ++i) {
+        const engine::DriverPilot::Result r = pilot.step(*engine_, *events_);
+        if (r.state == engine::DriverPilot::State::Done) {
+            char took[32];
+            std::snprintf(took, sizeof took, "%.2f", engine::Time::time() - began);
+            print(what + " " + success + " after " + took + " s");
+            return true;
+        }
+        if (r.state == engine::DriverPilot::State::Failed) {
+            print("error " + r.reason);
+            return true;
+        }
+        runFrames(1);
+    }
+    pilot.release(*engine_, *events_);
+    print("error " + what + ": the game time did not run (time scale " + formatFloat(static_cast<float>(engine::Time::timeScale())) + ")");
+    return true;
+}
+
+bool SimDriver::walkTo(const Args& a, std::string& error) {
+    if (!host_->game().pilot) return error = "walk-to: this game has no pilot", false;
+    const double seconds = a[1].given ? a[1].number : kDefaultWalkSeconds;
+    auto pilot = host_->game().pilot();
+    pilot->walkTo(a[0].text, seconds);
+    return drive(*pilot, seconds, "walk-to " + a[0].text, "reached");
+}
+
+bool SimDriver::face(const Args& a, std::string& error) {
+    if (!host_->game().pilot) return error = "face: this game has no pilot", false;
+    auto pilot = host_->game().pilot();
+    pilot->face(a[0].text);
+    return drive(*pilot, kFaceSeconds, "face " + a[0].text, "centred");
+}
+
+bool SimDriver::printFlag(const Args& a, std::string& error) {
+    if (!host_->game().flag) return error = "print flag: this game has no flags", false;
+    bool value = false;
+    std::string why;
+    if (!host_->game().flag(a[0].text, value, why)) return error = "print flag: " + why, false;
+    print("flag " + a[0].text + (value ? " true" : " false"));
     return true;
 }
 

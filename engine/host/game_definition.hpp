@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "engine/host/driver_bot.hpp"
@@ -12,6 +13,7 @@
 namespace engine {
 
 class Engine;
+class EventSystem;
 
 // Names of UI elements of the running scene; an empty name binds nothing.
 struct ControlBindings {
@@ -23,11 +25,36 @@ struct ControlBindings {
     std::string action;      // tapped by the gamepad's A when no menu button has its focus
 };
 
+// Walks and turns the running scene's player through its own controls, for
+// the driver's walk-to and face: one step before each frame until it is over.
+class DriverPilot {
+public:
+    enum class State { Running, Done, Failed };
+    struct Result {
+        State state = State::Running;
+        std::string reason;  // one line, when Failed
+    };
+
+    virtual ~DriverPilot() = default;
+    // Into the trigger volume of the object NAME, within `seconds` of game time.
+    virtual void walkTo(const std::string& name, double seconds) = 0;
+    // Until the object NAME is in the middle of the view.
+    virtual void face(const std::string& name) = 0;
+    virtual Result step(Engine& engine, EventSystem& events) = 0;
+    // Lets go of every control it holds.
+    virtual void release(Engine& engine, EventSystem& events) = 0;
+};
+
 struct GameDefinition {
     // Registers the scenes by build index and loads what they share.
     std::function<void(Engine&)> registerScenes;
     std::map<std::string, BotFactory> bots;
     ControlBindings controls;
+    // The game's pilot; unset when it has none.
+    std::function<std::unique_ptr<DriverPilot>()> pilot;
+    // A named flag of the running scene's player. False, with `error` set, for
+    // a name the game does not know or a scene without such a player.
+    std::function<bool(const std::string& name, bool& value, std::string& error)> flag;
 };
 
 }  // namespace engine

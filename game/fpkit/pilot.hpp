@@ -74,7 +74,9 @@ private:
     PilotResult finish(engine::Engine& engine, engine::EventSystem& events, PilotResult result);
     void begin(Op op, const std::string& name, double seconds);
     void stopLooking(engine::EventSystem& events);
+    void letGo(engine::Engine& engine, engine::EventSystem& events);
     bool plan(engine::Engine& engine, const engine::Vec3& from, std::string& why);
+    bool timeUp() const;
 
     std::string lookArea_;
     Op op_ = Op::None;
@@ -88,14 +90,20 @@ private:
     std::vector<engine::Vec3> corners_;
     size_t corner_ = 0;
     engine::Vec3 goal_{0};
-    engine::Vec3 lastProgressAt_{0};
+    float lastProgressDistance_ = 0;
     double lastProgressTime_ = 0;
     float distanceLeft_ = 0;
+    bool walking_ = false;  // the pilot holds the joystick
+
+    // Facing: how far off the view still points, as of the last step.
+    float errorDegrees_ = 0;
+    // Pressing: the tap's pointer is down and lifts at the next step.
+    bool tapDown_ = false;
+    engine::Vec2 tapAt_{0};
 
     // Looking: a drag held on the look area, moved a little each frame.
     bool lookDown_ = false;
     engine::Vec2 lookAt_{0};
-    int lookFrames_ = 0;
 };
 
 }  // namespace game
