@@ -13,6 +13,7 @@
 #include "engine/render/light.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/render/mesh_renderer.hpp"
+#include "engine/physics/rigidbody.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/ui/canvas.hpp"
 #include "game/fpkit/aims_text.hpp"
@@ -463,6 +464,14 @@ void wireDoors(const BuiltLevel& built, GameObject& lastScene) {
     for (const Hinged& d : {Hinged{"HallDoor", false}, Hinged{"BathroomDoor", false}, Hinged{"StudyDoor", true}})
         if (GameObject* o = built.find(d.name)) o->addComponent<game::openDoors>().closeable = d.closeable;
     if (GameObject* o = built.find("KitchenDoor")) o->addComponent<game::RollingOpenDoor>();
+    // The leaves move under their doors: as kinematic bodies the physics
+    // follows them every step, so an opened doorway is free to walk through.
+    for (const char* leaf : {"HallDoorLeaf", "BathroomDoorLeaf", "StudyDoorLeaf", "LastDoorLeaf", "KitchenDoorLeaf"})
+        if (GameObject* o = built.find(leaf)) {
+            auto& body = o->addComponent<engine::Rigidbody>();
+            body.setKinematic(true);
+            body.setUseGravity(false);
+        }
     if (GameObject* o = built.find("LastDoor")) {
         auto& last = o->addComponent<game::openDoors>();
         last.lastDoor = true;
