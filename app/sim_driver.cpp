@@ -633,6 +633,7 @@ bool SimDriver::bot(const Args& a, std::string& error) {
     if (a[0].text == "off") return true;
     bot_ = makeBot(a[0].text);
     if (!bot_) return error = "bot: no bot named '" + a[0].text + "'", false;
+    bot_->say = [this](const std::string& fact) { print("bot " + fact); };
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "game/shell/scenes.hpp"
 #include "game/shell/settings_prefs.hpp"
 #include "game/shooter/shooter_bot.hpp"
+#include "game/story/story_bot.hpp"
 #include "scenes/game_content.hpp"
 #include "scenes/scene_table.hpp"
 
@@ -76,6 +77,7 @@ engine::GameDefinition gameDefinition() {
     engine::GameDefinition g;
     g.registerScenes = registerScenes;
     g.bots["shooter"] = [] { return std::make_unique<game::ShooterBot>(); };
+    g.bots["story"] = [] { return std::make_unique<game::StoryBot>(); };
     g.controls = {.fire = "FireButton",
                   .look = "LookArea",
                   .pause = "PauseButton",

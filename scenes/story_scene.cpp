@@ -459,10 +459,15 @@ GameObject& buildSafeScreamer(engine::Scene& s, const BuiltLevel& built, HousePr
 void wireDoors(const BuiltLevel& built, GameObject& lastScene) {
     struct Hinged {
         const char* name;
-        bool closeable;
+        bool closeable, invert;
     };
-    for (const Hinged& d : {Hinged{"HallDoor", false}, Hinged{"BathroomDoor", false}, Hinged{"StudyDoor", true}})
-        if (GameObject* o = built.find(d.name)) o->addComponent<game::openDoors>().closeable = d.closeable;
+    for (const Hinged& d : {Hinged{"HallDoor", false, false}, Hinged{"BathroomDoor", false, false},
+                            Hinged{"StudyDoor", true, true}})
+        if (GameObject* o = built.find(d.name)) {
+            auto& door = o->addComponent<game::openDoors>();
+            door.closeable = d.closeable;
+            door.invert = d.invert;
+        }
     if (GameObject* o = built.find("KitchenDoor")) o->addComponent<game::RollingOpenDoor>();
     // The leaves move under their doors: as kinematic bodies the physics
     // follows them every step, so an opened doorway is free to walk through.

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace engine {
 
@@ -18,6 +19,9 @@ public:
     virtual void beforeFrame(Engine& engine, EventSystem& events) = 0;
     // Lets go of every control it holds.
     virtual void release(Engine& engine, EventSystem& events) = 0;
+
+    // Where a bot tells what it does, one fact a line; set by the program that runs it.
+    std::function<void(const std::string&)> say;
 };
 
 using BotFactory = std::function<std::unique_ptr<DriverBot>()>;
