@@ -643,7 +643,9 @@ void buildStory(engine::Scene& s) {
     wireDoors(built, buildLastScene(s, built, p, ui));
 
     s.createObject("AdsManager").addComponent<game::AdsManager>();
-    addPauseControls(s, *p.rig.canvas);
+    // On a canvas of its own: the intro switches the controls' canvas off,
+    // and the game can still be paused while it plays.
+    addPauseControls(s, canvas(s, "PauseCanvas", 5));
 }
 
 }  // namespace scenes
