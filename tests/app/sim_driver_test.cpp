@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/time.hpp"
 #include "tests/support/sim_run.hpp"
 
 namespace {
@@ -29,7 +31,7 @@ TEST(DriverCommands, BadLinesStopTheRunWithTheirLineNumberAndUsage) {
         // unknown verbs
         {"fly away", "unknown command 'fly'"},
         {"Wait 1", "unknown command 'Wait'"},
-        {"print", "usage: print text|active|pref|visible|position|timescale|scene|gains|objects|frametimes ..."},
+        {"print", "usage: print text|active|pref|visible|position|flag|timescale|scene|gains|objects|frametimes ..."},
         {"print colour X", "print: unknown fact 'colour'"},
         // missing arguments
         {"wait", "wait: missing S (usage: wait S)"},
@@ -71,6 +73,15 @@ TEST(DriverCommands, BadLinesStopTheRunWithTheirLineNumberAndUsage) {
         {"load x", "load: bad build index 'x'"},
         {"load 9", "load: no scene with build index '9'"},
         {"bot nobody", "bot: no bot named 'nobody'"},
+        {"walk-to", "walk-to: missing NAME (usage: walk-to NAME [SECONDS])"},
+        {"walk-to Crate soon", "walk-to: bad number of seconds 'soon'"},
+        {"walk-to Crate -1", "walk-to: bad number of seconds '-1'"},
+        {"walk-to Crate 1e9", "walk-to: bad number of seconds '1e9'"},
+        {"walk-to Crate 5 more", "walk-to: too many arguments, from 'more'"},
+        {"face", "face: missing NAME (usage: face NAME)"},
+        {"print flag", "print flag: missing NAME"},
+        {"print flag hasCrowbar", "print flag: no story player in the scene"},
+        {"print flag hasKey", "print flag: no flag 'hasKey' (one of griskDestroyed, safeScreamerPassed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -213,11 +224,14 @@ TEST(DriverCommands, HelpListsEveryCommandAsTheReadmeDoes) {
                              "set-pref",
                              "load",
                              "bot",
+                             "walk-to",
+                             "face",
                              "print text",
                              "print active",
                              "print pref",
                              "print visible",
                              "print position",
+                             "print flag",
                              "print timescale",
                              "print scene",
                              "print objects",
@@ -313,6 +327,59 @@ TEST(DriverCommands, PrintFrametimesCoversTheFramesSinceTheLastCall) {
         EXPECT_LE(f.median, f.p99);
         EXPECT_LE(f.p99, f.max);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The first-person commands in the test room: walking into a trigger and
+// facing what is there is what a player does to get the crate's action button.
+TEST(DriverCommands, WalkToAndFaceBringThePlayerToTheCrate) {
+    TempDir data;
+    SimRun sim(data.path);
+    ASSERT_EQ(sim.run("load 90\nprint active ActionButton\nface HouseTrigger\nwalk-to Crate\nface Crate\nframes 2\n"
+                      "print active ActionButton\nprint flag hasCrowbar\nprint flag safeScreamerPassed\n"),
+              0)
+        << sim.err.str();
+    const Facts lines = sim.facts();
+    auto has = [&](const std::string& start) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+    };
+    EXPECT_TRUE(has("face HouseTrigger centred after ")) << sim.out.str();
+    EXPECT_TRUE(has("walk-to Crate reached after ")) << sim.out.str();
+    EXPECT_TRUE(has("face Crate centred after ")) << sim.out.str();
+    EXPECT_EQ(sim.factsStartingWith("active"), (Facts{"active ActionButton false", "active ActionButton true"}));
+    EXPECT_EQ(sim.factsStartingWith("flag"), (Facts{"flag hasCrowbar false", "flag safeScreamerPassed false"}));
+    EXPECT_EQ(sim.factsStartingWith("error"), Facts{});
+}
+
+TEST(DriverCommands, AWalkThatFailsSaysWhyAndTheScriptGoesOn) {
+    TempDir data;
+    SimRun sim(data.path);
+    ASSERT_EQ(sim.run("load 90\nwalk-to Nowhere\nwalk-to WallNorth\nwalk-to HouseTrigger 0.5\nface Nowhere\n"
+                      "print scene\n"),
+              0)
+        << sim.err.str();
+    const Facts errors = sim.factsStartingWith("error");
+    ASSERT_EQ(errors.size(), 4u) << sim.out.str();
+    EXPECT_EQ(errors[0], "error walk-to Nowhere: no such object");
+    EXPECT_EQ(errors[1], "error walk-to WallNorth: it has no trigger volume");
+    EXPECT_EQ(errors[2].rfind("error walk-to HouseTrigger: time limit of 0.5 s reached, ", 0), 0u) << errors[2];
+    EXPECT_NE(errors[2].find(" m left"), std::string::npos) << errors[2];
+    EXPECT_EQ(errors[3], "error face Nowhere: no such object");
+    EXPECT_EQ(sim.factsStartingWith("scene").back(), "scene 90");
+}
+
+TEST(DriverCommands, AWalkInAPausedGameEndsInsteadOfHanging) {
+    TempDir data;
+    SimRun sim(data.path);
+    ASSERT_EQ(sim.run("load 90\n"), 0) << sim.err.str();
+    engine::Time::setTimeScale(0);  // as the pause panel leaves it
+    ASSERT_EQ(sim.run("walk-to Crate 1\n"), 0) << sim.err.str();
+    const Facts errors = sim.factsStartingWith("error walk-to Crate");
+    ASSERT_EQ(errors.size(), 1u) << sim.out.str();
+    EXPECT_NE(errors[0].find("time scale 0"), std::string::npos) << errors[0];
 }
 
 }  // namespace
