@@ -51,11 +51,27 @@ void PlayerCamController::lookAt(const engine::Vec3& worldTarget) {
     applyLook();
 }
 
+void PlayerCamController::holdLook(bool hold) {
+    if (lookHeld && !hold && !startChangingFogColor) {
+        const engine::Vec3 f = transform().forward();
+        const float yaw = glm::degrees(std::atan2(f.x, f.z));
+        horizontal += engine::wrapDegrees(yaw - horizontal + 180) - 180;
+        vertical = std::clamp(-glm::degrees(std::asin(std::clamp(f.y, -1.0f, 1.0f))), -clampValue, clampValue);
+    }
+    lookHeld = hold;
+}
+
 void PlayerCamController::applyLook() {
-    // Only the pitch is the camera's own: its yaw comes from the body it hangs on.
-    const float yaw = transform().eulerAngles().y;
-    transform().setEulerAngles({vertical, yaw, 0});
-    if (auto* body = playerBody.get()) body->transform().setEulerAngles({0, horizontal, 0});
+    auto* body = playerBody.get();
+    if (!body) {
+        // Without a body only the pitch is the camera's own.
+        transform().setEulerAngles({vertical, transform().eulerAngles().y, 0});
+        return;
+    }
+    // The camera faces the body's way: a yaw a scripted scene gave it alone
+    // must not stay on as an offset between the view and the look angles.
+    body->transform().setEulerAngles({0, horizontal, 0});
+    transform().setEulerAngles({vertical, horizontal, 0});
 }
 
 void PlayerCamController::fixedUpdate() {
