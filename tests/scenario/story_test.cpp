@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/support/sim_run.hpp"
+
+namespace {
+
+using testing_support::SimRun;
+using testing_support::TempDir;
+using Facts = std::vector<std::string>;
+
+// Game seconds the whole story may take the bot; it needs under three minutes.
+constexpr int kStoryLimitSeconds = 600;
+
+bool has(const Facts& facts, const std::string& line) { return std::find(facts.begin(), facts.end(), line) != facts.end(); }
+
+// What the bot said went wrong, if anything.
+std::string failure(const Facts& facts) {
+    for (const std::string& f : facts)
+        if (f.rfind("bot ", 0) == 0 && f.find("failed") != std::string::npos) return f;
+    return {};
+}
+
+TEST(Story, TheBotPlaysTheWholeChainFromAFreshInstallBackToTheMenu) {
+    TempDir data;
+    SimRun sim(data.path);
+    ASSERT_EQ(sim.run("frames 1\ntap StoryButton\nbot story\n"), 0);
+    for (int s = 0; s < kStoryLimitSeconds; ++s) {
+        sim.driver->runFrames(60);
+        const Facts facts = sim.facts();
+        if (has(facts, "bot story finished") || !failure(facts).empty()) break;
+    }
+    const Facts facts = sim.facts();
+    ASSERT_EQ(failure(facts), "");
+    ASSERT_TRUE(has(facts, "bot story finished")) << "not over in " << kStoryLimitSeconds << " game seconds";
+
+    Facts events = sim.factsStartingWith("event ");
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front(), "event Main_menu_start_story");
+    events.erase(events.begin());
+    // The panel may be tried before the crowbar is found, or the crowbar found first.
+    const Facts panelFirst{"event Story_started",
+                           "event Intro_passed",
+                           "event Flashlight_founded",
+                           "event Electric_shield_no_crowbar",
+                           "event Crowbar_founded",
+                           "event Electric_shield_with_crowbar",
+                           "event Electric_shield_screamer_passed",
+                           "event Safe_cant_open",
+                           "event Book_founded",
+                           "event Safe_opened",
+                           "event Safe_screamer_passed",
+                           "event Another_world_passed",
+                           "event Grisk_dead"};
+    Facts crowbarFirst = panelFirst;
+    crowbarFirst.erase(crowbarFirst.begin() + 3);
+    EXPECT_TRUE(events == panelFirst || events == crowbarFirst) << ::testing::PrintToString(events);
+
+    // The ending hands the player back to the main menu.
+    const Facts scenes = sim.factsStartingWith("scene ");
+    EXPECT_EQ(scenes, (Facts{"scene 0", "scene 1", "scene 0"}));
+    const auto lastEvent = std::find(facts.begin(), facts.end(), "event Grisk_dead");
+    EXPECT_NE(std::find(lastEvent, facts.end(), "scene 0"), facts.end());
+    EXPECT_EQ(sim.driver->engine().scene().buildIndex(), 0);
+}
+
+}  // namespace
