@@ -36,6 +36,7 @@
 #include "game/story/govno_item.hpp"
 #include "game/story/grisk_anim_last_scene.hpp"
 #include "game/story/intro.hpp"
+#include "game/story/note.hpp"
 #include "game/story/open_doors.hpp"
 #include "game/story/receipt.hpp"
 #include "game/story/rolling_open_door.hpp"
@@ -213,6 +214,8 @@ struct StoryUi {
     GameObject* receiptButton = nullptr;
     GameObject* bookCanvas = nullptr;
     engine::Button* bookImage = nullptr;
+    GameObject* noteCanvas = nullptr;
+    engine::Button* noteImage = nullptr;
     GameObject* receiptImage = nullptr;
     std::array<engine::Text*, 5> receiptLines{};
 };
@@ -265,6 +268,18 @@ StoryUi buildStoryUi(StoryPlayer& p) {
         .raycastTarget = false;
     ui.bookImage->gameObject().setActive(false);
     ui.bookCanvas->setActive(false);
+
+    // A note pinned in the hall, read the same way on a canvas of its own.
+    ui.noteCanvas = &stretched(canvas, "NoteCanvas");
+    ui.noteCanvas->addComponent<engine::Image>().color = {0, 0, 0, 0.6f};
+    ui.noteImage = &button(*ui.noteCanvas, "NoteImage", {{0.5f, 0.5f}, {0, 0}, {700, 820}}, "", nullptr);
+    ui.noteImage->gameObject().getComponent<engine::Image>()->color = {0.86f, 0.84f, 0.77f, 1};
+    label(ui.noteImage->gameObject(), "Lines", {{0.5f, 0.5f}, {0, 0}, {580, 700}},
+          "Don't leave the lights off.\n\nIt comes closer\nin the dark.", 52, engine::Text::Alignment::MiddleCenter,
+          {0.15f, 0.12f, 0.1f, 1})
+        .raycastTarget = false;
+    ui.noteImage->gameObject().setActive(false);
+    ui.noteCanvas->setActive(false);
 
     // The receipt: five lines the circles need, opened from its button.
     engine::Button& receipt = button(canvas, "ReceiptImage", {{0.5f, 0.5f}, {0, 0}, {760, 900}}, "", nullptr);
@@ -390,6 +405,14 @@ HouseProps wireHouseProps(engine::Scene& s, StoryPlayer& p, StoryUi& ui, const B
         c.btn = *ui.action;
         c.btnCanvas = *ui.bookCanvas;
         c.bookImage = *ui.bookImage;
+        c.joysticks = *ui.joysticks;
+    }
+    if (GameObject* o = built.find("Note")) {
+        auto& c = o->addComponent<game::Note>();
+        c.player = body;
+        c.btn = *ui.action;
+        c.btnCanvas = *ui.noteCanvas;
+        c.bookImage = *ui.noteImage;
         c.joysticks = *ui.joysticks;
     }
     if (GameObject* o = built.find("Safe")) {

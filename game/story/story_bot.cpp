@@ -52,6 +52,8 @@ std::vector<StoryBot::Step> StoryBot::route() {
     r.push_back({Kind::Door, "BathroomDoor", {}});
     take(r, "Flashlight");
     r.push_back({Kind::Door, "HallDoor", {}});
+    take(r, "Note");  // pinned in the hall, read on the way
+    r.push_back({Kind::Press, "NoteImage", {}});
     take(r, "Panel");  // stuck without the crowbar
     r.push_back({Kind::Door, "KitchenDoor", {}});
     take(r, "Crowbar");

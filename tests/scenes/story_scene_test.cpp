@@ -25,6 +25,7 @@
 #include "game/story/flashlight.hpp"
 #include "game/story/govno.hpp"
 #include "game/story/govno_item.hpp"
+#include "game/story/note.hpp"
 #include "game/story/open_doors.hpp"
 #include "game/story/rolling_open_door.hpp"
 #include "game/story/safe.hpp"
@@ -47,7 +48,7 @@ struct Leg {
     std::vector<const char*> props;
 };
 const Leg kLegs[] = {
-    {"PlayerStart", {"TV", "BathroomDoor", "Flashlight", "HallDoor", "Panel", "KitchenDoor", "Crowbar", "StudyDoor",
+    {"PlayerStart", {"TV", "BathroomDoor", "Flashlight", "HallDoor", "Note", "Panel", "KitchenDoor", "Crowbar", "StudyDoor",
                      "Safe", "Book"}},
     {"ForestLanding", {"ForestTrigger", "Paper", "DoorBack"}},
     {"HouseReturn", {"Candle", "Photo1", "Photo2", "Photo3", "Photo4", "Ginger", "Doll", "Knife", "Circles", "LastDoor"}},
@@ -174,6 +175,11 @@ TEST_F(StoryScene, ThePropsAreWiredToThePlayerAndTheirControls) {
     }
     EXPECT_NE(find("Crowbar")->getComponent<game::Crowbar>(), nullptr);
     EXPECT_NE(find("TV")->getComponent<game::TV>(), nullptr);
+    // The note has a picture of its own: closing it must not leave it over the book.
+    auto* note = find("Note")->getComponent<game::Note>();
+    ASSERT_NE(note, nullptr);
+    EXPECT_NE(note->btnCanvas.get(), find("BookCanvas"));
+    EXPECT_NE(note->bookImage.get(), nullptr);
 
     auto* safe = find("Safe")->getComponent<game::Safe>();
     ASSERT_NE(safe, nullptr);
