@@ -51,16 +51,6 @@ void PlayerCamController::lookAt(const engine::Vec3& worldTarget) {
     applyLook();
 }
 
-void PlayerCamController::holdLook(bool hold) {
-    if (lookHeld && !hold && !startChangingFogColor) {
-        const engine::Vec3 f = transform().forward();
-        const float yaw = glm::degrees(std::atan2(f.x, f.z));
-        horizontal += engine::wrapDegrees(yaw - horizontal + 180) - 180;
-        vertical = std::clamp(-glm::degrees(std::asin(std::clamp(f.y, -1.0f, 1.0f))), -clampValue, clampValue);
-    }
-    lookHeld = hold;
-}
-
 void PlayerCamController::applyLook() {
     auto* body = playerBody.get();
     if (!body) {

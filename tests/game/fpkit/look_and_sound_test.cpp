@@ -79,7 +79,7 @@ TEST_F(Look, AYawGivenToTheCameraAloneDoesNotStayAsAnOffset) {
     EXPECT_NEAR(drawnYaw(*cam), 10.0f, 1e-2f);
 }
 
-TEST_F(Look, ALetGoLookGoesOnFromWhereTheScriptedSceneLeftTheCamera) {
+TEST_F(Look, ALetGoLookIsThePlayersOwnAgainWhereverTheScriptedSceneLeftTheCamera) {
     f.frames(2);
     look->holdLook(true);
     look->HandleLookJoystick(dragBy(40, 0));  // taken while held, not applied
@@ -87,13 +87,10 @@ TEST_F(Look, ALetGoLookGoesOnFromWhereTheScriptedSceneLeftTheCamera) {
     f.frames(2);
     EXPECT_NEAR(drawnYaw(*cam), -90.0f, 1e-2f);
     look->holdLook(false);
-    EXPECT_NEAR(look->lookPitch(), 45.0f, 1e-2f);
     f.frames(2);
-    EXPECT_NEAR(drawnYaw(*cam), -90.0f, 1e-2f);
-    EXPECT_NEAR(body->transform().forward().x, -1.0f, 1e-3f);
-    look->HandleLookJoystick(dragBy(20, 0));
-    f.frames(2);
-    EXPECT_NEAR(drawnYaw(*cam), -80.0f, 1e-2f);
+    EXPECT_NEAR(drawnYaw(*cam), 20.0f, 1e-2f);
+    EXPECT_NEAR(cam->transform().forward().y, 0.0f, 1e-4f);
+    EXPECT_NEAR(body->transform().eulerAngles().y, 20.0f, 1e-3f);
 }
 
 TEST_F(Look, TheLookAreaForwardsItsDrags) {
