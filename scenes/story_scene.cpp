@@ -2,6 +2,8 @@
 // player with its flashlight and screen effects, the on-screen controls the
 // chain needs, the cut-scenes and every prop's component wired to them.
 #include <array>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 
 #include "engine/anim/animator.hpp"
@@ -61,6 +63,13 @@ using Clip = std::shared_ptr<const engine::AudioClip>;
 
 // Made by code when first used, so nothing is downloaded.
 Clip sound(const char* name) { return engine::SoundSynth::byName(name); }
+// The first of the names the synth knows: a clip made for the story where
+// there is one, else a near one of the shared set.
+Clip sound(std::initializer_list<const char*> names) {
+    for (const char* name : names)
+        if (engine::SoundSynth::knows(name)) return sound(name);
+    return sound(*std::prev(names.end()));
+}
 
 // Calls a component's handler when the animation event fires; the call is
 // dropped once the component is gone.
@@ -352,7 +361,7 @@ HouseProps wireHouseProps(engine::Scene& s, StoryPlayer& p, StoryUi& ui, const B
         auto& c = tv->addComponent<game::TV>();
         c.tvButton = *ui.tvButton;
         c.player = body;
-        c.tvGlitch = sound("electric_buzz");
+        c.tvGlitch = sound({"tv_glitch", "electric_buzz"});
     }
     if (GameObject* o = built.find("Flashlight")) {
         auto& c = o->addComponent<game::Flashlight>();
@@ -373,7 +382,7 @@ HouseProps wireHouseProps(engine::Scene& s, StoryPlayer& p, StoryUi& ui, const B
     GameObject& aim = s.createObject("GriskHead", &grisk.root->transform());
     aim.transform().setLocalPosition({0, -0.35f, 0});
     GameObject& buzz = s.createObject("ElectroSound", &electric.transform());
-    voice(buzz, sound("electric_buzz"), true, true);
+    voice(buzz, sound({"electric_hum", "electric_buzz"}), true, true);
     GameObject& bang = s.createObject("BangSound", &electric.transform());
     voice(bang, sound("bang"), false, true);
     bang.setActive(false);
@@ -564,7 +573,7 @@ void wireAnotherWorld(engine::Scene& s, const BuiltLevel& built, StoryPlayer& p,
         c.anotherWorld = *world;
         c.noise = noise;
         c.music = *music.getComponent<engine::AudioSource>();
-        c.houseSound = sound("drone");
+        c.houseSound = sound({"house", "drone"});
     }
 }
 
@@ -645,7 +654,7 @@ void buildStory(engine::Scene& s) {
     StoryUi ui = buildStoryUi(p);
 
     GameObject& music = s.createObject("Music");
-    auto& tune = voice(music, sound("drone"), true, true);
+    auto& tune = voice(music, sound({"music", "drone"}), true, true);
     tune.setGroup(engine::AudioGroup::Music);
     tune.setVolume(0.6f);
     music.setActive(false);
