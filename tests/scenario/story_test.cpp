@@ -65,4 +65,16 @@ TEST(Story, TheBotPlaysTheWholeChainFromAFreshInstallBackToTheMenu) {
     EXPECT_EQ(sim.driver->engine().scene().buildIndex(), 0);
 }
 
+// Outside the story the bot finds no house: it says which step failed and
+// why, once, and tries nothing after it.
+TEST(Story, TheBotOutsideTheStoryNamesTheStepItCannotDoAndStops) {
+    TempDir data;
+    SimRun sim(data.path);
+    ASSERT_EQ(sim.run("load 90\nbot story\nwait 5\n"), 0);
+    const Facts facts = sim.facts();
+    EXPECT_EQ(failure(facts), "bot BathroomDoor failed: walk-to BathroomDoor: no such object");
+    const Facts bot = sim.factsStartingWith("bot ");
+    EXPECT_EQ(bot.back(), failure(facts)) << "nothing after the failure";
+}
+
 }  // namespace
