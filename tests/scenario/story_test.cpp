@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/engine.hpp"
 #include "tests/support/sim_run.hpp"
 
 namespace {
@@ -26,11 +27,26 @@ TEST(Story, TheBotPlaysTheWholeChainFromAFreshInstallBackToTheMenu) {
     TempDir data;
     SimRun sim(data.path);
     ASSERT_EQ(sim.run("frames 1\ntap StoryButton\nbot story\n"), 0);
+    // What the player sees on waking in the forest: the screamer's fire
+    // button and black screen are gone, the joysticks back.
+    bool woke = false;
     for (int s = 0; s < kStoryLimitSeconds; ++s) {
         sim.driver->runFrames(60);
         const Facts facts = sim.facts();
+        if (!woke && has(facts, "event Safe_screamer_passed")) {
+            woke = true;
+            engine::Scene& scene = sim.driver->engine().scene();
+            for (const char* name : {"FireButton", "BlackScreen"}) {
+                const engine::GameObject* o = scene.find(name, true);
+                EXPECT_FALSE(o && o->activeInHierarchy()) << name << " still on screen";
+            }
+            const engine::GameObject* joysticks = scene.find("Joysticks", true);
+            ASSERT_NE(joysticks, nullptr);
+            EXPECT_EQ(joysticks->transform().localScale(), engine::Vec3(1));
+        }
         if (has(facts, "bot story finished") || !failure(facts).empty()) break;
     }
+    EXPECT_TRUE(woke);
     const Facts facts = sim.facts();
     ASSERT_EQ(failure(facts), "");
     ASSERT_TRUE(has(facts, "bot story finished")) << "not over in " << kStoryLimitSeconds << " game seconds";
