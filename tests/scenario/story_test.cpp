@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/engine.hpp"
+#include "engine/render/render_list.hpp"
 #include "tests/support/sim_run.hpp"
 
 namespace {
@@ -23,6 +24,19 @@ std::string failure(const Facts& facts) {
     return {};
 }
 
+// The renderer lights a frame with a few lights only, the first made first:
+// the carried flashlight, once on, must be one of them wherever the player is.
+bool flashlightLit(engine::Engine& engine) {
+    const engine::GameObject* beam = engine.scene().find("PlayerFlashlight", true);
+    if (!beam || !beam->activeInHierarchy()) return true;
+    engine::RenderList list;
+    engine::collectRenderList(engine, list);
+    const engine::Vec3 at = beam->transform().position();
+    return std::any_of(list.lights.begin(), list.lights.end(), [&](const engine::LightData& l) {
+        return l.type == engine::Light::Type::Spot && glm::distance(l.position, at) < 1e-3f;
+    });
+}
+
 TEST(Story, TheBotPlaysTheWholeChainFromAFreshInstallBackToTheMenu) {
     TempDir data;
     SimRun sim(data.path);
@@ -30,6 +44,7 @@ TEST(Story, TheBotPlaysTheWholeChainFromAFreshInstallBackToTheMenu) {
     // What the player sees on waking in the forest: the screamer's fire
     // button and black screen are gone, the joysticks back.
     bool woke = false;
+    int darkSeconds = 0;
     for (int s = 0; s < kStoryLimitSeconds; ++s) {
         sim.driver->runFrames(60);
         const Facts facts = sim.facts();
@@ -44,9 +59,11 @@ TEST(Story, TheBotPlaysTheWholeChainFromAFreshInstallBackToTheMenu) {
             ASSERT_NE(joysticks, nullptr);
             EXPECT_EQ(joysticks->transform().localScale(), engine::Vec3(1));
         }
+        if (!flashlightLit(sim.driver->engine())) ++darkSeconds;
         if (has(facts, "bot story finished") || !failure(facts).empty()) break;
     }
     EXPECT_TRUE(woke);
+    EXPECT_EQ(darkSeconds, 0) << "seconds the carried flashlight was on but not among the lights drawn";
     const Facts facts = sim.facts();
     ASSERT_EQ(failure(facts), "");
     ASSERT_TRUE(has(facts, "bot story finished")) << "not over in " << kStoryLimitSeconds << " game seconds";
