@@ -177,8 +177,8 @@ StoryPlayer buildStoryPlayer(engine::Scene& s, const BuiltLevel& built, const Le
     auto& glow = p.glow->addComponent<engine::Light>();
     glow.type = engine::Light::Type::Point;
     glow.color = {0.6f, 0.62f, 0.7f, 1};
-    glow.intensity = 0.22f;
-    glow.range = 3.5f;
+    glow.intensity = 0.4f;
+    glow.range = 5;
     p.glow->setActive(false);
     p.rig.camera->transform().setAsLastSibling();
 
