@@ -9,10 +9,8 @@ namespace scenes {
 void buildMainMenu(engine::Scene& s);
 void buildShop(engine::Scene& s);
 void buildShooter(engine::Scene& s);
+void buildStory(engine::Scene& s);
 void buildSurvival(engine::Scene& s);
-// The story until its mode exists: a title, the pause
-// panel and an ad manager.
-void buildPlaceholderMode(engine::Scene& s, const char* title);
 
 // A small room for tests and the driver: walls, a floor, a prop with reach and
 // an action button, a house trigger, and the first-person player.

@@ -1,4 +1,3 @@
-#include "game/shell/ads_manager.hpp"
 #include "game/shell/pause.hpp"
 #include "scenes/scene_table.hpp"
 #include "scenes/ui_kit.hpp"
@@ -25,17 +24,6 @@ void addPauseControls(engine::Scene& s, GameObject& ui) {
     // Over the pause button too: while it is open the game stays paused under it.
     game::SettingsScreen& settings = addSettingsScreen(s, ui);
     settingsButton.onClick.addListener(call(settings, &game::SettingsScreen::open));
-}
-
-void buildPlaceholderMode(engine::Scene& s, const char* title) {
-    s.createObject("AdsManager").addComponent<game::AdsManager>();
-    GameObject& ui = canvas(s, "Canvas");
-    image(ui, "Backdrop", {{0.5f, 0.5f}, {0, 0}, {1920, 1080}}, {0.02f, 0.02f, 0.03f, 1}).raycastTarget = false;
-    label(ui, "Title", {{0.5f, 0.45f}, {0, 0}, {1400, 160}}, title, 110, engine::Text::Alignment::MiddleCenter,
-          colors::kBlood);
-    label(ui, "Note", {{0.5f, 0.58f}, {0, 0}, {1400, 80}}, "the house is still being built", 40,
-          engine::Text::Alignment::MiddleCenter, colors::kDim);
-    addPauseControls(s, ui);
 }
 
 }  // namespace scenes
