@@ -1,0 +1,36 @@
+// A steady frame of the shooter allocates nothing: at wave 30 with the Grisks
+// around the player and the machine gun firing, the heap is left alone, so a
+// phone's allocator never stalls a frame and a long game does not fragment it.
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.hpp"
+#include "game/shooter/grisk_spawner.hpp"
+#include "game/shooter/shooter_player.hpp"
+#include "game/shooter/weapon.hpp"
+#include "game/shooter/weapon_reload_manager.hpp"
+#include "tests/support/allocation_counter.hpp"
+#include "tests/support/sim_run.hpp"
+
+namespace {
+
+TEST(SteadyFrame, TheShooterAtWaveThirtyAllocatesNothingOnceWarm) {
+    testing_support::TempDir dir;
+    testing_support::SimRun sim(dir.path);
+    ASSERT_EQ(sim.run("set-pref pref_current_weapon int 4\nload 3\n"), 0);
+    game::GriskSpawner::get()->currentWave = 30;
+    ASSERT_EQ(sim.run("wait 6.1\ndown FireButton\n"), 0);
+    game::ShooterPlayer::get()->healthCount = 1'000'000'000;
+    game::Weapon::get()->weaponReloadManager->allBulletsCount = 1'000'000;
+    // Long enough for the wave to reach the player and every pool to fill.
+    sim.driver->runFrames(20 * 60);
+
+    uint64_t allocations = 0;
+    {
+        testing_support::AllocationCounter counter;
+        sim.driver->runFrames(std::getenv("GRISK_ALLOC_FRAMES") ? std::atoi(std::getenv("GRISK_ALLOC_FRAMES")) : 600);
+        allocations = counter.count();
+    }
+    EXPECT_EQ(allocations, 0u) << "allocations in 600 steady frames";
+}
+
+}  // namespace
