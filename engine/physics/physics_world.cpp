@@ -339,20 +339,20 @@ void detach(WorldState& s, ColliderRecord& r) {
 
 // The objects whose components hear about a collider: its own and, when it
 // moves with a body elsewhere in the hierarchy, the body's.
-std::vector<GameObject*> listenersOf(const Collider& c) {
-    std::vector<GameObject*> out{&c.gameObject()};
-    if (Rigidbody* rb = c.attachedRigidbody(); rb && &rb->gameObject() != &c.gameObject())
-        out.push_back(&rb->gameObject());
-    return out;
-}
-
 template <class Hook>
 void tell(const Collider& c, Hook hook) {
-    for (GameObject* o : listenersOf(c))
-        // A snapshot, as a hook may add components; destroying is deferred
-        // to the end of the frame, so the pointers hold for the whole step.
-        for (Component* comp : o->getComponents<Component>())
-            if (comp->isActiveAndEnabled()) hook(*comp);
+    GameObject* listeners[2] = {&c.gameObject(), nullptr};
+    if (Rigidbody* rb = c.attachedRigidbody(); rb && &rb->gameObject() != &c.gameObject())
+        listeners[1] = &rb->gameObject();
+    for (GameObject* o : listeners) {
+        if (!o) continue;
+        // Only the components there when the report began: a hook may add
+        // some (at the end of the list); destroying is deferred to the end of
+        // the frame, so the components hold for the whole step.
+        const size_t count = o->components().size();
+        for (size_t i = 0; i < count && i < o->components().size(); ++i)
+            if (Component* comp = o->components()[i].get(); comp->isActiveAndEnabled()) hook(*comp);
+    }
 }
 
 bool bothInWorld(const ContactTracker::Event& e) { return Access::record(*e.a) && Access::record(*e.b); }
