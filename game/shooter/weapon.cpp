@@ -88,9 +88,13 @@ void Weapon::LaunchBullet(float spread) {
     const engine::Vec3 muzzle = bulletOut ? bulletOut->transform().position() : transform().position();
 
     if (bullet) {
-        engine::GameObject& shot = engine::instantiate(bullet, muzzle, transform().rotation());
+        engine::GameObject& shot = bulletPool.take(bullet, muzzle, transform().rotation());
+        if (auto* b = shot.getComponent<Bullet>()) b->firedBy = *this;
         for (engine::Transform* child : shot.transform().children())
-            if (auto* b = child->gameObject().getComponent<Bullet>()) b->holder = engine::Handle<engine::GameObject>(shot);
+            if (auto* b = child->gameObject().getComponent<Bullet>()) {
+                b->holder = engine::Handle<engine::GameObject>(shot);
+                b->firedBy = *this;
+            }
         const bool pellets = info().type == WeaponType::Heavy && shot.transform().childCount() > 1;
         if (pellets) {
             if (hasHit) shot.transform().lookAt(hit.point);

@@ -12,6 +12,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/tween/sequence.hpp"
 #include "game/shell/singleton_with_get.hpp"
+#include "game/shooter/bullet_pool.hpp"
 #include "game/shooter/weapon_reload_manager.hpp"
 #include "game/shell/weapon_info.hpp"
 
@@ -21,6 +22,8 @@ class Weapon : public SingletonWithGet<Weapon> {
 public:
     WeaponRecord WeaponInfo;
     engine::Template bullet;  // one bullet, or a holder whose children are pellets
+    // The shots this weapon fired that died, kept for its next ones.
+    BulletPool bulletPool;
     engine::Handle<engine::GameObject> bulletOut;  // the muzzle
     engine::RoutineHandle fireRoutine;
     std::unique_ptr<WeaponReloadManager> weaponReloadManager;
