@@ -54,8 +54,13 @@ const std::vector<ContactTracker::Event>& ContactTracker::update(btDispatcher& d
     // A pair counts once per step, from its first contact point in Bullet's order.
     byKey_.resize(candidates_.size());
     for (uint32_t i = 0; i < byKey_.size(); ++i) byKey_[i] = i;
-    std::stable_sort(byKey_.begin(), byKey_.end(),
-                     [this](uint32_t x, uint32_t y) { return candidates_[x].pair.key < candidates_[y].pair.key; });
+    // Ties go by Bullet's order, as a stable sort would keep them; a stable
+    // sort takes a buffer from the heap on every call.
+    std::sort(byKey_.begin(), byKey_.end(), [this](uint32_t x, uint32_t y) {
+        const Key& kx = candidates_[x].pair.key;
+        const Key& ky = candidates_[y].pair.key;
+        return kx < ky || (kx == ky && x < y);
+    });
     nowKeys_.clear();
     for (uint32_t& i : byKey_) {
         const Key& key = candidates_[i].pair.key;

@@ -79,7 +79,10 @@ int32_t Weapon::drawDamage() const {
 
 void Weapon::LaunchBullet(float spread) {
     // The player's vibration setting is the one gate: off, the platform never hears of it.
-    if (auto* v = game::services().vibration; v && SettingsPrefs::Vibration()) v->vibrate({0, info().vibroForce}, -1);
+    if (auto* v = game::services().vibration; v && SettingsPrefs::Vibration()) {
+        vibration_.assign({0, info().vibroForce});
+        v->vibrate(vibration_, -1);
+    }
     if (auto* a = audioSource.get()) a->play();
 
     engine::RaycastHit hit;

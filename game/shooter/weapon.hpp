@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/engine.hpp"
@@ -62,6 +63,9 @@ protected:
 private:
     engine::Routine Fire();
     int32_t drawDamage() const;
+
+    // The pattern of a shot's vibration, kept so a shot makes no list.
+    std::vector<int64_t> vibration_;
 };
 
 }  // namespace game
