@@ -27,6 +27,8 @@ public:
         double time = 0;  // seconds into the clip
     };
 
+    NullAudioBackend();
+
     void play(VoiceId voice, const AudioPlayback& playback) override;
     void update(VoiceId voice, const AudioPlayback& playback) override;
     void stop(VoiceId voice) override;
@@ -51,6 +53,11 @@ private:
     static bool finished(const State& s);
 
     std::unordered_map<VoiceId, State> voices_;
+    // Entries of stopped voices, kept for the next new ones: a voice per
+    // sound source comes and goes with its object.
+    std::vector<std::unordered_map<VoiceId, State>::node_type> spareVoices_;
+    static constexpr size_t kMostSpareVoices = 256;
+    static constexpr size_t kVoicesUpFront = 32;
 };
 
 }  // namespace engine

@@ -84,6 +84,8 @@ private:
     std::vector<Component*> updaters_;
     std::vector<Component*> lateUpdaters_;
     bool needsCompact_ = false;
+    // release's walk of a subtree, kept between releases.
+    std::vector<GameObject*> releasing_;
 };
 
 }  // namespace engine

@@ -46,6 +46,9 @@ struct WorldState {
         // updates them itself; sleeping bodies keep theirs.
         world->setForceUpdateAllAabbs(false);
         placeholder = std::make_unique<btSphereShape>(btScalar(0.05));
+        // Room for the records a busy scene lets go of at once.
+        spareColliders.reserve(256);
+        spareBodies.reserve(256);
     }
 
     std::unique_ptr<btDefaultCollisionConfiguration> config;

@@ -130,7 +130,18 @@ double tween_detail::sanitizeSeconds(float seconds, const char* what) {
 
 // ---- installing ---------------------------------------------------------------------
 
-TweenManager::TweenManager(Engine& engine) : System(SystemKind::Tweens), engine_(&engine) { engine.addSystem(*this); }
+namespace {
+constexpr size_t kMostSpareNodes = 1024;
+constexpr size_t kNodesUpFront = 128;
+}  // namespace
+
+TweenManager::TweenManager(Engine& engine) : System(SystemKind::Tweens), engine_(&engine) {
+    // Records for the tweens of a busy scene, made up front: the first time
+    // more play at once than ever before then takes nothing from the heap.
+    spare_.reserve(kMostSpareNodes);
+    for (size_t i = 0; i < kNodesUpFront; ++i) spare_.push_back(newEntry());
+    engine.addSystem(*this);
+}
 
 TweenManager::~TweenManager() {
     // Only while that engine is alive and still lists this manager: the engine
@@ -169,16 +180,29 @@ Node* TweenManager::live(uint64_t id) const {
     return it == nodes_.end() || it->second->killed ? nullptr : it->second.get();
 }
 
+namespace {
+constexpr size_t kSequenceSteps = 8;
+}  // namespace
+
+TweenManager::Entry TweenManager::newEntry() {
+    // A map entry of its own, so it can be kept for reuse when the tween goes.
+    decltype(nodes_) one;
+    auto node = std::make_unique<Node>();
+    // Records keep the room of their lists when reused: each has room for a
+    // sequence of a few steps from the start, so none grows into it later,
+    // whichever tweens it happens to serve.
+    node->steps.reserve(kSequenceSteps);
+    one.emplace(0, std::move(node));
+    return one.extract(one.begin());
+}
+
 Node& TweenManager::create(bool isSequence) {
     Entry entry;
     if (!spare_.empty()) {
         entry = std::move(spare_.back());
         spare_.pop_back();
     } else {
-        // A map entry of its own, so it can be kept for reuse when the tween goes.
-        decltype(nodes_) one;
-        one.emplace(0, std::make_unique<Node>());
-        entry = one.extract(one.begin());
+        entry = newEntry();
     }
     Node& ref = *entry.mapped();
     ref.id = g_nextId++;
@@ -201,7 +225,6 @@ void clearForReuse(tween_detail::Node& n) {
     n.steps = std::move(steps);
     n.deferred = std::move(deferred);
 }
-constexpr size_t kMostSpareNodes = 1024;
 }  // namespace
 
 bool TweenManager::controllable(const Node* n, const char* operation) {

@@ -113,6 +113,7 @@ private:
     using Entry = decltype(nodes_)::node_type;
     std::vector<Entry> spare_;
     std::vector<Entry> dying_;
+    Entry newEntry();
     std::vector<uint64_t> ids_;
     std::deque<std::vector<double>> sweepPoints_;  // one list per nesting level of sequences
     size_t sweepDepth_ = 0;

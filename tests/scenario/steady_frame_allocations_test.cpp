@@ -3,6 +3,8 @@
 // phone's allocator never stalls a frame and a long game does not fragment it.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/core/engine.hpp"
 #include "engine/ui/canvas_group.hpp"
 #include "game/shooter/damage_effect.hpp"
@@ -33,6 +35,11 @@ TEST(SteadyFrame, TheShooterAtWaveThirtyAllocatesNothingOnceWarm) {
     game::Weapon::get()->weaponReloadManager->allBulletsCount = 1'000'000;
     // Long enough for the wave to reach the player and every pool to fill.
     sim.driver->runFrames(20 * 60);
+
+    // The driver prints a line per shot into the run's text, whose growth is
+    // the harness's and not the game's: give it room up front.
+    sim.out.str(std::string(1 << 20, ' '));
+    sim.out.seekp(0);
 
     uint64_t allocations = 0;
     {
