@@ -24,32 +24,8 @@ bool NullAudioBackend::finished(const State& s) {
     return positionOf(s) >= s.playback.clip->length() - 1e-9;
 }
 
-NullAudioBackend::NullAudioBackend() {
-    // Entries for the voices of a busy scene, made up front, so the first
-    // time more sources sound at once than before takes nothing from the heap.
-    spareVoices_.reserve(kMostSpareVoices);
-    voices_.reserve(kVoicesUpFront);
-    for (size_t i = 0; i < kVoicesUpFront; ++i) {
-        voices_.emplace(0, State{});
-        spareVoices_.push_back(voices_.extract(0));
-    }
-}
-
 void NullAudioBackend::play(VoiceId voice, const AudioPlayback& playback) {
-    State s{playback, 0.0, clockFor(playback)};
-    if (auto it = voices_.find(voice); it != voices_.end()) {
-        it->second = std::move(s);
-        return;
-    }
-    if (spareVoices_.empty()) {
-        voices_.emplace(voice, std::move(s));
-        return;
-    }
-    auto node = std::move(spareVoices_.back());
-    spareVoices_.pop_back();
-    node.key() = voice;
-    node.mapped() = std::move(s);
-    voices_.insert(std::move(node));
+    voices_[voice] = State{playback, 0.0, clockFor(playback)};
 }
 
 void NullAudioBackend::update(VoiceId voice, const AudioPlayback& playback) {
@@ -64,13 +40,7 @@ void NullAudioBackend::update(VoiceId voice, const AudioPlayback& playback) {
     s.stamp = clockFor(playback);
 }
 
-void NullAudioBackend::stop(VoiceId voice) {
-    auto node = voices_.extract(voice);
-    if (!node) return;
-    // Its clip goes now, not when the entry is next used.
-    node.mapped() = State{};
-    if (spareVoices_.size() < kMostSpareVoices) spareVoices_.push_back(std::move(node));
-}
+void NullAudioBackend::stop(VoiceId voice) { voices_.erase(voice); }
 
 void NullAudioBackend::stopAll() { voices_.clear(); }
 

@@ -10,6 +10,7 @@
 // until stopped. Without an engine the clock stands at 0.
 #pragma once
 
+#include <memory_resource>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -26,8 +27,6 @@ public:
         AudioPlayback playback;
         double time = 0;  // seconds into the clip
     };
-
-    NullAudioBackend();
 
     void play(VoiceId voice, const AudioPlayback& playback) override;
     void update(VoiceId voice, const AudioPlayback& playback) override;
@@ -52,12 +51,11 @@ private:
     static double positionOf(const State& s);
     static bool finished(const State& s);
 
-    std::unordered_map<VoiceId, State> voices_;
-    // Entries of stopped voices, kept for the next new ones: a voice per
-    // sound source comes and goes with its object.
-    std::vector<std::unordered_map<VoiceId, State>::node_type> spareVoices_;
-    static constexpr size_t kMostSpareVoices = 256;
-    static constexpr size_t kVoicesUpFront = 32;
+    // Entries come from a pool that keeps what stopped voices gave back: a
+    // voice per sound source comes and goes with its object, and a steady
+    // game then plays its sounds without the heap.
+    std::pmr::unsynchronized_pool_resource voiceMemory_;
+    std::pmr::unordered_map<VoiceId, State> voices_{&voiceMemory_};
 };
 
 }  // namespace engine
