@@ -177,7 +177,9 @@ void buildWeapons(engine::Scene& s, GameObject& camera, game::ShooterPlayer& pla
                 return holder;
             };
         } else {
-            weapon.bullet = [tracer](engine::Scene& sc) -> GameObject& { return bulletBody(sc, "Bullet", nullptr, *tracer); };
+            weapon.bullet = [tracer](engine::Scene& sc) -> GameObject& {
+                return bulletBody(sc, "Bullet", nullptr, *tracer);
+            };
         }
         w.setActive(false);
         player.weapons.emplace_back(w);

@@ -247,7 +247,8 @@ void Engine::freeObject(GameObject& o) {
     handles.clear();
     handles.push_back(Handle<GameObject>(o));
     for (size_t i = 0; i < handles.size(); ++i)
-        for (Transform* c : handles[i].get()->transform().children()) handles.push_back(Handle<GameObject>(c->gameObject()));
+        for (Transform* c : handles[i].get()->transform().children())
+            handles.push_back(Handle<GameObject>(c->gameObject()));
     for (auto& h : handles)
         if (GameObject* g = h.get())
             for (size_t i = 0; i < g->components_.size(); ++i) {

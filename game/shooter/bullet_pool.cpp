@@ -88,7 +88,8 @@ bool BulletPool::giveBack(engine::GameObject& shot) {
 }
 
 size_t BulletPool::idleCount() const {
-    return static_cast<size_t>(std::count_if(shots_.begin(), shots_.end(), [](const Shot& s) { return s.idle && s.root; }));
+    return static_cast<size_t>(
+        std::count_if(shots_.begin(), shots_.end(), [](const Shot& s) { return s.idle && s.root; }));
 }
 
 }  // namespace game
