@@ -8,6 +8,7 @@ namespace game {
 void Bullet::start() { startRoutine(lifetime(false)); }
 
 void Bullet::Rearm() {
+    retired_ = false;
     damage = 0;
     holder = {};
     firedBy = {};
@@ -27,11 +28,14 @@ void Bullet::DestroyBullet() { remove(); }
 
 namespace {
 
+bool isLive(engine::GameObject& o) {
+    const Bullet* b = o.getComponent<Bullet>();
+    return b && b->isLive() && !b->isRetired() && !o.isDestroying();
+}
+
 bool hasLivePellet(engine::GameObject& holder) {
-    for (engine::Transform* child : holder.transform().children()) {
-        engine::GameObject& o = child->gameObject();
-        if (o.getComponent<Bullet>() && o.activeSelf() && !o.isDestroying()) return true;
-    }
+    for (engine::Transform* child : holder.transform().children())
+        if (isLive(child->gameObject())) return true;
     return false;
 }
 
@@ -40,15 +44,16 @@ bool hasLivePellet(engine::GameObject& holder) {
 void Bullet::remove() {
     engine::GameObject* h = holder.get();
     Weapon* weapon = firedBy.get();
-    if (weapon && !gameObject().isDestroying()) {
-        // Kept for a later shot: switched off now, so it leaves the world
-        // at once and strikes nothing more.
-        if (!h) {
-            if (!weapon->bulletPool.giveBack(gameObject())) engine::destroy(gameObject());
+    // Kept for a later shot when its weapon is there to put it away at the
+    // end of the frame; until then it is in the world as a destroyed one is.
+    if (weapon && weapon->isActiveAndEnabled() && !gameObject().isDestroying()) {
+        if (retired_) return;
+        if (!weapon->bulletPool.retire(gameObject())) {
+            engine::destroy(gameObject());
             return;
         }
-        gameObject().setActive(false);
-        if (!hasLivePellet(*h) && !weapon->bulletPool.giveBack(*h)) engine::destroy(*h);
+        retired_ = true;
+        if (h && !hasLivePellet(*h) && !weapon->bulletPool.retire(*h)) engine::destroy(*h);
         return;
     }
     engine::destroy(gameObject());

@@ -31,10 +31,16 @@ public:
     // A kept bullet fired again: as a new one, no damage and no weapon yet,
     // and its lifetime begins when a new bullet's would, at the next frame.
     void Rearm();
+    // Struck or out of time, and waiting for its weapon to put it away.
+    bool isRetired() const { return retired_; }
 
 private:
     engine::Routine lifetime(bool fromNextFrame);
     void remove();
+
+    // Removed this frame and waiting to be put away, as a destroyed bullet
+    // waits for the end of the frame.
+    bool retired_ = false;
 };
 
 }  // namespace game

@@ -74,17 +74,31 @@ void BulletPool::reset(Shot& s, const engine::Vec3& position, const engine::Quat
     });
 }
 
-bool BulletPool::giveBack(engine::GameObject& shot) {
+BulletPool::Shot* BulletPool::shotOf(const engine::GameObject& root) {
     for (Shot& s : shots_)
-        if (s.root.get() == &shot) {
-            if (shot.isDestroying()) return false;
-            if (!s.idle) {
-                s.idle = true;
-                shot.setActive(false);
-            }
-            return true;
-        }
-    return false;
+        if (s.root.get() == &root) return &s;
+    return nullptr;
+}
+
+bool BulletPool::retire(engine::GameObject& object) {
+    if (object.isDestroying()) return false;
+    const engine::Transform* parent = object.transform().parent();
+    const engine::GameObject& root = parent ? parent->gameObject() : object;
+    if (!shotOf(root)) return false;
+    // Room for a busy frame's hits, taken once.
+    if (retired_.capacity() == 0) retired_.reserve(64);
+    retired_.push_back(object);
+    return true;
+}
+
+void BulletPool::putAwayRetired() {
+    for (const auto& h : retired_) {
+        engine::GameObject* o = h.get();
+        if (!o || o->isDestroying()) continue;
+        o->setActive(false);
+        if (Shot* s = shotOf(*o)) s->idle = true;
+    }
+    retired_.clear();
 }
 
 size_t BulletPool::idleCount() const {

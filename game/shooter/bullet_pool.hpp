@@ -16,10 +16,14 @@ public:
     // A shot at this pose, as `make` builds it: one kept from before, laid out
     // and reset as a new one, or a new one when none is idle.
     engine::GameObject& take(const engine::Template& make, const engine::Vec3& position, const engine::Quat& rotation);
-    // Switches the shot off and keeps it for a later take; false, and the
-    // shot left as it is, when this pool did not make it or it is being
-    // destroyed. A shot already back stays back.
-    bool giveBack(engine::GameObject& shot);
+    // Takes a shot, or a pellet of one, out of the game at the end of the
+    // frame, as a destroy would: until then it stays in the world. A shot put
+    // away waits for a later take. False, and nothing done, when the object
+    // is not of a shot this pool made, or it is being destroyed.
+    bool retire(engine::GameObject& object);
+    // Puts away what was retired: switched off, the shots made idle. The
+    // weapon calls it as the last thing of its frame.
+    void putAwayRetired();
     // Shots kept and waiting to be fired again.
     size_t idleCount() const;
 
@@ -41,7 +45,10 @@ private:
 
     void reset(Shot& shot, const engine::Vec3& position, const engine::Quat& rotation);
 
+    Shot* shotOf(const engine::GameObject& root);
+
     std::vector<Shot> shots_;
+    std::vector<engine::Handle<engine::GameObject>> retired_;
 };
 
 }  // namespace game

@@ -40,6 +40,10 @@ void Weapon::fixedUpdate() {
     if (bulletSpread > 0) bulletSpread -= 0.0015f;
 }
 
+void Weapon::lateUpdate() { bulletPool.putAwayRetired(); }
+
+void Weapon::onDisable() { bulletPool.putAwayRetired(); }
+
 void Weapon::StartFire() {
     if (!fireRoutine && !disarmed) fireRoutine = startRoutine(Fire());
 }

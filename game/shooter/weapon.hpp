@@ -38,6 +38,10 @@ public:
 
     void start() override;
     void fixedUpdate() override;
+    // Puts away the bullets that went this frame: the last the frame does
+    // with them, as a destroy is.
+    void lateUpdate() override;
+    void onDisable() override;
 
     void Setup(WeaponRecord weaponInfo);
     float GetBulletSpread() const { return bulletSpread; }
