@@ -1,6 +1,8 @@
 #include "base/log.hpp"
 
+#include <algorithm>
 #include <iostream>
+#include <string_view>
 #include <mutex>
 
 namespace base {
@@ -38,7 +40,20 @@ Sink setSink(Sink sink) {
 }
 
 void writeToStandardError(Level level, const std::string& line) {
-    std::string out = level == Level::Error ? "error: " : "debug: ";
+    // One write per line, so lines of two threads never mix; a line that fits
+    // is put together on the stack, so a game that logs as it plays leaves
+    // the heap alone.
+    const std::string_view prefix = level == Level::Error ? "error: " : "debug: ";
+    char buffer[512];
+    if (prefix.size() + line.size() + 1 <= sizeof buffer) {
+        char* end = std::copy(prefix.begin(), prefix.end(), buffer);
+        end = std::copy(line.begin(), line.end(), end);
+        *end++ = '\n';
+        std::cerr.write(buffer, end - buffer);
+        std::cerr.flush();
+        return;
+    }
+    std::string out(prefix);
     out += line;
     out += '\n';
     std::cerr << out << std::flush;

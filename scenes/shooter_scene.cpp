@@ -56,12 +56,17 @@ engine::MeshRenderer& look(GameObject& o, std::shared_ptr<engine::Mesh> mesh, st
     return r;
 }
 
+// What every bullet of a scene looks like: made once, shared by all of them.
+struct TracerLook {
+    std::shared_ptr<engine::Mesh> mesh = engine::Mesh::sphere();
+    std::shared_ptr<engine::Material> material = scenes::material("tracer", {1.0f, 0.85f, 0.4f, 1});
+};
+
 // One bullet: a small fast body that ignores gravity and is swept so it cannot skip a thin target.
-GameObject& bulletBody(engine::Scene& s, const char* name, engine::Transform* parent) {
+GameObject& bulletBody(engine::Scene& s, const char* name, engine::Transform* parent, const TracerLook& tracer) {
     GameObject& b = s.createObject(name, parent);
     b.tag = game::Bullet::kTag;
-    look(b, engine::Mesh::sphere(), material("tracer", {1.0f, 0.85f, 0.4f, 1})).gameObject().transform()
-        .setLocalScale({0.06f, 0.06f, 0.06f});
+    look(b, tracer.mesh, tracer.material).gameObject().transform().setLocalScale({0.06f, 0.06f, 0.06f});
     auto& body = b.addComponent<engine::Rigidbody>();
     body.setMass(1);
     body.setUseGravity(false);
@@ -173,6 +178,7 @@ void buildWeapons(engine::Scene& s, GameObject& camera, game::ShooterPlayer& pla
     const Vec3 hold = settings.vector("weaponHoldPosition", {0.3f, -0.25f, 0.45f});
     const auto metal = material("gunmetal", {0.12f, 0.12f, 0.13f, 1});
     const Clip shot = sound("shot");
+    const auto tracer = std::make_shared<const TracerLook>();
     for (size_t i = 0; i < 5; ++i) {
         const Vec3 size = settings.vector(std::string("weaponModelSize.") + names[i], {0.08f, 0.12f, 0.5f}, 0.001f);
         GameObject& w = s.createObject(names[i], &camera.transform());
@@ -200,15 +206,18 @@ void buildWeapons(engine::Scene& s, GameObject& camera, game::ShooterPlayer& pla
         weapon.WeaponInfo = records[i];
         weapon.bulletOut = muzzle;
         if (records[i]->type == game::WeaponType::Heavy) {
-            weapon.bullet = [](engine::Scene& sc) -> GameObject& {
+            weapon.bullet = [tracer](engine::Scene& sc) -> GameObject& {
                 GameObject& holder = sc.createObject("PelletHolder");
                 // Pellets fan out a few degrees around the aim.
                 const Vec3 fan[] = {{0, 0, 0}, {-3, 0, 0}, {3, 0, 0}, {0, -3, 0}, {0, 3, 0}, {2, 2, 0}, {-2, -2, 0}};
-                for (const Vec3& e : fan) bulletBody(sc, "Pellet", &holder.transform()).transform().setLocalEulerAngles(e);
+                for (const Vec3& e : fan)
+                    bulletBody(sc, "Pellet", &holder.transform(), *tracer).transform().setLocalEulerAngles(e);
                 return holder;
             };
         } else {
-            weapon.bullet = [](engine::Scene& sc) -> GameObject& { return bulletBody(sc, "Bullet", nullptr); };
+            weapon.bullet = [tracer](engine::Scene& sc) -> GameObject& {
+                return bulletBody(sc, "Bullet", nullptr, *tracer);
+            };
         }
         w.setActive(false);
         player.weapons.emplace_back(w);

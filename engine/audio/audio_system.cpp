@@ -56,9 +56,20 @@ void AudioSystem::removePlayObserver(uint64_t id) {
 }
 
 void AudioSystem::notifyPlayed(const AudioSource& source) {
-    // A copy: an observer may add or remove observers while it is told.
-    const auto observers = playObservers_;
-    for (const auto& [id, observer] : observers) observer(source);
+    // By id, looked up afresh each time: an observer may add or remove
+    // observers while it is told. Ids only grow, so each is told once, and
+    // one added meanwhile waits for the next sound.
+    const uint64_t end = nextObserver_;
+    uint64_t next = 0;
+    while (true) {
+        auto it = std::find_if(playObservers_.begin(), playObservers_.end(),
+                               [next](const auto& entry) { return entry.first >= next; });
+        if (it == playObservers_.end() || it->first >= end) break;
+        next = it->first + 1;
+        // Held by value for the call: removing itself must not free what runs.
+        auto observer = it->second;
+        observer(source);
+    }
 }
 
 void AudioSystem::addSource(AudioSource& s) { sources_.add(s); }

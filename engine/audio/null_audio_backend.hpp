@@ -10,6 +10,7 @@
 // until stopped. Without an engine the clock stands at 0.
 #pragma once
 
+#include <memory_resource>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -54,7 +55,11 @@ private:
     static bool finished(const State& s);
     Voice describe(VoiceId id, const State& s) const;
 
-    std::unordered_map<VoiceId, State> voices_;
+    // Entries come from a pool that keeps what stopped voices gave back: a
+    // voice per sound source comes and goes with its object, and a steady
+    // game then plays its sounds without the heap.
+    std::pmr::unsynchronized_pool_resource voiceMemory_;
+    std::pmr::unordered_map<VoiceId, State> voices_{&voiceMemory_};
 };
 
 }  // namespace engine

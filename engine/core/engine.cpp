@@ -19,6 +19,10 @@ Engine::Engine(std::unique_ptr<Clock> clock, std::unique_ptr<RandomSource> rando
     lastRealtime_ = clock_->realtimeSeconds();
     time_.realtime = lastRealtime_;
     scene_ = std::make_unique<Scene>(*this, -1);
+    // Room for the destroys of a busy frame, so a steady game keeps them off the heap.
+    constexpr size_t kDestroysUpFront = 64;
+    for (auto* queue : {&destroyObjects_, &destroyingObjects_, &freeWalk_}) queue->reserve(kDestroysUpFront);
+    for (auto* queue : {&destroyComponents_, &destroyingComponents_}) queue->reserve(kDestroysUpFront);
 }
 
 Engine::~Engine() {
@@ -208,11 +212,11 @@ void Engine::frame() {
 void Engine::destroy(GameObject& o) {
     if (o.destroying_) return;
     // The whole subtree goes: mark it, so isDestroying() holds for children too.
-    std::vector<GameObject*> subtree{&o};
-    for (size_t i = 0; i < subtree.size(); ++i) {
-        subtree[i]->destroying_ = true;
-        for (Transform* c : subtree[i]->transform().children()) subtree.push_back(&c->gameObject());
-    }
+    const auto mark = [](const auto& self, GameObject& g) -> void {
+        g.destroying_ = true;
+        for (Transform* c : g.transform().children()) self(self, c->gameObject());
+    };
+    mark(mark, o);
     destroyObjects_.push_back(Handle<GameObject>(o));
 }
 
@@ -234,10 +238,17 @@ void Engine::freeComponent(Component& c) {
 }
 
 void Engine::freeObject(GameObject& o) {
-    std::vector<GameObject*> subtree{&o};
-    for (size_t i = 0; i < subtree.size(); ++i)
-        for (Transform* c : subtree[i]->transform().children()) subtree.push_back(&c->gameObject());
-    std::vector<Handle<GameObject>> handles(subtree.begin(), subtree.end());
+    // The subtree by handle, in one list kept between frees so a steady game
+    // frees without the heap; a free from inside a hook of this one takes its own.
+    std::vector<Handle<GameObject>> nested;
+    std::vector<Handle<GameObject>>& handles = freeingObject_ ? nested : freeWalk_;
+    const bool outermost = !freeingObject_;
+    freeingObject_ = true;
+    handles.clear();
+    handles.push_back(Handle<GameObject>(o));
+    for (size_t i = 0; i < handles.size(); ++i)
+        for (Transform* c : handles[i].get()->transform().children())
+            handles.push_back(Handle<GameObject>(c->gameObject()));
     for (auto& h : handles)
         if (GameObject* g = h.get())
             for (size_t i = 0; i < g->components_.size(); ++i) {
@@ -258,20 +269,27 @@ void Engine::freeObject(GameObject& o) {
                 }
                 routines_.stopAllOf(c);
             }
+    handles.clear();
+    if (outermost) freeingObject_ = false;
     scene_->release(o);
 }
 
 void Engine::flushDestroys() {
     // onDestroy may destroy more: keep flushing until nothing is queued.
+    // The batches swap with the queues, so both keep their room between frames.
     while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
-        std::vector<Handle<Component>> comps;
+        std::vector<Handle<Component>>& comps = destroyingComponents_;
+        comps.clear();
         comps.swap(destroyComponents_);
         for (auto& h : comps)
             if (Component* c = h.get()) freeComponent(*c);
-        std::vector<Handle<GameObject>> objs;
+        comps.clear();
+        std::vector<Handle<GameObject>>& objs = destroyingObjects_;
+        objs.clear();
         objs.swap(destroyObjects_);
         for (auto& h : objs)
             if (GameObject* o = h.get()) freeObject(*o);
+        objs.clear();
     }
     scene_->compact();
 }

@@ -195,6 +195,11 @@ private:
     std::vector<Handle<Component>> pendingStarts_;
     std::vector<Handle<GameObject>> destroyObjects_;
     std::vector<Handle<Component>> destroyComponents_;
+    // What flushDestroys and freeObject walk, kept between frames.
+    std::vector<Handle<GameObject>> destroyingObjects_;
+    std::vector<Handle<Component>> destroyingComponents_;
+    std::vector<Handle<GameObject>> freeWalk_;
+    bool freeingObject_ = false;
     uint64_t componentsMade_ = 0;
     int buildDepth_ = 0;
     int pendingLoad_ = -1;

@@ -59,6 +59,23 @@ public:
         return out;
     }
 
+    // Calls f(T&) for each component getComponents<T>() would list, without the list.
+    template <class T, class F>
+    void forEachComponent(F&& f) const {
+        for (auto& c : components_)
+            if (!c->destroying_)
+                if (auto* t = dynamic_cast<T*>(c.get())) f(*t);
+    }
+
+    // Calls f(T&) for each component getComponentsInChildren<T>() would list,
+    // in its order, without the list.
+    template <class T, class F>
+    void forEachComponentInChildren(F&& f, bool includeInactive = false) {
+        if (!includeInactive && !activeInHierarchy_) return;
+        forEachComponent<T>(f);
+        for (Transform* c : transform_.children()) c->gameObject().forEachComponentInChildren<T>(f, includeInactive);
+    }
+
     // Depth first, this object included.
     template <class T>
     T* getComponentInChildren(bool includeInactive = false) {

@@ -6,7 +6,21 @@
 #include "engine/core/debug.hpp"
 #include "engine/core/engine.hpp"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace engine {
+
+namespace {
+#if defined(__SANITIZE_ADDRESS__)
+void poison(void* p, size_t n) { ASAN_POISON_MEMORY_REGION(p, n); }
+void unpoison(void* p, size_t n) { ASAN_UNPOISON_MEMORY_REGION(p, n); }
+#else
+void poison(void*, size_t) {}
+void unpoison(void*, size_t) {}
+#endif
+}  // namespace
 
 void Routine::promise_type::unhandled_exception() {
     try {
@@ -16,6 +30,57 @@ void Routine::promise_type::unhandled_exception() {
     } catch (...) {
         Debug::logError("routine ended by an unknown exception");
     }
+}
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    if (Engine::hasCurrent()) return Engine::current().routines().frames().take(size);
+    return ::operator new(size);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    if (Engine::hasCurrent() && Engine::current().routines().frames().keep(frame, size)) return;
+    ::operator delete(frame);
+}
+
+FrameShelf::~FrameShelf() {
+    for (size_t c = 0; c < kClasses; ++c)
+        for (void* frame : free_[c]) {
+            unpoison(frame, (c + 1) * kGrain);
+            ::operator delete(frame);
+        }
+}
+
+void* FrameShelf::take(std::size_t size) {
+    const size_t c = size == 0 ? 0 : (size - 1) / kGrain;
+    if (c >= kClasses) return ::operator new(size);
+    std::vector<void*>& list = free_[c];
+    if (list.empty()) {
+        // Room for every frame of this class that may come back, taken now so
+        // keeping one never needs the heap.
+        list.reserve(kMostPerClass);
+        return ::operator new((c + 1) * kGrain);
+    }
+    void* frame = list.back();
+    list.pop_back();
+    unpoison(frame, (c + 1) * kGrain);
+    return frame;
+}
+
+bool FrameShelf::keep(void* frame, std::size_t size) noexcept {
+    const size_t c = size == 0 ? 0 : (size - 1) / kGrain;
+    if (c >= kClasses) return false;
+    std::vector<void*>& list = free_[c];
+    if (list.size() >= list.capacity()) return false;
+    // A frame used after it was freed is still caught by the sanitizer.
+    poison(frame, (c + 1) * kGrain);
+    list.push_back(frame);
+    return true;
+}
+
+size_t FrameShelf::kept() const {
+    size_t n = 0;
+    for (const auto& list : free_) n += list.size();
+    return n;
 }
 
 bool WaitAwaitable::await_suspend(Routine::Handle h) const {

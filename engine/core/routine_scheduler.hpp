@@ -1,6 +1,7 @@
 // Runs the routines of the loaded scene. Owned by the engine.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -10,6 +11,33 @@
 namespace engine {
 
 class Component;
+
+// Freed routine frames, kept by size for the next routines. A frame of any
+// size class is an ordinary heap block, so one freed when no engine runs, or
+// one the shelf has no room for, simply goes back to the heap.
+class FrameShelf {
+public:
+    FrameShelf() = default;
+    FrameShelf(const FrameShelf&) = delete;
+    FrameShelf& operator=(const FrameShelf&) = delete;
+    ~FrameShelf();
+
+    void* take(std::size_t size);
+    // False when the frame is not kept (too big, or its class is full): the
+    // caller frees it.
+    bool keep(void* frame, std::size_t size) noexcept;
+    // Frames kept now, of every size.
+    size_t kept() const;
+
+private:
+    // Frames are rounded up to the grain; the biggest kept is kGrain * kClasses.
+    static constexpr size_t kGrain = 64;
+    static constexpr size_t kClasses = 16;
+    // More than a busy scene has waiting at once; the rest go back to the heap.
+    static constexpr size_t kMostPerClass = 512;
+
+    std::vector<void*> free_[kClasses];
+};
 
 class RoutineScheduler {
 public:
@@ -30,6 +58,8 @@ public:
 
     size_t count() const;
 
+    FrameShelf& frames() { return frames_; }
+
 private:
     struct Entry {
         uint64_t id;
@@ -41,6 +71,8 @@ private:
     void finish(Entry& e);
     void compact();
 
+    // Declared first, so it outlives every frame the scheduler still holds.
+    FrameShelf frames_;
     std::vector<Entry> entries_;
     uint64_t nextId_ = 1;
     int resuming_ = 0;

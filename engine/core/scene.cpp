@@ -107,7 +107,8 @@ void Scene::release(GameObject& o) {
         siblings.erase(std::find(siblings.begin(), siblings.end(), &o.transform()));
         o.transform().parent_ = nullptr;
     }
-    std::vector<GameObject*> subtree{&o};
+    std::vector<GameObject*>& subtree = releasing_;
+    subtree.assign(1, &o);
     for (size_t i = 0; i < subtree.size(); ++i)
         for (Transform* c : subtree[i]->transform().children()) subtree.push_back(&c->gameObject());
     for (GameObject* g : subtree)
@@ -116,6 +117,7 @@ void Scene::release(GameObject& o) {
         auto it = std::find_if(objects_.begin(), objects_.end(), [&](auto& p) { return p.get() == g; });
         if (it != objects_.end()) it->reset();
     }
+    subtree.clear();
     needsCompact_ = true;
 }
 

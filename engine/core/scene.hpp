@@ -48,6 +48,15 @@ public:
         return out;
     }
 
+    // Calls f(T&) for each component of type T, as findObjectsOfType lists
+    // them, without making the list.
+    template <class T, class F>
+    void forEachObjectOfType(F&& f, bool includeInactive = false) const {
+        for (Component* c : components_)
+            if (c && (includeInactive || c->gameObject().activeInHierarchy()))
+                if (auto* t = dynamic_cast<T*>(c)) f(*t);
+    }
+
     // Every object, in creation order (destroyed ones are gone after the frame's flush).
     std::vector<GameObject*> objects() const;
     std::vector<GameObject*> rootObjects() const;
@@ -75,6 +84,8 @@ private:
     std::vector<Component*> updaters_;
     std::vector<Component*> lateUpdaters_;
     bool needsCompact_ = false;
+    // release's walk of a subtree, kept between releases.
+    std::vector<GameObject*> releasing_;
 };
 
 }  // namespace engine

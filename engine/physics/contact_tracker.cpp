@@ -16,11 +16,8 @@ Vec3 velocityOf(const ColliderRecord& r) {
 
 }  // namespace
 
-std::vector<ContactTracker::Event> ContactTracker::update(btDispatcher& dispatcher) {
-    std::vector<Event> events;
-    std::vector<Pair> now;
-    std::unordered_set<Key, KeyHash> nowSet;
-
+const std::vector<ContactTracker::Event>& ContactTracker::update(btDispatcher& dispatcher) {
+    candidates_.clear();
     const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -42,11 +39,6 @@ std::vector<ContactTracker::Event> ContactTracker::update(btDispatcher& dispatch
             const bool swap = std::less<const Collider*>()(r1->collider, r0->collider);
             const ColliderRecord* ra = swap ? r1 : r0;
             const ColliderRecord* rb = swap ? r0 : r1;
-            const Key key{ra->collider, rb->collider};
-            if (!nowSet.insert(key).second) continue;
-            now.push_back({key, trigger});
-            if (touchingSet_.count(key)) continue;
-
             Event e{trigger ? Event::Type::TriggerEnter : Event::Type::CollisionEnter, ra->collider, rb->collider};
             // Midway: when they first meet they may already overlap a little.
             e.point = toVec((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f);
@@ -55,26 +47,56 @@ std::vector<ContactTracker::Event> ContactTracker::update(btDispatcher& dispatch
             e.normalTowardsA = swap ? -n : n;
             e.velocityA = velocityOf(*ra);
             e.velocityB = velocityOf(*rb);
-            events.push_back(e);
+            candidates_.push_back({{{ra->collider, rb->collider}, trigger}, e});
         }
     }
+
+    // A pair counts once per step, from its first contact point in Bullet's order.
+    byKey_.resize(candidates_.size());
+    for (uint32_t i = 0; i < byKey_.size(); ++i) byKey_[i] = i;
+    // Ties go by Bullet's order, as a stable sort would keep them; a stable
+    // sort takes a buffer from the heap on every call.
+    std::sort(byKey_.begin(), byKey_.end(), [this](uint32_t x, uint32_t y) {
+        const Key& kx = candidates_[x].pair.key;
+        const Key& ky = candidates_[y].pair.key;
+        return kx < ky || (kx == ky && x < y);
+    });
+    nowKeys_.clear();
+    for (uint32_t& i : byKey_) {
+        const Key& key = candidates_[i].pair.key;
+        if (!nowKeys_.empty() && nowKeys_.back() == key) {
+            i = UINT32_MAX;  // a later point of a pair already counted
+            continue;
+        }
+        nowKeys_.push_back(key);
+    }
+    std::sort(byKey_.begin(), byKey_.end());  // the first points, back in Bullet's order; repeats last
+
+    events_.clear();
+    now_.clear();
+    for (uint32_t i : byKey_) {
+        if (i == UINT32_MAX) break;
+        const Candidate& c = candidates_[i];
+        now_.push_back(c.pair);
+        if (!std::binary_search(touchingKeys_.begin(), touchingKeys_.end(), c.pair.key)) events_.push_back(c.arrival);
+    }
     for (const Pair& p : touching_)
-        if (p.trigger && !nowSet.count(p.key))
-            events.push_back(
+        if (p.trigger && !std::binary_search(nowKeys_.begin(), nowKeys_.end(), p.key))
+            events_.push_back(
                 {Event::Type::TriggerExit, const_cast<Collider*>(p.key.a), const_cast<Collider*>(p.key.b)});
-    touching_ = std::move(now);
-    touchingSet_ = std::move(nowSet);
-    return events;
+    std::swap(touching_, now_);
+    std::swap(touchingKeys_, nowKeys_);
+    return events_;
 }
 
 void ContactTracker::forget(const Collider* c) {
     std::erase_if(touching_, [c](const Pair& p) { return p.key.a == c || p.key.b == c; });
-    std::erase_if(touchingSet_, [c](const Key& k) { return k.a == c || k.b == c; });
+    std::erase_if(touchingKeys_, [c](const Key& k) { return k.a == c || k.b == c; });
 }
 
 void ContactTracker::clear() {
     touching_.clear();
-    touchingSet_.clear();
+    touchingKeys_.clear();
 }
 
 }  // namespace engine::physics_detail

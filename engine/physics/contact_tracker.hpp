@@ -5,7 +5,6 @@
 #pragma once
 
 #include <functional>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/physics/world_records.hpp"
@@ -27,7 +26,8 @@ public:
 
     // Reads every manifold and returns the changes since the last call:
     // arrivals in the order Bullet found them, then departures.
-    std::vector<Event> update(btDispatcher& dispatcher);
+    // The list is the tracker's own and holds until the next call.
+    const std::vector<Event>& update(btDispatcher& dispatcher);
     // A collider left the world: its pairs go without reports.
     void forget(const Collider* c);
     void clear();
@@ -37,20 +37,29 @@ private:
         const Collider* a;
         const Collider* b;
         bool operator==(const Key&) const = default;
-    };
-    struct KeyHash {
-        size_t operator()(const Key& k) const {
-            return std::hash<const void*>()(k.a) * 31u ^ std::hash<const void*>()(k.b);
+        bool operator<(const Key& o) const {
+            const std::less<const Collider*> less;
+            return a != o.a ? less(a, o.a) : less(b, o.b);
         }
     };
     struct Pair {
         Key key;
         bool trigger;
     };
+    struct Candidate {
+        Pair pair;
+        Event arrival;
+    };
     // Pairs touching after the last step, in the order they were found (so
-    // reports come in the same order on every run), and the same as a set.
+    // reports come in the same order on every run), and their keys sorted.
     std::vector<Pair> touching_;
-    std::unordered_set<Key, KeyHash> touchingSet_;
+    std::vector<Key> touchingKeys_;
+    // Kept between steps so a step with contacts needs no heap.
+    std::vector<Candidate> candidates_;
+    std::vector<uint32_t> byKey_;
+    std::vector<Pair> now_;
+    std::vector<Key> nowKeys_;
+    std::vector<Event> events_;
 };
 
 }  // namespace engine::physics_detail

@@ -46,6 +46,9 @@ struct WorldState {
         // updates them itself; sleeping bodies keep theirs.
         world->setForceUpdateAllAabbs(false);
         placeholder = std::make_unique<btSphereShape>(btScalar(0.05));
+        // Room for the records a busy scene lets go of at once.
+        spareColliders.reserve(256);
+        spareBodies.reserve(256);
     }
 
     std::unique_ptr<btDefaultCollisionConfiguration> config;
@@ -59,6 +62,13 @@ struct WorldState {
     std::vector<std::unique_ptr<ColliderRecord>> colliders;
     std::vector<std::unique_ptr<BodyRecord>> bodies;
     ContactTracker contacts;
+    // Records of colliders and bodies that left the world, kept with the room
+    // of their lists for the next ones to come in: a body switched off and on
+    // again (a kept bullet fired once more) costs no heap.
+    std::vector<std::unique_ptr<ColliderRecord>> spareColliders;
+    std::vector<std::unique_ptr<BodyRecord>> spareBodies;
+    // removeBody's list of the colliders it lets go.
+    std::vector<ColliderRecord*> orphans;
     // While a body is being put together (or taken apart) its parts come and
     // go without a rebuild each.
     BodyRecord* assembling = nullptr;
@@ -69,6 +79,34 @@ struct WorldState {
 using namespace physics_detail;
 
 namespace {
+
+// A record off the shelf, as new; a new one when the shelf is empty.
+template <class Record>
+std::unique_ptr<Record> takeSpare(std::vector<std::unique_ptr<Record>>& shelf) {
+    if (shelf.empty()) return std::make_unique<Record>();
+    std::unique_ptr<Record> r = std::move(shelf.back());
+    shelf.pop_back();
+    return r;
+}
+
+void shelve(std::vector<std::unique_ptr<ColliderRecord>>& shelf, std::unique_ptr<ColliderRecord> r) {
+    *r = ColliderRecord();
+    shelf.push_back(std::move(r));
+}
+
+void shelve(std::vector<std::unique_ptr<BodyRecord>>& shelf, std::unique_ptr<BodyRecord> r) {
+    // The body goes before the shape it points at, as when a record is freed.
+    r->body.reset();
+    r->compound.reset();
+    std::vector<ColliderRecord*> parts = std::move(r->parts);
+    std::vector<BodyRecord::PartPose> poses = std::move(r->partPoses);
+    *r = BodyRecord();
+    parts.clear();
+    poses.clear();
+    r->parts = std::move(parts);
+    r->partPoses = std::move(poses);
+    shelf.push_back(std::move(r));
+}
 
 std::string nameOf(const Component& c) { return c.gameObject().path(); }
 
@@ -126,9 +164,13 @@ void wakeBodiesNear(WorldState& s, const btCollisionObject& o) {
 }
 
 BodyRecord* bodyFor(const Collider& c) {
-    for (const Transform* t = &c.transform(); t; t = t->parent())
-        for (Rigidbody* rb : t->gameObject().getComponents<Rigidbody>())
-            if (BodyRecord* r = Access::record(*rb)) return r;
+    for (const Transform* t = &c.transform(); t; t = t->parent()) {
+        BodyRecord* found = nullptr;
+        t->gameObject().forEachComponent<Rigidbody>([&](Rigidbody& rb) {
+            if (!found) found = Access::record(rb);
+        });
+        if (found) return found;
+    }
     return nullptr;
 }
 
@@ -339,20 +381,20 @@ void detach(WorldState& s, ColliderRecord& r) {
 
 // The objects whose components hear about a collider: its own and, when it
 // moves with a body elsewhere in the hierarchy, the body's.
-std::vector<GameObject*> listenersOf(const Collider& c) {
-    std::vector<GameObject*> out{&c.gameObject()};
-    if (Rigidbody* rb = c.attachedRigidbody(); rb && &rb->gameObject() != &c.gameObject())
-        out.push_back(&rb->gameObject());
-    return out;
-}
-
 template <class Hook>
 void tell(const Collider& c, Hook hook) {
-    for (GameObject* o : listenersOf(c))
-        // A snapshot, as a hook may add components; destroying is deferred
-        // to the end of the frame, so the pointers hold for the whole step.
-        for (Component* comp : o->getComponents<Component>())
-            if (comp->isActiveAndEnabled()) hook(*comp);
+    GameObject* listeners[2] = {&c.gameObject(), nullptr};
+    if (Rigidbody* rb = c.attachedRigidbody(); rb && &rb->gameObject() != &c.gameObject())
+        listeners[1] = &rb->gameObject();
+    for (GameObject* o : listeners) {
+        if (!o) continue;
+        // Only the components there when the report began: a hook may add
+        // some (at the end of the list); destroying is deferred to the end of
+        // the frame, so the components hold for the whole step.
+        const size_t count = o->components().size();
+        for (size_t i = 0; i < count && i < o->components().size(); ++i)
+            if (Component* comp = o->components()[i].get(); comp->isActiveAndEnabled()) hook(*comp);
+    }
 }
 
 bool bothInWorld(const ContactTracker::Event& e) { return Access::record(*e.a) && Access::record(*e.b); }
@@ -453,6 +495,8 @@ void PhysicsWorld::onSceneUnload() {
     // Bodies' compounds point at the colliders' shapes: they go first.
     s.bodies.clear();
     s.colliders.clear();
+    s.spareBodies.clear();
+    s.spareColliders.clear();
 }
 
 // ---- colliders and bodies, for the components -----------------------------------------
@@ -460,7 +504,7 @@ void PhysicsWorld::onSceneUnload() {
 void PhysicsWorld::addCollider(Collider& c) {
     if (Access::record(c)) return;
     WorldState& s = *state_;
-    auto rec = std::make_unique<ColliderRecord>();
+    std::unique_ptr<ColliderRecord> rec = takeSpare(s.spareColliders);
     rec->collider = &c;
     rec->character = Access::isCharacter(c);
     rec->index = s.colliders.size();
@@ -479,6 +523,7 @@ void PhysicsWorld::removeCollider(Collider& c) {
     const size_t i = r->index;
     std::swap(s.colliders[i], s.colliders.back());
     s.colliders[i]->index = i;
+    shelve(s.spareColliders, std::move(s.colliders.back()));
     s.colliders.pop_back();
 }
 
@@ -501,7 +546,7 @@ void PhysicsWorld::placeCollider(Collider& c) {
 void PhysicsWorld::addBody(Rigidbody& rb) {
     if (Access::record(rb)) return;
     WorldState& s = *state_;
-    auto rec = std::make_unique<BodyRecord>();
+    std::unique_ptr<BodyRecord> rec = takeSpare(s.spareBodies);
     BodyRecord& r = *rec;
     r.rigidbody = &rb;
     r.index = s.bodies.size();
@@ -516,13 +561,14 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
     // up, now move with this one (that other body is rebuilt without them).
     // A mesh below stays level geometry; attach says so, once.
     s.assembling = &r;
-    for (Collider* c : rb.gameObject().getComponentsInChildren<Collider>())
-        if (ColliderRecord* cr = Access::record(*c); cr && !cr->character && cr->body != &r &&
-                                                     !(Access::staticOnly(*c) && cr->reportedMeshUnderBody) &&
-                                                     bodyFor(*c) == &r) {
+    rb.gameObject().forEachComponentInChildren<Collider>([&](Collider& c) {
+        if (ColliderRecord* cr = Access::record(c); cr && !cr->character && cr->body != &r &&
+                                                    !(Access::staticOnly(c) && cr->reportedMeshUnderBody) &&
+                                                    bodyFor(c) == &r) {
             detach(s, *cr);
             attach(s, *cr);
         }
+    });
     s.assembling = nullptr;
     r.body->setLinearVelocity(toBt(Access::storedVelocity(rb)));
     r.body->setAngularVelocity(toBt(Access::storedAngularVelocity(rb)));
@@ -541,7 +587,8 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
     }
     Access::record(rb) = nullptr;  // so the colliders below no longer find it
 
-    std::vector<ColliderRecord*> orphans = r->parts;
+    std::vector<ColliderRecord*>& orphans = s.orphans;
+    orphans.assign(r->parts.begin(), r->parts.end());
     for (auto& c : s.colliders)
         if (c->body == r && c->object) orphans.push_back(c.get());
     s.assembling = r;  // it is going: no rebuilds of it
@@ -549,10 +596,12 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
     s.assembling = nullptr;
     // They become static geometry, or parts of a body further up.
     for (ColliderRecord* o : orphans) attach(s, *o);
+    orphans.clear();
 
     const size_t i = r->index;
     std::swap(s.bodies[i], s.bodies.back());
     s.bodies[i]->index = i;
+    shelve(s.spareBodies, std::move(s.bodies.back()));
     s.bodies.pop_back();
 }
 

@@ -13,11 +13,11 @@ namespace {
 
 enum class Report { Visible, Invisible };
 
-void deliver(const Handle<GameObject>& target, Report report) {
+void deliver(const Handle<GameObject>& target, Report report, std::vector<Handle<Component>>& receivers) {
     GameObject* o = target.get();
     if (!o || !o->activeInHierarchy() || o->isDestroying()) return;
     // Handles, not pointers: a report may add or destroy components.
-    std::vector<Handle<Component>> receivers;
+    receivers.clear();
     for (auto& c : o->components()) receivers.emplace_back(c.get());
     for (auto& h : receivers) {
         Component* c = h.get();
@@ -75,7 +75,10 @@ void VisibilitySystem::onAfterLateUpdate() {
 
     // Every state first, then the reports, so a report sees a consistent picture.
     // Empty on most frames, so these cost nothing then.
-    std::vector<Handle<GameObject>> lost, found;
+    std::vector<Handle<GameObject>>& lost = lost_;
+    std::vector<Handle<GameObject>>& found = found_;
+    lost.clear();
+    found.clear();
     for (Seen& s : seen_) {
         Renderer* r = s.renderer.get();
         if (r && r->seenStamp_ == stamp) continue;
@@ -91,8 +94,8 @@ void VisibilitySystem::onAfterLateUpdate() {
         seen_.push_back({Handle<Renderer>(r), Handle<GameObject>(&r->gameObject())});
     }
 
-    for (auto& o : lost) deliver(o, Report::Invisible);
-    for (auto& o : found) deliver(o, Report::Visible);
+    for (auto& o : lost) deliver(o, Report::Invisible, receivers_);
+    for (auto& o : found) deliver(o, Report::Visible, receivers_);
 }
 
 void VisibilitySystem::onSceneUnload() {

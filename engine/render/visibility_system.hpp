@@ -65,6 +65,8 @@ private:
     // Kept between frames so a steady frame allocates nothing.
     std::vector<Frustum> frustums_;
     std::vector<Renderer*> now_;
+    std::vector<Handle<GameObject>> lost_, found_;
+    std::vector<Handle<Component>> receivers_;
     uint64_t stamp_ = 0;
 };
 

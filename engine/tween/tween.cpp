@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "engine/core/debug.hpp"
 #include "engine/tween/tween_manager.hpp"
@@ -37,9 +38,48 @@ Quat interpolate(const Quat& a, const Quat& b, float f) {
     return glm::normalize(glm::slerp(a, b, f));
 }
 
+// Freed blocks of one size kept for reuse, so the tweens of a steady game
+// (a recoil per shot, a fade per hit) stop reaching the heap.
+class BlockShelf {
+public:
+    explicit BlockShelf(size_t size) : size_(size) {}
+    ~BlockShelf() {
+        for (void* p : blocks_) ::operator delete(p);
+    }
+    void* take() {
+        if (blocks_.empty()) return ::operator new(size_);
+        void* p = blocks_.back();
+        blocks_.pop_back();
+        return p;
+    }
+    void give(void* p) {
+        if (blocks_.size() < kMostKept) {
+            blocks_.push_back(p);
+        } else {
+            ::operator delete(p);
+        }
+    }
+
+private:
+    static constexpr size_t kMostKept = 256;
+    size_t size_;
+    std::vector<void*> blocks_;
+};
+
 template <class T>
 class ValueTrack final : public TweenTrack {
 public:
+    static void* operator new(size_t size) {
+        return size == sizeof(ValueTrack) ? shelf().take() : ::operator new(size);
+    }
+    static void operator delete(void* p, size_t size) {
+        if (size == sizeof(ValueTrack)) {
+            shelf().give(p);
+        } else {
+            ::operator delete(p);
+        }
+    }
+
     ValueTrack(std::function<T()> getter, std::function<void(const T&)> setter, const T& end, bool hold)
         : getter_(std::move(getter)), setter_(std::move(setter)), end_(end), hold_(hold) {}
 
@@ -54,6 +94,12 @@ private:
     T start_{};
     T end_;
     bool hold_;  // the end value was unusable: keep the timing, leave the value alone
+
+    // Tweens live on the thread of their engine.
+    static BlockShelf& shelf() {
+        thread_local BlockShelf kept(sizeof(ValueTrack));
+        return kept;
+    }
 };
 
 }  // namespace

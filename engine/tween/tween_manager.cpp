@@ -130,7 +130,18 @@ double tween_detail::sanitizeSeconds(float seconds, const char* what) {
 
 // ---- installing ---------------------------------------------------------------------
 
-TweenManager::TweenManager(Engine& engine) : System(SystemKind::Tweens), engine_(&engine) { engine.addSystem(*this); }
+namespace {
+constexpr size_t kMostSpareNodes = 1024;
+constexpr size_t kNodesUpFront = 128;
+}  // namespace
+
+TweenManager::TweenManager(Engine& engine) : System(SystemKind::Tweens), engine_(&engine) {
+    // Records for the tweens of a busy scene, made up front: the first time
+    // more play at once than ever before then takes nothing from the heap.
+    spare_.reserve(kMostSpareNodes);
+    for (size_t i = 0; i < kNodesUpFront; ++i) spare_.push_back(newEntry());
+    engine.addSystem(*this);
+}
 
 TweenManager::~TweenManager() {
     // Only while that engine is alive and still lists this manager: the engine
@@ -169,16 +180,52 @@ Node* TweenManager::live(uint64_t id) const {
     return it == nodes_.end() || it->second->killed ? nullptr : it->second.get();
 }
 
-Node& TweenManager::create(bool isSequence) {
+namespace {
+constexpr size_t kSequenceSteps = 8;
+}  // namespace
+
+TweenManager::Entry TweenManager::newEntry() {
+    // A map entry of its own, so it can be kept for reuse when the tween goes.
+    decltype(nodes_) one;
     auto node = std::make_unique<Node>();
-    node->id = g_nextId++;
-    node->isSequence = isSequence;
-    node->ease = isSequence ? Ease::Linear : kDefaultEase;
-    Node& ref = *node;
-    nodes_.emplace(ref.id, std::move(node));
+    // Records keep the room of their lists when reused: each has room for a
+    // sequence of a few steps from the start, so none grows into it later,
+    // whichever tweens it happens to serve.
+    node->steps.reserve(kSequenceSteps);
+    one.emplace(0, std::move(node));
+    return one.extract(one.begin());
+}
+
+Node& TweenManager::create(bool isSequence) {
+    Entry entry;
+    if (!spare_.empty()) {
+        entry = std::move(spare_.back());
+        spare_.pop_back();
+    } else {
+        entry = newEntry();
+    }
+    Node& ref = *entry.mapped();
+    ref.id = g_nextId++;
+    ref.isSequence = isSequence;
+    ref.ease = isSequence ? Ease::Linear : kDefaultEase;
+    entry.key() = ref.id;
+    nodes_.insert(std::move(entry));
     pending_.push_back(&ref);
     return ref;
 }
+
+namespace {
+// A dropped record made as new, keeping the capacity of its lists.
+void clearForReuse(tween_detail::Node& n) {
+    auto steps = std::move(n.steps);
+    auto deferred = std::move(n.deferred);
+    steps.clear();
+    deferred.clear();
+    n = tween_detail::Node{};
+    n.steps = std::move(steps);
+    n.deferred = std::move(deferred);
+}
+}  // namespace
 
 bool TweenManager::controllable(const Node* n, const char* operation) {
     if (!n) return false;
@@ -368,7 +415,14 @@ bool TweenManager::sweep(Node& seq, double from, double to, bool events, bool lo
     const bool ascending = to >= from;
     const double lo = std::min(from, to);
     const double hi = std::max(from, to);
-    std::vector<double> points;
+    if (sweepPoints_.size() <= sweepDepth_) sweepPoints_.emplace_back();
+    std::vector<double>& points = sweepPoints_[sweepDepth_];
+    points.clear();
+    struct Nesting {
+        size_t& depth;
+        explicit Nesting(size_t& d) : depth(d) { ++depth; }
+        ~Nesting() { --depth; }
+    } nesting(sweepDepth_);
     auto addInner = [&](double t) {
         if (t > lo && t < hi) points.push_back(t);
     };
@@ -573,28 +627,43 @@ void TweenManager::killAll(bool complete) {
     purge();
 }
 
+// The id list a walk fills; a walk started from inside another (by a
+// callback) gets a fresh one.
+std::vector<uint64_t> TweenManager::takeIds() {
+    std::vector<uint64_t> ids = std::move(ids_);
+    ids.clear();
+    return ids;
+}
+
+void TweenManager::giveIds(std::vector<uint64_t> ids) {
+    if (ids.capacity() > ids_.capacity()) ids_ = std::move(ids);
+}
+
 void TweenManager::purge() {
     if (depth_ > 0 || inStage_ || killedSincePurge_ == 0) return;
     killedSincePurge_ = 0;
-    std::vector<std::unique_ptr<Node>> dead;
+    std::vector<Entry> dead = std::move(dying_);
+    dead.clear();
     for (auto it = nodes_.begin(); it != nodes_.end();) {
-        if (it->second->killed) {
-            dead.push_back(std::move(it->second));
-            it = nodes_.erase(it);
-        } else {
-            ++it;
-        }
+        const auto next = std::next(it);
+        if (it->second->killed) dead.push_back(nodes_.extract(it));
+        it = next;
     }
     auto gone = [](Node* n) { return n->killed || n->parent; };
     std::erase_if(roots_, gone);
     std::erase_if(pending_, gone);
-    // `dead` goes last, once nothing names its nodes: destroying a callback's
-    // captures may run code that makes or kills tweens.
+    // The dead are cleared last, once nothing names them: destroying a
+    // callback's captures may run code that makes or kills tweens.
+    for (Entry& e : dead) clearForReuse(*e.mapped());
+    for (Entry& e : dead)
+        if (spare_.size() < kMostSpareNodes) spare_.push_back(std::move(e));
+    dead.clear();
+    if (dead.capacity() > dying_.capacity()) dying_ = std::move(dead);
 }
 
 int TweenManager::killTweensOf(Handle<GameObject> target, bool complete) {
     if (target == Handle<GameObject>()) return 0;
-    std::vector<uint64_t> ids;
+    std::vector<uint64_t> ids = takeIds();
     for (auto& [id, n] : nodes_)
         if (!n->killed && n->bound && n->target == target) ids.push_back(id);
     std::sort(ids.begin(), ids.end());  // in the order they were made
@@ -604,13 +673,14 @@ int TweenManager::killTweensOf(Handle<GameObject> target, bool complete) {
             kill(*n, complete);
             ++killed;
         }
+    giveIds(std::move(ids));
     purge();
     return killed;
 }
 
 int TweenManager::rewindTweensOf(Handle<GameObject> target) {
     if (target == Handle<GameObject>()) return 0;
-    std::vector<uint64_t> ids;
+    std::vector<uint64_t> ids = takeIds();
     for (auto& [id, n] : nodes_)
         if (!n->killed && !n->parent && n->bound && n->target == target) ids.push_back(id);
     std::sort(ids.begin(), ids.end());
@@ -620,6 +690,7 @@ int TweenManager::rewindTweensOf(Handle<GameObject> target) {
             rewind(*n);
             ++rewound;
         }
+    giveIds(std::move(ids));
     return rewound;
 }
 

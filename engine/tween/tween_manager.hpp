@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -94,6 +95,8 @@ private:
     void applyStep(Node& seq, const StepOp& op);
     void flushDeferred(Node& seq);
     void purge();
+    std::vector<uint64_t> takeIds();
+    void giveIds(std::vector<uint64_t> ids);
 
     Engine* engine_;
     std::unordered_map<uint64_t, std::unique_ptr<Node>> nodes_;
@@ -103,6 +106,17 @@ private:
     bool inStage_ = false;
     size_t killedSincePurge_ = 0;
     bool reportedBadDt_ = false;
+
+    // Kept between frames so a steady game makes and drops tweens without
+    // touching the heap: the records of dropped tweens (with their map
+    // entries) wait here to be reused, and the walks keep their lists.
+    using Entry = decltype(nodes_)::node_type;
+    std::vector<Entry> spare_;
+    std::vector<Entry> dying_;
+    Entry newEntry();
+    std::vector<uint64_t> ids_;
+    std::deque<std::vector<double>> sweepPoints_;  // one list per nesting level of sequences
+    size_t sweepDepth_ = 0;
 };
 
 }  // namespace engine

@@ -18,7 +18,7 @@ public:
     // One setting as the screen and the driver name it.
     struct Setting {
         const char* name;     // "look_sensitivity", ...
-        const char* key;      // its preference key
+        std::string key;      // its preference key (a string made once: read on every shot)
         int32_t min;
         int32_t max;
         int32_t def;

@@ -1,5 +1,6 @@
 #include "game/shooter/grisk_spawner.hpp"
 
+#include <charconv>
 #include <string>
 
 #include "engine/core/debug.hpp"
@@ -13,6 +14,16 @@
 #include "game/shooter/shooter_power_ups.hpp"
 
 namespace game {
+
+namespace {
+
+void appendNumber(std::string& out, int32_t n) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    out.append(digits, end);
+}
+
+}  // namespace
 
 // Within this of the player a Grisk steers round the others with full care;
 // farther ones, a few seconds' walk away, steer coarsely, or not at all
@@ -83,8 +94,12 @@ void GriskSpawner::UpdateWaveUi() {
 void GriskSpawner::NotifyGriskDied() {
     --liveGrisksCount;
     UpdateWaveUi();
-    engine::Debug::log("liveGrisksCount " + std::to_string(liveGrisksCount) + "currentWave " +
-                       std::to_string(currentWave));
+    deathLine_.reserve(64);
+    deathLine_.assign("liveGrisksCount ");
+    appendNumber(deathLine_, liveGrisksCount);
+    deathLine_.append("currentWave ");
+    appendNumber(deathLine_, currentWave);
+    engine::Debug::log(deathLine_);
     if (liveGrisksCount != 0) return;
     logEvent("Shooter_wave_" + std::to_string(currentWave));
     const int32_t n = ++currentWave;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/core/engine.hpp"
 #include "engine/ui/canvas_group.hpp"
@@ -46,6 +47,10 @@ protected:
 private:
     static int32_t GetGrisksCountByWave(int32_t wave) { return 2 * wave + 8; }
     void playWaveBreak();
+
+    // The debug line of a death, written into one buffer: Grisks die all
+    // through a wave, and each line would otherwise take a string from the heap.
+    std::string deathLine_;
 };
 
 }  // namespace game

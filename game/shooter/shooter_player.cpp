@@ -58,8 +58,9 @@ void ShooterPlayer::UpdateHealthText() {
     if (auto* t = healthText.get()) t->setText(std::to_string(healthCount));
     if (auto* t = remainingGrisksText.get()) {
         int remaining = 0;
-        for (const ShooterGrisk* g : gameObject().scene().findObjectsOfType<ShooterGrisk>())
-            if (!g->griskDied) ++remaining;
+        gameObject().scene().forEachObjectOfType<ShooterGrisk>([&](const ShooterGrisk& g) {
+            if (!g.griskDied) ++remaining;
+        });
         t->setText(std::to_string(remaining));
     }
     if (auto* t = coinsText.get()) t->setText(std::to_string(gainedCoins));

@@ -40,6 +40,10 @@ void Weapon::fixedUpdate() {
     if (bulletSpread > 0) bulletSpread -= 0.0015f;
 }
 
+void Weapon::lateUpdate() { bulletPool.putAwayRetired(); }
+
+void Weapon::onDisable() { bulletPool.putAwayRetired(); }
+
 void Weapon::StartFire() {
     if (!fireRoutine && !disarmed) fireRoutine = startRoutine(Fire());
 }
@@ -79,7 +83,10 @@ int32_t Weapon::drawDamage() const {
 
 void Weapon::LaunchBullet(float spread) {
     // The player's vibration setting is the one gate: off, the platform never hears of it.
-    if (auto* v = game::services().vibration; v && SettingsPrefs::Vibration()) v->vibrate({0, info().vibroForce}, -1);
+    if (auto* v = game::services().vibration; v && SettingsPrefs::Vibration()) {
+        vibration_.assign({0, info().vibroForce});
+        v->vibrate(vibration_, -1);
+    }
     if (auto* a = audioSource.get()) a->play();
 
     engine::RaycastHit hit;
@@ -88,9 +95,13 @@ void Weapon::LaunchBullet(float spread) {
     const engine::Vec3 muzzle = bulletOut ? bulletOut->transform().position() : transform().position();
 
     if (bullet) {
-        engine::GameObject& shot = engine::instantiate(bullet, muzzle, transform().rotation());
+        engine::GameObject& shot = bulletPool.take(bullet, muzzle, transform().rotation());
+        if (auto* b = shot.getComponent<Bullet>()) b->firedBy = *this;
         for (engine::Transform* child : shot.transform().children())
-            if (auto* b = child->gameObject().getComponent<Bullet>()) b->holder = engine::Handle<engine::GameObject>(shot);
+            if (auto* b = child->gameObject().getComponent<Bullet>()) {
+                b->holder = engine::Handle<engine::GameObject>(shot);
+                b->firedBy = *this;
+            }
         const bool pellets = info().type == WeaponType::Heavy && shot.transform().childCount() > 1;
         if (pellets) {
             if (hasHit) shot.transform().lookAt(hit.point);

@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/tween/sequence.hpp"
 #include "game/shell/singleton_with_get.hpp"
+#include "game/shooter/bullet_pool.hpp"
 #include "game/shooter/weapon_reload_manager.hpp"
 #include "game/shell/weapon_info.hpp"
 
@@ -21,6 +23,8 @@ class Weapon : public SingletonWithGet<Weapon> {
 public:
     WeaponRecord WeaponInfo;
     engine::Template bullet;  // one bullet, or a holder whose children are pellets
+    // The shots this weapon fired that died, kept for its next ones.
+    BulletPool bulletPool;
     engine::Handle<engine::GameObject> bulletOut;  // the muzzle
     engine::RoutineHandle fireRoutine;
     std::unique_ptr<WeaponReloadManager> weaponReloadManager;
@@ -34,6 +38,10 @@ public:
 
     void start() override;
     void fixedUpdate() override;
+    // Puts away the bullets that went this frame: the last the frame does
+    // with them, as a destroy is.
+    void lateUpdate() override;
+    void onDisable() override;
 
     void Setup(WeaponRecord weaponInfo);
     float GetBulletSpread() const { return bulletSpread; }
@@ -59,6 +67,9 @@ protected:
 private:
     engine::Routine Fire();
     int32_t drawDamage() const;
+
+    // The pattern of a shot's vibration, kept so a shot makes no list.
+    std::vector<int64_t> vibration_;
 };
 
 }  // namespace game

@@ -212,6 +212,43 @@ TEST_F(RoutineTest, SceneUnloadEndsEveryRoutine) {
     EXPECT_EQ(f.engine->routines().count(), 0u);
 }
 
+// Holds what each of its routines saw, so a frame reused for another routine
+// shows whether it came back clean.
+class Counter : public Component {
+public:
+    std::vector<int> finals;
+    engine::Routine count(int to) {
+        int n = 0;
+        std::string trail;  // something of the frame's own that must start empty
+        while (n < to) {
+            trail += 'x';
+            ++n;
+            co_await engine::nextFrame();
+        }
+        finals.push_back(static_cast<int>(trail.size()));
+    }
+};
+
+engine::Routine idle() { co_await engine::nextFrame(); }
+
+TEST(RoutineFrames, FramesAreReusedCleanAndOutliveTheEngineSafely) {
+    engine::Routine madeBefore = idle();  // no engine yet: an ordinary heap frame
+    engine::Routine leftOver;
+    {
+        EngineFixture f;
+        Counter* c = nullptr;
+        f.load([&](engine::Scene& s) { c = &s.createObject("C").addComponent<Counter>(); });
+        // One after another, each in a frame the one before left behind.
+        for (int to : {3, 1, 4, 2}) {
+            c->startRoutine(c->count(to));
+            f.frames(6);
+        }
+        EXPECT_EQ(c->finals, (std::vector<int>{3, 1, 4, 2}));
+        EXPECT_GE(f.engine->routines().frames().kept(), 1u);
+        leftOver = idle();  // made from the shelf, freed after the engine has gone
+    }
+}
+
 TEST(RandomTest, InjectedSourceDrivesRangesAndIntRangeExcludesItsTop) {
     EngineFixture f(std::make_unique<engine::SequenceRandomSource>(std::vector<float>{0.0f, 1.0f, 0.5f}));
     EXPECT_EQ(engine::Random::range(0, 10), 0);

@@ -372,3 +372,55 @@ TEST_F(RigidbodyTest, ATransformSetToNaNGoesBackToTheLastPose) {
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+// The world keeps the records of what leaves it for what comes next: a body
+// made after another has gone must behave as if it were the first.
+TEST_F(RigidbodyTest, ABodyMadeAfterAnotherLeftKeepsNothingOfIt) {
+    build([&](engine::Scene& s) {
+        floor(s, -50);
+        Rigidbody& gone = ball(s, "Gone", Vec3(0, 5, 0));
+        gone.setMass(5);
+        gone.setUseGravity(false);
+        gone.setContinuousCollision(true);
+        gone.setDrag(3);
+        object(s, "Part", Vec3(1, 5, 0), &gone.transform()).addComponent<engine::SphereCollider>().setRadius(0.3f);
+        gone.gameObject().addComponent<ReportLog>();
+    });
+    step();
+    Rigidbody& gone = *scene().find("Gone")->getComponent<Rigidbody>();
+    gone.setVelocity(Vec3(5, 0, 0));
+    gone.setAngularVelocity(Vec3(0, 3, 0));
+    frames(10);
+    engine::destroy(gone.gameObject());
+    frame();
+
+    // Made whole before it joins the world, as a template's objects are.
+    engine::GameObject& o = scene().createObject("Next");
+    o.setActive(false);
+    o.transform().setPosition(Vec3(0, 5, 0));
+    o.addComponent<engine::BoxCollider>().setSize(Vec3(2, 2, 2));
+    Rigidbody& next = o.addComponent<Rigidbody>();
+    auto& heard = o.addComponent<ReportLog>();
+    o.setActive(true);
+    for (int i = 0; i < 50; ++i) step();
+    // Free fall of 50 steps from rest, as any new body (the free-fall test).
+    const float g = 9.81f, dt = 0.02f, n = 50;
+    EXPECT_NEAR(next.velocity().x, 0, 1e-5f);
+    EXPECT_NEAR(next.velocity().y, -g * dt * n, 1e-3f);
+    EXPECT_NEAR(glm::length(next.angularVelocity()), 0, 1e-5f);
+    EXPECT_NEAR(next.position().y, 5 - g * dt * dt * n * (n + 1) / 2, 1e-3f);
+    EXPECT_NEAR(next.position().x, 0, 1e-5f);
+    EXPECT_FALSE(next.isKinematic());
+    // Its own box, not the ball or the part before it: a ray from above meets its top.
+    engine::RaycastHit hit;
+    ASSERT_TRUE(engine::Physics::raycast(next.position() + Vec3(0.8f, 10, 0), Vec3(0, -1, 0), hit));
+    EXPECT_NEAR(hit.point.y, next.position().y + 1, 1e-3f);
+    EXPECT_EQ(hit.transform, &o.transform());
+    EXPECT_TRUE(heard.lines.empty());
+}
+
+}  // namespace
+}  // namespace physics_test

@@ -225,6 +225,46 @@ TEST_F(Firing, APelletHolderGoesWithItsLastPellet) {
     }
 }
 
+TEST_F(Firing, AKeptPelletShotIsLaidOutAsANewOneWithEveryPellet) {
+    start(2);  // xm
+    auto& scene = sim->driver->engine().scene();
+    struct Pellet {
+        engine::Vec3 position, euler;
+        bool active;
+    };
+    const auto layout = [](engine::GameObject& holder) {
+        std::vector<Pellet> out;
+        for (engine::Transform* t : holder.transform().children())
+            out.push_back({t->localPosition(), t->localEulerAngles(), t->gameObject().activeSelf()});
+        return out;
+    };
+    weapon().LaunchBullet(0);
+    engine::GameObject* holder = scene.find("PelletHolder");
+    ASSERT_NE(holder, nullptr);
+    const std::vector<Pellet> fresh = layout(*holder);
+    ASSERT_GT(fresh.size(), 1u);
+    // The pellets fly apart; two of them strike something and go first.
+    run("wait 0.3\n");
+    auto pellets = scene.findObjectsOfType<game::Bullet>();
+    ASSERT_EQ(pellets.size(), fresh.size());
+    pellets[0]->DestroyBullet();
+    pellets[1]->DestroyBullet();
+    run("wait 2\n");
+    ASSERT_EQ(scene.find("PelletHolder"), nullptr);
+
+    weapon().LaunchBullet(0);
+    ASSERT_EQ(scene.find("PelletHolder"), holder) << "the kept holder is fired again";
+    const std::vector<Pellet> again = layout(*holder);
+    ASSERT_EQ(again.size(), fresh.size());
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        EXPECT_NEAR(glm::distance(again[i].position, fresh[i].position), 0.0f, 1e-5f) << i;
+        EXPECT_NEAR(glm::distance(again[i].euler, fresh[i].euler), 0.0f, 1e-3f) << i;
+        EXPECT_TRUE(again[i].active) << i;
+    }
+    run("frames 1\n");
+    EXPECT_EQ(scene.findObjectsOfType<game::Bullet>().size(), fresh.size());
+}
+
 TEST_F(Firing, EquippingAnotherRecordDuringAReloadStartsAFreshMagazine) {
     start(3);
     mag().currentBullets = 0;
