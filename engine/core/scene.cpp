@@ -50,8 +50,7 @@ GameObject* Scene::findWithTag(const std::string& tag) const {
 
 std::vector<GameObject*> Scene::findGameObjectsWithTag(const std::string& tag) const {
     std::vector<GameObject*> out;
-    for (auto& o : objects_)
-        if (o && o->activeInHierarchy() && o->tag == tag) out.push_back(o.get());
+    forEachGameObjectWithTag(tag, [&](GameObject& o) { out.push_back(&o); });
     return out;
 }
 

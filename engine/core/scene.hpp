@@ -30,6 +30,10 @@ public:
     GameObject* find(std::string_view nameOrPath, bool includeInactive = false) const;
     GameObject* findWithTag(const std::string& tag) const;
     std::vector<GameObject*> findGameObjectsWithTag(const std::string& tag) const;
+    // Calls f(GameObject&) for each object findGameObjectsWithTag would list,
+    // without making the list.
+    template <class F>
+    void forEachGameObjectWithTag(const std::string& tag, F&& f) const;
 
     template <class T>
     T* findObjectOfType(bool includeInactive = false) const {
@@ -87,5 +91,11 @@ private:
     // release's walk of a subtree, kept between releases.
     std::vector<GameObject*> releasing_;
 };
+
+template <class F>
+void Scene::forEachGameObjectWithTag(const std::string& tag, F&& f) const {
+    for (auto& o : objects_)
+        if (o && o->activeInHierarchy() && o->tag == tag) f(*o);
+}
 
 }  // namespace engine

@@ -16,6 +16,16 @@ Vec3 velocityOf(const ColliderRecord& r) {
 
 }  // namespace
 
+ContactTracker::ContactTracker() {
+    touching_.reserve(kContactsRoom);
+    touchingKeys_.reserve(kContactsRoom);
+    candidates_.reserve(kContactsRoom);
+    byKey_.reserve(kContactsRoom);
+    now_.reserve(kContactsRoom);
+    nowKeys_.reserve(kContactsRoom);
+    events_.reserve(kContactsRoom);
+}
+
 const std::vector<ContactTracker::Event>& ContactTracker::update(btDispatcher& dispatcher) {
     candidates_.clear();
     const int manifolds = dispatcher.getNumManifolds();

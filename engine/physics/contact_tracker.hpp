@@ -13,6 +13,11 @@ namespace engine::physics_detail {
 
 class ContactTracker {
 public:
+    // Room for a crowd's contacts from the start, so the first big pile-up of
+    // a game does not grow the lists in the middle of play.
+    static constexpr size_t kContactsRoom = 1024;
+    ContactTracker();
+
     struct Event {
         enum class Type { TriggerEnter, TriggerExit, CollisionEnter };
         Type type;

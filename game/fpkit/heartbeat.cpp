@@ -34,10 +34,10 @@ float Heartbeat::volumeAt(float distance) const {
 std::optional<float> Heartbeat::nearestThreat() const {
     const engine::Vec3 here = transform().position();
     std::optional<float> best;
-    for (const engine::GameObject* o : gameObject().scene().findGameObjectsWithTag(threatTag)) {
-        const float d = glm::length(o->transform().position() - here);
+    gameObject().scene().forEachGameObjectWithTag(threatTag, [&](const engine::GameObject& o) {
+        const float d = glm::length(o.transform().position() - here);
         if (!best || d < *best) best = d;
-    }
+    });
     return best;
 }
 
