@@ -20,7 +20,9 @@ namespace engine {
 
 // How much of the crowd's steering an agent gets: full sampling of the ways
 // round its neighbours, a coarse one, or none (separation still applies).
-enum class AvoidanceQuality : uint8_t { Full, Reduced, None };
+// Pressed: held up by a crowd standing in its way, it waits where it is
+// (no sampling, no shove) until the way ahead clears.
+enum class AvoidanceQuality : uint8_t { Full, Reduced, None, Pressed };
 
 class NavMeshAgent final : public Component {
 public:
@@ -88,6 +90,8 @@ private:
     Vec3 written_{0, 0, 0};           // the position last written to the transform
     Sent sent_;
     AvoidanceQuality quality_ = AvoidanceQuality::Full;
+    bool far_ = false;              // beyond the policy's near distance: re-plans slowly
+    bool pressed_ = false;          // at the last update, held up by the crowd in its way
     bool seenFromFocus_ = true;     // last line-of-sight look along the mesh
     bool replanPending_ = false;    // replanTarget_ waits for the agent's next re-plan
     Vec3 replanTarget_{0, 0, 0};
