@@ -45,7 +45,9 @@ public:
     bool setDestination(const Vec3& target);
     // Forgets the destination; the agent slows to a halt.
     void resetPath();
-    // Where it is going (on the mesh), once a destination was accepted.
+    // Where it is going (on the mesh), once a destination was accepted. A new
+    // one for an agent already under way is taken up when the crowd has room:
+    // at once for a few agents, over some frames when a horde asks together.
     Vec3 destination() const { return destination_; }
 
     // Walking a path (it is computed and it has not arrived).

@@ -41,6 +41,10 @@ constexpr float kTouchSlack = 0.1f;
 constexpr unsigned char kFullAvoidance = 0;
 constexpr unsigned char kReducedAvoidance = 1;
 static_assert(kReducedAvoidance < DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS);
+// Re-plans sent to the crowd in one frame: every agent's within this many
+// frames, and never fewer than the minimum (so a handful of agents never wait).
+constexpr int kMinReplansPerFrame = 8;
+constexpr size_t kReplanSpreadFrames = 16;
 // How many frames apart a far agent's line of sight to the focus is looked at
 // again (agents take turns, so the looks spread over the frames).
 constexpr uint64_t kSightEveryFrames = 8;
@@ -243,6 +247,7 @@ void NavigationSystem::buildNow() {
         return;
     }
     crowd_.reset(crowd);
+    replansLeft_ = replanBudget();
     // Fine adaptive sampling (7 directions, 3 rings, 3 refinements) and a
     // strong dislike of near collisions: in a crowd of 200 this is what keeps
     // bodies from being squeezed into each other.
@@ -289,6 +294,10 @@ void NavigationSystem::onSceneUnload() {
     scanPending_ = true;
     buildWanted_ = false;
     reportedLateSource_ = false;
+}
+
+int NavigationSystem::replanBudget() const {
+    return std::max(kMinReplansPerFrame, static_cast<int>(agents_.size() / kReplanSpreadFrames));
 }
 
 int NavigationSystem::activeAgentCount() const {
@@ -421,13 +430,19 @@ bool NavigationSystem::request(NavMeshAgent& a, const Vec3& target) {
     dtPolyRef ref = 0;
     float nearest[3];
     mesh_->query().findNearestPoly(&target.x, NavMeshAgent::kDestinationSearch, &mesh_->filter(), &ref, nearest);
-    if (ref && a.far_ && a.hasDestination_ &&
-        crowdTime_ - a.lastPlanned_ < quality.farReplanSeconds) {
-        // A far agent keeps its path a while longer; this target goes out at its next re-plan.
+    // A new target for an agent under way (or standing where it arrived) is a
+    // re-plan; one that has just joined the crowd has no path to keep.
+    const bool replan = ref && a.hasDestination_ &&
+                        (a.arrived_ || crowd_->getAgent(a.crowdIndex_)->targetState != DT_CROWDAGENT_TARGET_NONE);
+    if (replan && ((a.far_ && crowdTime_ - a.lastPlanned_ < quality.farReplanSeconds) || replansLeft_ <= 0)) {
+        // It keeps its path a while longer: a far agent until its next
+        // re-plan, any other until a later frame has room for it. A horde
+        // whose routines all ask in one frame is planned over several.
         a.replanPending_ = true;
         a.replanTarget_ = toVec(nearest);
         return true;
     }
+    if (replan) --replansLeft_;
     a.replanPending_ = false;
     a.lastPlanned_ = crowdTime_;
     if (!ref || !crowd_->requestMoveTarget(a.crowdIndex_, ref, nearest)) {
@@ -529,7 +544,11 @@ void NavigationSystem::onAfterRoutines(double gameDt) {
     const GameObject* focusObject = quality.focus.get();
     const Vec3 focusAt = focusObject ? focusObject->transform().position() : Vec3(0);
     const Vec3* focus = focusObject && finite(focusAt) ? &focusAt : nullptr;
-    for (size_t i = 0; i < agents_.size(); ++i) {
+    // Waiting re-plans go out in this order: starting elsewhere each frame,
+    // none waits behind the same agents for ever.
+    const size_t first = agents_.empty() ? 0 : static_cast<size_t>(crowdFrames_ % agents_.size());
+    for (size_t k = 0; k < agents_.size(); ++k) {
+        const size_t i = (first + k) % agents_.size();
         NavMeshAgent* a = agents_[i].get();
         chooseQuality(*a, focus, i);
         const Vec3 at = a->transform().position();
@@ -546,6 +565,7 @@ void NavigationSystem::onAfterRoutines(double gameDt) {
     crowd_->update(dt, nullptr);
     for (size_t i = 0; i < agents_.size(); ++i)
         if (NavMeshAgent* a = agents_[i].get(); a->crowdIndex_ >= 0) afterUpdate(*a, dt);
+    replansLeft_ = replanBudget();
 }
 
 void NavigationSystem::chooseQuality(NavMeshAgent& a, const Vec3* focus, size_t index) {

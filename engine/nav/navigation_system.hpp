@@ -135,6 +135,7 @@ private:
     bool seesAlongMesh(const Vec3& from, const Vec3& to) const;
     bool joinsArrivedGroup(const NavMeshAgent& a, const dtCrowdAgent& ag);
     bool pressedIntoCrowd(const NavMeshAgent& a, const dtCrowdAgent& ag, const Vec3& moved, float dt) const;
+    int replanBudget() const;
 
     Engine* engine_;
     std::vector<Handle<NavMeshAgent>> agents_;
@@ -149,6 +150,7 @@ private:
     bool reportedBadDt_ = false;
     double crowdTime_ = 0;   // game seconds the crowd has run
     uint64_t crowdFrames_ = 0;
+    int replansLeft_ = 0;  // re-plans the crowd still takes this frame
 };
 
 }  // namespace engine
