@@ -67,7 +67,18 @@ void BM_ShooterFrame(benchmark::State& state) {
         const Crowd before = crowd(scene, playerAt());
 
         bench_support::FrameTimes times(kMeasuredFrames);
-        for (auto _ : state) times.time([&] { sim.runFrames(1); });
+        // Whether the horde still stands round the player while it is timed:
+        // the share of the living near, looked at twice a second.
+        double nearShares = 0;
+        int looks = 0, frame = 0;
+        for (auto _ : state) {
+            times.time([&] { sim.runFrames(1); });
+            if (++frame % 30 == 0) {
+                const Crowd c = crowd(scene, playerAt());
+                nearShares += c.alive > 0 ? static_cast<double>(c.near) / c.alive : 0;
+                ++looks;
+            }
+        }
         times.report(state);
 
         const Crowd after = crowd(scene, playerAt());
@@ -76,6 +87,7 @@ void BM_ShooterFrame(benchmark::State& state) {
         state.counters["grisks_near_before"] = before.near;
         state.counters["grisks_left"] = after.alive;
         state.counters["grisks_near_after"] = after.near;
+        state.counters["near_share_mean"] = looks > 0 ? nearShares / looks : 0;
         state.counters["bullets_alive"] = static_cast<double>(scene.findObjectsOfType<game::Bullet>().size());
         state.counters["objects"] = static_cast<double>(scene.objectCount());
     }

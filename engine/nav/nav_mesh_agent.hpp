@@ -20,7 +20,9 @@ namespace engine {
 
 // How much of the crowd's steering an agent gets: full sampling of the ways
 // round its neighbours, a coarse one, or none (separation still applies).
-enum class AvoidanceQuality : uint8_t { Full, Reduced, None };
+// Pressed: held up by a crowd standing in its way, it waits where it is
+// (no sampling, no shove) until the way ahead clears.
+enum class AvoidanceQuality : uint8_t { Full, Reduced, None, Pressed };
 
 class NavMeshAgent final : public Component {
 public:
@@ -43,7 +45,9 @@ public:
     bool setDestination(const Vec3& target);
     // Forgets the destination; the agent slows to a halt.
     void resetPath();
-    // Where it is going (on the mesh), once a destination was accepted.
+    // Where it is going (on the mesh), once a destination was accepted. A new
+    // one for an agent already under way is taken up when the crowd has room:
+    // at once for a few agents, over some frames when a horde asks together.
     Vec3 destination() const { return destination_; }
 
     // Walking a path (it is computed and it has not arrived).
@@ -88,6 +92,8 @@ private:
     Vec3 written_{0, 0, 0};           // the position last written to the transform
     Sent sent_;
     AvoidanceQuality quality_ = AvoidanceQuality::Full;
+    bool far_ = false;              // beyond the policy's near distance: re-plans slowly
+    bool pressed_ = false;          // at the last update, held up by the crowd in its way
     bool seenFromFocus_ = true;     // last line-of-sight look along the mesh
     bool replanPending_ = false;    // replanTarget_ waits for the agent's next re-plan
     Vec3 replanTarget_{0, 0, 0};

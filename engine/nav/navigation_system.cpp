@@ -41,6 +41,10 @@ constexpr float kTouchSlack = 0.1f;
 constexpr unsigned char kFullAvoidance = 0;
 constexpr unsigned char kReducedAvoidance = 1;
 static_assert(kReducedAvoidance < DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS);
+// Re-plans sent to the crowd in one frame: every agent's within this many
+// frames, and never fewer than the minimum (so a handful of agents never wait).
+constexpr int kMinReplansPerFrame = 8;
+constexpr size_t kReplanSpreadFrames = 16;
 // How many frames apart a far agent's line of sight to the focus is looked at
 // again (agents take turns, so the looks spread over the frames).
 constexpr uint64_t kSightEveryFrames = 8;
@@ -243,6 +247,7 @@ void NavigationSystem::buildNow() {
         return;
     }
     crowd_.reset(crowd);
+    replansLeft_ = replanBudget();
     // Fine adaptive sampling (7 directions, 3 rings, 3 refinements) and a
     // strong dislike of near collisions: in a crowd of 200 this is what keeps
     // bodies from being squeezed into each other.
@@ -289,6 +294,10 @@ void NavigationSystem::onSceneUnload() {
     scanPending_ = true;
     buildWanted_ = false;
     reportedLateSource_ = false;
+}
+
+int NavigationSystem::replanBudget() const {
+    return std::max(kMinReplansPerFrame, static_cast<int>(agents_.size() / kReplanSpreadFrames));
 }
 
 int NavigationSystem::activeAgentCount() const {
@@ -368,8 +377,9 @@ dtCrowdAgentParams NavigationSystem::parametersOf(NavMeshAgent& a) {
     p.radius = s.radius;
     p.height = s.height;
     p.maxAcceleration = s.acceleration;
-    // A stopped agent keeps its corridor; with no speed it just brakes.
-    p.maxSpeed = s.stopped ? 0 : s.speed;
+    // A stopped agent keeps its corridor; with no speed it just brakes. So
+    // does a pressed one: wanting no speed, it leaves the bodies ahead be.
+    p.maxSpeed = s.stopped || s.quality == AvoidanceQuality::Pressed ? 0 : s.speed;
     // Neighbours and walls this near count. Detour takes at most 32 agents
     // from its grid around this range and keeps the 6 nearest: a wider range
     // in a dense crowd can leave a touching neighbour out, and bodies then
@@ -380,7 +390,8 @@ dtCrowdAgentParams NavigationSystem::parametersOf(NavMeshAgent& a) {
     p.updateFlags = kUpdateFlags;
     p.obstacleAvoidanceType = s.quality == AvoidanceQuality::Full ? kFullAvoidance : kReducedAvoidance;
     if (s.quality != AvoidanceQuality::Full) p.updateFlags &= ~DT_CROWD_OPTIMIZE_TOPO;
-    if (s.quality == AvoidanceQuality::None) p.updateFlags &= ~DT_CROWD_OBSTACLE_AVOIDANCE;
+    if (s.quality == AvoidanceQuality::None || s.quality == AvoidanceQuality::Pressed)
+        p.updateFlags &= ~DT_CROWD_OBSTACLE_AVOIDANCE;
     p.userData = &a;  // valid while it is in the crowd: leaving removes it
     return p;
 }
@@ -419,13 +430,19 @@ bool NavigationSystem::request(NavMeshAgent& a, const Vec3& target) {
     dtPolyRef ref = 0;
     float nearest[3];
     mesh_->query().findNearestPoly(&target.x, NavMeshAgent::kDestinationSearch, &mesh_->filter(), &ref, nearest);
-    if (ref && a.quality_ != AvoidanceQuality::Full && a.hasDestination_ &&
-        crowdTime_ - a.lastPlanned_ < quality.farReplanSeconds) {
-        // A far agent keeps its path a while longer; this target goes out at its next re-plan.
+    // A new target for an agent under way (or standing where it arrived) is a
+    // re-plan; one that has just joined the crowd has no path to keep.
+    const bool replan = ref && a.hasDestination_ &&
+                        (a.arrived_ || crowd_->getAgent(a.crowdIndex_)->targetState != DT_CROWDAGENT_TARGET_NONE);
+    if (replan && ((a.far_ && crowdTime_ - a.lastPlanned_ < quality.farReplanSeconds) || replansLeft_ <= 0)) {
+        // It keeps its path a while longer: a far agent until its next
+        // re-plan, any other until a later frame has room for it. A horde
+        // whose routines all ask in one frame is planned over several.
         a.replanPending_ = true;
         a.replanTarget_ = toVec(nearest);
         return true;
     }
+    if (replan) --replansLeft_;
     a.replanPending_ = false;
     a.lastPlanned_ = crowdTime_;
     if (!ref || !crowd_->requestMoveTarget(a.crowdIndex_, ref, nearest)) {
@@ -527,7 +544,11 @@ void NavigationSystem::onAfterRoutines(double gameDt) {
     const GameObject* focusObject = quality.focus.get();
     const Vec3 focusAt = focusObject ? focusObject->transform().position() : Vec3(0);
     const Vec3* focus = focusObject && finite(focusAt) ? &focusAt : nullptr;
-    for (size_t i = 0; i < agents_.size(); ++i) {
+    // Waiting re-plans go out in this order: starting elsewhere each frame,
+    // none waits behind the same agents for ever.
+    const size_t first = agents_.empty() ? 0 : static_cast<size_t>(crowdFrames_ % agents_.size());
+    for (size_t k = 0; k < agents_.size(); ++k) {
+        const size_t i = (first + k) % agents_.size();
         NavMeshAgent* a = agents_[i].get();
         chooseQuality(*a, focus, i);
         const Vec3 at = a->transform().position();
@@ -544,9 +565,11 @@ void NavigationSystem::onAfterRoutines(double gameDt) {
     crowd_->update(dt, nullptr);
     for (size_t i = 0; i < agents_.size(); ++i)
         if (NavMeshAgent* a = agents_[i].get(); a->crowdIndex_ >= 0) afterUpdate(*a, dt);
+    replansLeft_ = replanBudget();
 }
 
 void NavigationSystem::chooseQuality(NavMeshAgent& a, const Vec3* focus, size_t index) {
+    a.far_ = false;
     if (!focus) {
         a.quality_ = AvoidanceQuality::Full;
     } else {
@@ -554,18 +577,19 @@ void NavigationSystem::chooseQuality(NavMeshAgent& a, const Vec3* focus, size_t 
         const float dx = at.x - focus->x, dz = at.z - focus->z;
         const float near = quality.nearDistance;
         if (!(dx * dx + dz * dz > near * near)) {
-            a.quality_ = AvoidanceQuality::Full;
+            a.quality_ = a.pressed_ ? AvoidanceQuality::Pressed : AvoidanceQuality::Full;
             a.seenFromFocus_ = true;
         } else {
             // Fresh when it has just gone far, then in turns.
-            if (a.quality_ == AvoidanceQuality::Full || (crowdFrames_ + index) % kSightEveryFrames == 0)
+            if (a.quality_ == AvoidanceQuality::Full || a.quality_ == AvoidanceQuality::Pressed ||
+                (crowdFrames_ + index) % kSightEveryFrames == 0)
                 a.seenFromFocus_ = seesAlongMesh(*focus, at);
             a.quality_ = a.seenFromFocus_ ? AvoidanceQuality::Reduced : AvoidanceQuality::None;
+            a.far_ = true;
         }
     }
     // Came near (or its re-plan is due) with a target waiting: it heads there now.
-    if (a.replanPending_ && a.crowdIndex_ >= 0 &&
-        (a.quality_ == AvoidanceQuality::Full || crowdTime_ - a.lastPlanned_ >= quality.farReplanSeconds))
+    if (a.replanPending_ && a.crowdIndex_ >= 0 && (!a.far_ || crowdTime_ - a.lastPlanned_ >= quality.farReplanSeconds))
         request(a, a.replanTarget_);
 }
 
@@ -604,12 +628,44 @@ bool NavigationSystem::joinsArrivedGroup(const NavMeshAgent& a, const dtCrowdAge
     return false;
 }
 
+bool NavigationSystem::pressedIntoCrowd(const NavMeshAgent& a, const dtCrowdAgent& ag, const Vec3& moved,
+                                        float dt) const {
+    if (!a.hasDestination_ || a.arrived_ || ag.targetState != DT_CROWDAGENT_TARGET_VALID || ag.ncorners == 0) return false;
+    float wx = ag.cornerVerts[0] - ag.npos[0], wz = ag.cornerVerts[2] - ag.npos[2];
+    const float wl = std::sqrt(wx * wx + wz * wz);
+    if (wl < 1e-4f) return false;
+    wx /= wl;
+    wz /= wl;
+    // The headway it really made: a waiting agent's velocity is its wish, and
+    // bodies pushed apart keep theirs, so only the step itself tells.
+    if (moved.x * wx + moved.z * wz >= kStallSpeed * a.sent_.speed * dt) return false;
+    for (int i = 0; i < ag.nneis; ++i) {
+        const dtCrowdAgent& other = *crowd_->getAgent(ag.neis[i].idx);
+        if (!other.active) continue;
+        const float touching = ag.params.radius + other.params.radius + kTouchSlack;
+        if (ag.neis[i].dist > touching * touching) continue;  // Detour keeps it squared
+        const float tx = other.npos[0] - ag.npos[0], tz = other.npos[2] - ag.npos[2];
+        const float tl = std::sqrt(tx * tx + tz * tz);
+        if (tl < 1e-4f || tx * wx + tz * wz < kInTheWay * tl) continue;
+        // One coming the other way is no crowd to wait behind: both would wait for ever.
+        const bool walking = other.targetState == DT_CROWDAGENT_TARGET_VALID && other.ncorners > 0;
+        const float ox = walking ? other.cornerVerts[0] - other.npos[0] : 0;
+        const float oz = walking ? other.cornerVerts[2] - other.npos[2] : 0;
+        const float ol = std::sqrt(ox * ox + oz * oz);
+        if (ol > 1e-4f && -(ox * tx + oz * tz) >= kInTheWay * ol * tl) continue;
+        return true;
+    }
+    return false;
+}
+
 void NavigationSystem::afterUpdate(NavMeshAgent& a, float dt) {
     const dtCrowdAgent& ag = *crowd_->getAgent(a.crowdIndex_);
     if (!ag.active || ag.state == DT_CROWDAGENT_STATE_INVALID) return;
     Transform& t = a.transform();
+    const Vec3 moved = toVec(ag.npos) - a.written_;
     a.written_ = toVec(ag.npos);
     t.setPosition(a.written_);
+    a.pressed_ = pressedIntoCrowd(a, ag, moved, dt);
 
     // Yaw towards the velocity, at most angularSpeed this frame, about world up
     // so any tilt the object has is kept.
@@ -641,7 +697,9 @@ void NavigationSystem::afterUpdate(NavMeshAgent& a, float dt) {
         const float len = std::sqrt(dx * dx + dz * dz);
         if (len > 1e-4f) towards = (ag.vel[0] * dx + ag.vel[2] * dz) / len;
     }
-    a.stalledFor_ = towards < kStallSpeed * ag.params.maxSpeed ? a.stalledFor_ + dt : 0;
+    // Against its own top speed: a pressed agent asks the crowd for none, yet it is blocked.
+    const float topSpeed = a.sent_.stopped ? 0 : a.sent_.speed;
+    a.stalledFor_ = towards < kStallSpeed * topSpeed ? a.stalledFor_ + dt : 0;
     // The straight line is never longer than the path.
     const float straight = dtVdist(ag.npos, ag.corridor.getTarget());
     bool arrived = false;

@@ -54,10 +54,13 @@ public:
 
     // Spends the crowd's steering where the player can see it. Without a
     // focus every agent gets full quality. Agents within nearDistance of the
-    // focus get full avoidance; farther ones a coarse one if the focus can
-    // see them along the mesh, none if a wall is in between; and farther ones
-    // take a new destination at most every farReplanSeconds (the last one
-    // asked for is kept and sent then).
+    // focus get full avoidance, unless they are pressed: making no headway
+    // while touching an agent in their way that is not coming at them (the
+    // back of a horde round the player), they wait where they stand, neither
+    // sampling nor shoving the bodies in front into the player. Farther ones
+    // get a coarse avoidance if the focus can see them along the mesh, none
+    // if a wall is in between, and take a new destination at most every
+    // farReplanSeconds (the last one asked for is kept and sent then).
     struct QualityPolicy {
         Handle<GameObject> focus;
         float nearDistance = 10.0f;
@@ -131,6 +134,8 @@ private:
     void chooseQuality(NavMeshAgent& a, const Vec3* focus, size_t index);
     bool seesAlongMesh(const Vec3& from, const Vec3& to) const;
     bool joinsArrivedGroup(const NavMeshAgent& a, const dtCrowdAgent& ag);
+    bool pressedIntoCrowd(const NavMeshAgent& a, const dtCrowdAgent& ag, const Vec3& moved, float dt) const;
+    int replanBudget() const;
 
     Engine* engine_;
     std::vector<Handle<NavMeshAgent>> agents_;
@@ -145,6 +150,7 @@ private:
     bool reportedBadDt_ = false;
     double crowdTime_ = 0;   // game seconds the crowd has run
     uint64_t crowdFrames_ = 0;
+    int replansLeft_ = 0;  // re-plans the crowd still takes this frame
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include "engine/core/debug.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/random.hpp"
+#include "engine/core/time.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "game/fpkit/player_cam_controller.hpp"
@@ -56,18 +57,29 @@ void ShooterPlayer::DamagePlayer(int32_t damage) {
 
 void ShooterPlayer::UpdateHealthText() {
     if (auto* t = healthText.get()) t->setText(std::to_string(healthCount));
-    if (auto* t = remainingGrisksText.get()) {
-        int remaining = 0;
-        gameObject().scene().forEachObjectOfType<ShooterGrisk>([&](const ShooterGrisk& g) {
-            if (!g.griskDied) ++remaining;
-        });
-        t->setText(std::to_string(remaining));
-    }
+    if (auto* t = remainingGrisksText.get()) t->setText(std::to_string(remainingGrisks()));
     if (auto* t = coinsText.get()) t->setText(std::to_string(gainedCoins));
     if (auto* t = killsText.get()) t->setText("kills: " + std::to_string(gainedCoins / 10));
 }
 
+int ShooterPlayer::remainingGrisks() {
+    // A horde's bites refresh the counters dozens of times a frame, and a scan
+    // of the scene each time is most of such a frame. The living change only
+    // when one dies (it tells OnGriskKill first) or a new one is made (the
+    // scene has more objects), so within a frame the count holds till then.
+    engine::Scene& scene = gameObject().scene();
+    const Counted now{engine::Time::frameCount(), scene.objectCount(), griskDeaths_};
+    if (now == counted_) return remaining_;
+    remaining_ = 0;
+    scene.forEachObjectOfType<ShooterGrisk>([&](const ShooterGrisk& g) {
+        if (!g.griskDied) ++remaining_;
+    });
+    counted_ = now;
+    return remaining_;
+}
+
 void ShooterPlayer::OnGriskKill() {
+    ++griskDeaths_;
     if (healthCount > 0) gainedCoins += 10;
     UpdateHealthText();
 }

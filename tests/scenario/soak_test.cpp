@@ -76,7 +76,10 @@ TEST(Soak, HeapStaysFlatOverBotGamesWithTheMachineGun) {
     };
     // The machine gun fires the most shots, each one a vibration.
     ASSERT_EQ(run("set-pref pref_current_weapon int 4\n"), 0) << err.str();
-    const std::string game = "load 3\nbot shooter\nwait " + std::to_string(kGameSeconds) + "\nbot off\n";
+    // Each game ends in the menu, so what is measured is what the game left
+    // behind, not the Grisks and effects its last moment happened to hold.
+    const std::string game =
+        "load 3\nbot shooter\nwait " + std::to_string(kGameSeconds) + "\nbot off\nload 0\nwait 0.5\n";
 
     for (int i = 0; i < kWarmUpGames; ++i) ASSERT_EQ(run(game), 0) << err.str();
     const size_t linesBefore = counter.lines;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -509,6 +510,93 @@ TEST_F(NavigationTest, AvoidanceQualityFollowsDistanceAndSightOfTheFocus) {
     EXPECT_LT(flatDistance(far.destination(), {8, 0, 12}), 0.5f);
     seconds(1.6);
     EXPECT_LT(flatDistance(far.destination(), {12, 0, -12}), 0.5f);
+}
+
+}  // namespace
+
+namespace {
+
+// A corridor 1.4 m wide along x, too narrow for two bodies side by side.
+const Box kCorridorNorth{{0, 1, 1.2f}, {12, 2, 1}};
+const Box kCorridorSouth{{0, 1, -1.2f}, {12, 2, 1}};
+
+struct PressedCase {
+    const char* name;
+    bool hasFocus;
+    Vec3 focusAt;
+    engine::AvoidanceQuality behindTheBlocker;
+};
+
+class PressedTest : public NavigationTest, public ::testing::WithParamInterface<PressedCase> {};
+
+// An agent walking into a body that stands in the corridor is held up: near
+// the focus it waits where it is, without shoving the body along, and walks
+// on once the way is clear; without a focus or far from it the rest of the
+// policy decides.
+TEST_P(PressedTest, AnAgentHeldUpByABodyInItsWayWaitsOnlyNearTheFocus) {
+    const PressedCase& c = GetParam();
+    load(nav_test::level(15, {kCorridorNorth, kCorridorSouth}, [](engine::Scene& s) {
+        s.createObject("focus");
+        nav_test::addAgent(s, {2, 0, 0}, "blocker");
+        nav_test::addAgent(s, {-4, 0, 0}, "walker");
+    }));
+    GameObject& focus = *scene().find("focus");
+    focus.transform().setPosition(c.focusAt);
+    if (c.hasFocus) nav->quality.focus = engine::Handle<GameObject>(focus);
+    nav->quality.nearDistance = 10;
+    NavMeshAgent& walker = *scene().find("walker")->getComponent<NavMeshAgent>();
+    GameObject& blocker = *scene().find("blocker");
+    const Vec3 goal{5, 0, 0};
+    frames(1);
+    ASSERT_TRUE(walker.setDestination(goal));
+    seconds(4);
+    EXPECT_EQ(walker.avoidanceQuality(), c.behindTheBlocker) << c.name;
+    EXPECT_LT(walker.transform().position().x, blocker.transform().position().x) << c.name;
+    if (c.behindTheBlocker == engine::AvoidanceQuality::Pressed) {
+        // Waiting, not pushing: the standing body stays where it stood.
+        EXPECT_LT(flatDistance(blocker.transform().position(), {2, 0, 0}), 0.3f);
+        EXPECT_NEAR(walker.velocity().x, 0, 0.2f);
+    }
+
+    engine::destroy(blocker);
+    const int took = runUntil([&] { return flatDistance(walker.transform().position(), goal) < 0.5f; }, 6 * 60);
+    EXPECT_GE(took, 0) << c.name << ": the walker never went on to its goal";
+    EXPECT_NE(walker.avoidanceQuality(), engine::AvoidanceQuality::Pressed) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Focus, PressedTest,
+    ::testing::Values(PressedCase{"no focus", false, {0, 0, 0}, engine::AvoidanceQuality::Full},
+                      PressedCase{"focus near", true, {-2, 0, 4}, engine::AvoidanceQuality::Pressed},
+                      // Beyond the near distance, with the corridor's wall in between.
+                      PressedCase{"focus far", true, {-13, 0, 13}, engine::AvoidanceQuality::None}),
+    [](const auto& param) {
+        std::string n = param.param.name;
+        std::replace(n.begin(), n.end(), ' ', '_');
+        return n;
+    });
+
+// Two agents meeting head-on in the corridor are no crowd for each other:
+// if both waited, neither would ever move again.
+TEST_F(NavigationTest, AgentsMeetingHeadOnNeverWaitForEachOther) {
+    load(nav_test::level(15, {kCorridorNorth, kCorridorSouth}, [](engine::Scene& s) {
+        s.createObject("focus").transform().setPosition({0, 0, 4});
+        nav_test::addAgent(s, {-4, 0, 0}, "east");
+        nav_test::addAgent(s, {4, 0, 0}, "west");
+    }));
+    nav->quality.focus = engine::Handle<GameObject>(*scene().find("focus"));
+    nav->quality.nearDistance = 10;
+    NavMeshAgent& east = *scene().find("east")->getComponent<NavMeshAgent>();
+    NavMeshAgent& west = *scene().find("west")->getComponent<NavMeshAgent>();
+    frames(1);
+    ASSERT_TRUE(east.setDestination({5, 0, 0}));
+    ASSERT_TRUE(west.setDestination({-5, 0, 0}));
+    for (int i = 0; i < 8; ++i) {
+        seconds(0.5);
+        EXPECT_NE(east.avoidanceQuality(), engine::AvoidanceQuality::Pressed) << "after " << (i + 1) * 0.5 << " s";
+        EXPECT_NE(west.avoidanceQuality(), engine::AvoidanceQuality::Pressed) << "after " << (i + 1) * 0.5 << " s";
+    }
+    EXPECT_LT(flatDistance(east.transform().position(), west.transform().position()), 1.5f) << "they never met";
 }
 
 }  // namespace

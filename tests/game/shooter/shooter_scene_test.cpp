@@ -140,6 +140,33 @@ TEST_F(Shooter, BitesComeEveryHalfSecondOfRealTimeButNotBehindThePausePanel) {
     EXPECT_GE(ShooterPlayer::get()->healthCount, 100 - 4 * 20);
 }
 
+// Bites, deaths and a new wave all in one frame: the counter shows the living
+// after each of them, however many bites came before.
+TEST_F(Shooter, TheRemainingCounterFollowsDeathsAndSpawnsWithinOneFrameOfBites) {
+    start();
+    run("wait 6.1\n");
+    auto wave = alive();
+    ASSERT_EQ(wave.size(), 10u);
+    ShooterPlayer& player = *ShooterPlayer::get();
+    player.DamagePlayer(1);
+    EXPECT_EQ(text("RemainingText"), "10");
+    wave[0]->Death();
+    EXPECT_EQ(text("RemainingText"), "9");
+    player.DamagePlayer(1);
+    EXPECT_EQ(text("RemainingText"), "9");
+    wave[1]->Death();
+    wave[2]->Death();
+    player.DamagePlayer(1);
+    EXPECT_EQ(text("RemainingText"), "7");
+    GriskSpawner::get()->SpawnGrisks();  // wave 1 again: ten more
+    player.DamagePlayer(1);
+    EXPECT_EQ(text("RemainingText"), "17");
+    run("frames 1\n");
+    player.DamagePlayer(1);
+    EXPECT_EQ(text("RemainingText"), "17");
+    EXPECT_EQ(text("HealthText"), "95");
+}
+
 TEST_F(Shooter, DeathStoresTheResultsOnceDropsTheWeaponAndShowsTheRetryScreen) {
     start("set-pref pref_coins int 5\nset-pref pref_score int 3\nset-pref pref_max_wave int 1\n");
     run("wait 6.1\n");
