@@ -69,6 +69,26 @@ std::vector<unsigned char> haloAround(const std::vector<unsigned char>& glyphs) 
 
 }  // namespace
 
+std::vector<unsigned char> FontAtlas::nextMipLevel(const std::vector<unsigned char>& level, int size) {
+    const int half = std::max(1, size / 2);
+    std::vector<unsigned char> out(static_cast<size_t>(half) * half);
+    auto at = [&](int x, int y) {
+        return static_cast<float>(level[static_cast<size_t>(std::min(y, size - 1)) * size + std::min(x, size - 1)]);
+    };
+    // Gain about the middle grey: enough to keep a core solid, not so much
+    // that edges lose their anti-aliasing.
+    constexpr float kGain = 1.5f;
+    for (int y = 0; y < half; ++y)
+        for (int x = 0; x < half; ++x) {
+            const float mean = (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1)) / 4;
+            const float sharpened = std::clamp((mean - 127.5f) * kGain + 127.5f, 0.0f, 255.0f);
+            // Never below the plain mean where there is ink: faint edges stay.
+            const float v = mean > 0 ? std::max(sharpened, mean * 0.5f) : 0.0f;
+            out[static_cast<size_t>(y) * half + x] = static_cast<unsigned char>(std::lround(v));
+        }
+    return out;
+}
+
 GlyphQuad FontAtlas::haloOf(const GlyphQuad& g, float pixelSize) {
     const float screen = static_cast<float>(kHaloPixels) * pixelSize / kBakePixels;
     const float atlas = static_cast<float>(kHaloPixels) / static_cast<float>(kAtlasSize);

@@ -38,6 +38,12 @@ public:
     // width and aligned inside it.
     std::vector<GlyphQuad> layout(const std::string& text, float pixelSize, const UiDrawList::Rect& rect,
                                   UiDrawList::Alignment alignment) const;
+    // The next mip level of a square single-channel atlas of side `size`: each
+    // texel the mean of four, then pushed away from grey, so a stroke thinner
+    // than a texel keeps a solid core instead of fading into its background
+    // (what makes small labels read as grey smudges).
+    static std::vector<unsigned char> nextMipLevel(const std::vector<unsigned char>& level, int size);
+
     // The quad of a glyph's halo: the glyph's quad grown by the halo's reach,
     // on screen and in the atlas alike.
     static GlyphQuad haloOf(const GlyphQuad& glyph, float pixelSize);

@@ -37,10 +37,20 @@ GLuint singleChannelTexture(const std::vector<unsigned char>& pixels) {
     glBindTexture(GL_TEXTURE_2D, t);
     // One byte per pixel; rows are not padded to four.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kAtlasSize, FontAtlas::kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
-                 pixels.data());
+    // The mip chain made here rather than by GL, sharpened level by level.
+    std::vector<unsigned char> level = pixels;
+    int size = FontAtlas::kAtlasSize;
+    for (int i = 0;; ++i) {
+        glTexImage2D(GL_TEXTURE_2D, i, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, level.data());
+        if (size == 1) break;
+        level = FontAtlas::nextMipLevel(level, size);
+        size /= 2;
+    }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    setMipmappedClamped();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     return t;
 }
 
