@@ -23,7 +23,8 @@ protected:
             knobRect->anchorMin = knobRect->anchorMax = knobRect->pivot = {0.5f, 0.5f};
             stick.background = ring.getComponent<engine::RectTransform>();
             stick.handle = knobRect;
-            stick.look = ring.addComponent<engine::CanvasGroup>();
+            ring.addComponent<engine::CanvasGroup>();
+            stick.look = ring.getComponent<engine::CanvasGroup>();
             stick.restAlpha = 0.4f;
             joystick = stick;
         });
