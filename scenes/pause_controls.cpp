@@ -20,7 +20,8 @@ void addPauseControls(engine::Scene& s, GameObject& ui) {
 
     // After the panel, so it is drawn over it and takes the touch: the same
     // button closes the panel it opened.
-    button(ui, "PauseButton", {{1, 0}, {-110, 90}, {140, 140}}, "II", call(pause, &game::Pause::changePauseVisible));
+    iconButton(ui, "PauseButton", safe({1, 0}, {-70, 70}, {140, 140}), "pause",
+               call(pause, &game::Pause::changePauseVisible));
     // Over the pause button too: while it is open the game stays paused under it.
     game::SettingsScreen& settings = addSettingsScreen(s, ui);
     settingsButton.onClick.addListener(call(settings, &game::SettingsScreen::open));

@@ -1,12 +1,33 @@
 #include "scenes/player_rig.hpp"
 
 #include "engine/ui/canvas.hpp"
+#include "engine/ui/canvas_group.hpp"
 #include "engine/ui/image.hpp"
 #include "game/fpkit/captions.hpp"
 #include "game/fpkit/look_joystick_handler.hpp"
 #include "scenes/ui_kit.hpp"
 
 namespace scenes {
+
+namespace {
+
+constexpr float kRingSize = 260, kKnobSize = 110;
+// Of the ring's radius: the ring picture's rim lies at 0.45 of its size, the
+// knob picture's edge at 0.47 of its own.
+constexpr float kKnobTravel = (0.45f * kRingSize - 0.47f * kKnobSize) / (0.5f * kRingSize);
+
+// How far in from the safe area's sides the thumbs' controls reach.
+constexpr float kThumbColumn = 500;
+
+// Stretches a touch area over the left or right half of the safe area.
+void halfOfSafeArea(GameObject& o, bool right) {
+    auto* r = o.getComponent<engine::RectTransform>();
+    r->anchorMin = {right ? 0.5f : kSafeInset.x, kSafeInset.y};
+    r->anchorMax = {right ? 1 - kSafeInset.x : 0.5f, 1 - kSafeInset.y};
+    r->sizeDelta = {0, 0};
+}
+
+}  // namespace
 
 PlayerRig buildPlayerRig(engine::Scene& s, const engine::Vec3& position, float walkSpeed) {
     PlayerRig rig;
@@ -28,25 +49,41 @@ PlayerRig buildPlayerRig(engine::Scene& s, const engine::Vec3& position, float w
     rig.look->playerBody = *rig.body;
 
     rig.canvas = &canvas(s, "ControlsCanvas", 1);
-    GameObject& moveArea = element(*rig.canvas, "MoveArea", {{0.25f, 0.5f}, {0, 0}, {960, 1080}});
+    // Each half of the safe area takes one thumb: touches at the very edge
+    // belong to the phone's own gestures.
+    GameObject& moveArea = element(*rig.canvas, "MoveArea", {});
+    halfOfSafeArea(moveArea, false);
     moveArea.addComponent<engine::Image>().color = {0, 0, 0, 0};  // invisible, still takes touches
     rig.joystick = &moveArea.addComponent<engine::FloatingJoystick>();
-    auto& ring = image(moveArea, "Ring", {{0.3f, 0.75f}, {0, 0}, {260, 260}}, {1, 1, 1, 0.15f});
+    // At rest in the bottom corner, where the thumb lies; it moves to where the thumb lands.
+    auto& ring = image(moveArea, "Ring", {{0, 1}, {200, -190}, {kRingSize, kRingSize}}, {1, 1, 1, 1});
+    ring.sprite = uiPicture("stick_ring");
     ring.raycastTarget = false;
-    auto& knob = image(ring.gameObject(), "Knob", {{0.5f, 0.5f}, {0, 0}, {110, 110}}, {1, 1, 1, 0.35f});
+    ring.gameObject().addComponent<engine::CanvasGroup>().blocksRaycasts = false;
+    auto& knob = image(ring.gameObject(), "Knob", {{0.5f, 0.5f}, {0, 0}, {kKnobSize, kKnobSize}}, {1, 1, 1, 1});
+    knob.sprite = uiPicture("stick_knob");
     knob.raycastTarget = false;
     rig.joystick->background = ring.gameObject().getComponent<engine::RectTransform>();
     rig.joystick->handle = knob.gameObject().getComponent<engine::RectTransform>();
+    rig.joystick->look = ring.gameObject().getComponent<engine::CanvasGroup>();
+    // The knob's edge stops at the ring's rim (both pictures leave a margin).
+    rig.joystick->handleRange = kKnobTravel;
     rig.controller->moveJoystick = *rig.joystick;
 
-    GameObject& lookArea = element(*rig.canvas, "LookArea", {{0.75f, 0.5f}, {0, 0}, {960, 1080}});
+    GameObject& lookArea = element(*rig.canvas, "LookArea", {});
+    halfOfSafeArea(lookArea, true);
     lookArea.addComponent<engine::Image>().color = {0, 0, 0, 0};
     lookArea.addComponent<game::LookJoystickHandler>();
 
-    // Captions along the bottom edge, above the controls' touch areas, clear of the centre.
-    auto& captionText = label(*rig.canvas, "Captions", {{0.5f, 1}, {0, -120}, {1400, 170}}, "", 40,
-                              engine::Text::Alignment::LowerCenter);
+    // Captions along the bottom edge between the thumbs' controls (the stick
+    // and the fire and reload buttons, on either side), so they never cover one.
+    auto& captionText = label(*rig.canvas, "Captions", {}, "", 40, engine::Text::Alignment::LowerCenter);
     captionText.raycastTarget = false;
+    auto* band = captionText.gameObject().getComponent<engine::RectTransform>();
+    band->anchorMin = {kSafeInset.x, 1 - kSafeInset.y};
+    band->anchorMax = {1 - kSafeInset.x, 1 - kSafeInset.y};
+    band->pivot = {0.5f, 1};
+    band->sizeDelta = {-2 * kThumbColumn, 170};
     auto& captions = rig.canvas->addComponent<game::Captions>();
     captions.label = captionText;
     captions.listener = *rig.camera;

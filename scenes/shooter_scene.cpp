@@ -19,6 +19,7 @@
 #include "game/shooter/damage_effect.hpp"
 #include "game/shooter/fire_button_handler.hpp"
 #include "game/shooter/grisk_spawner.hpp"
+#include "game/shooter/hit_marker.hpp"
 #include "game/shooter/power_up.hpp"
 #include "game/shooter/reload_ui_manager.hpp"
 #include "game/shooter/retry_screen_manager.hpp"
@@ -232,62 +233,83 @@ engine::CanvasGroup& group(GameObject& o, float alpha) {
 
 void buildHud(engine::Scene& s, GameObject& ui, game::ShooterPlayer& player, game::GriskSpawner& spawner,
               game::MirroredLayout& layout) {
-    // The four counters, top left.
-    GameObject& counters = element(ui, "Counters", {{0, 0}, {330, 150}, {600, 240}});
-    player.healthText = label(counters, "HealthText", {{0, 0}, {150, 40}, {260, 60}}, "100", 52,
-                              Text::Alignment::MiddleLeft, {0.9f, 0.25f, 0.2f, 1});
-    player.remainingGrisksText = label(counters, "RemainingText", {{0, 0}, {430, 40}, {260, 60}}, "0", 52,
+    // The four counters in the safe area's top-left corner: health and the
+    // Grisks left on the first row, coins and kills under them.
+    GameObject& counters = element(ui, "Counters", safe({0, 0}, {260, 75}, {520, 150}));
+    player.healthText = label(counters, "HealthText", {{0, 0}, {130, 40}, {240, 64}}, "100", 56,
+                              Text::Alignment::MiddleLeft, {1.0f, 0.36f, 0.30f, 1});
+    player.remainingGrisksText = label(counters, "RemainingText", {{0, 0}, {390, 40}, {240, 64}}, "0", 56,
                                        Text::Alignment::MiddleLeft);
-    player.coinsText = label(counters, "CoinsText", {{0, 0}, {150, 110}, {260, 60}}, "0", 48,
+    player.coinsText = label(counters, "CoinsText", {{0, 0}, {130, 110}, {240, 56}}, "0", 46,
                              Text::Alignment::MiddleLeft, colors::kGold);
-    player.killsText = label(counters, "KillsText", {{0, 0}, {430, 110}, {260, 60}}, "kills: 0", 40,
+    player.killsText = label(counters, "KillsText", {{0, 0}, {390, 110}, {240, 56}}, "kills: 0", 40,
                              Text::Alignment::MiddleLeft);
 
-    // The wave: a small label with a progress bar, and the big title between waves.
-    GameObject& waveBox = element(ui, "WaveTextLayout", {{0.5f, 0}, {0, 70}, {600, 110}});
+    // The wave: a small label with a progress bar at the top, and the big title between waves.
+    GameObject& waveBox = element(ui, "WaveTextLayout", safe({0.5f, 0}, {0, 55}, {440, 110}));
     spawner.waveTextLayout = group(waveBox, 1);
-    spawner.waveText = label(waveBox, "WaveText", {{0.5f, 0}, {0, 30}, {500, 60}}, "WAVE 1", 48);
-    GameObject& slider = element(waveBox, "WaveSlider", {{0.5f, 0}, {0, 85}, {500, 20}});
-    slider.addComponent<engine::Image>().color = {1, 1, 1, 0.2f};
+    spawner.waveText = label(waveBox, "WaveText", {{0.5f, 0}, {0, 32}, {440, 60}}, "WAVE 1", 46);
+    GameObject& slider = element(waveBox, "WaveSlider", {{0.5f, 0}, {0, 84}, {400, 14}});
+    slider.addComponent<engine::Image>().color = {0, 0, 0, 0.45f};
+    GameObject& fill = stretched(slider, "Fill");
+    fill.addComponent<engine::Image>().color = colors::kBlood;
     spawner.waveSlider = slider.addComponent<engine::Slider>();
+    spawner.waveSlider->fillRect = fill.getComponent<engine::RectTransform>();
     spawner.waveSlider->interactable = false;
     auto& title = label(ui, "WaveTitle", {{0.5f, 0.35f}, {0, 0}, {1200, 200}}, "WAVE 1", 150,
                         Text::Alignment::MiddleCenter, colors::kBlood);
     group(title.gameObject(), 0).blocksRaycasts = false;
+    // Thin rules above and below the words; the title's group fades them with it.
+    for (float y : {-92.0f, 92.0f}) {
+        auto& rule = image(title.gameObject(), "Rule", {{0.5f, 0.5f}, {0, y}, {760, 10}}, colors::kBlood);
+        rule.sprite = uiPicture("title_rule");
+        rule.raycastTarget = false;
+    }
     spawner.waveTitle = title;
 
-    // Crosshair: bars that kick outwards with the spread.
+    // Crosshair: bars that kick outwards with the spread, and the brief X of a hit between them.
     auto& aim = s.createObject("AimIncreaseAnimator").addComponent<game::AimIncreaseAnimator>();
     GameObject& cross = element(ui, "Crosshair", {{0.5f, 0.5f}, {0, 0}, {0, 0}});
+    const auto barH = uiPicture("aim_bar_h"), barV = uiPicture("aim_bar_v");
     const struct {
         const char* name;
         engine::Vec2 at, size;
         bool horizontal;
-    } bars[] = {{"AimLeft", {-30, 0}, {28, 4}, true},
-                {"AimRight", {30, 0}, {28, 4}, true},
-                {"AimDown", {0, 30}, {4, 28}, false},
-                {"AimUp", {0, -30}, {4, 28}, false}};
+    } bars[] = {{"AimLeft", {-30, 0}, {32, 8}, true},
+                {"AimRight", {30, 0}, {32, 8}, true},
+                {"AimDown", {0, 30}, {8, 32}, false},
+                {"AimUp", {0, -30}, {8, 32}, false}};
     for (const auto& b : bars) {
         GameObject& holder = element(cross, std::string(b.name) + "Slot", {{0.5f, 0.5f}, b.at, {0, 0}});
-        auto& bar = image(holder, b.name, {{0.5f, 0.5f}, {0, 0}, b.size}, {1, 1, 1, 0.8f});
+        auto& bar = image(holder, b.name, {{0.5f, 0.5f}, {0, 0}, b.size}, {1, 1, 1, 0.9f});
+        bar.sprite = b.horizontal ? barH : barV;
         bar.raycastTarget = false;
         auto* rect = bar.gameObject().getComponent<engine::RectTransform>();
         (b.horizontal ? aim.aimPartsX : aim.aimPartsY).emplace_back(rect);
     }
+    auto& marker = image(cross, "HitMarker", {{0.5f, 0.5f}, {0, 0}, {76, 76}}, {1, 1, 1, 1});
+    marker.sprite = uiPicture("hit_marker");
+    marker.raycastTarget = false;
+    group(marker.gameObject(), 0).blocksRaycasts = false;
+    marker.gameObject().addComponent<game::HitMarker>();
 
-    // Fire and reload, bottom right.
-    GameObject& fire = element(ui, "FireButton", {{1, 1}, {-230, -230}, {260, 260}});
-    fire.addComponent<engine::Image>().color = {0.6f, 0.08f, 0.08f, 0.6f};
+    // Fire and reload in the bottom-right corner, under the right thumb; the
+    // magazine's count over reload, where the eye goes when it runs low.
+    GameObject& fire = element(ui, "FireButton", safe({1, 1}, {-150, -150}, {260, 260}));
+    auto& fireFace = fire.addComponent<engine::Image>();
+    fireFace.sprite = uiPicture("fire");
+    fireFace.preserveAspect = true;
     fire.addComponent<game::FireButtonHandler>();
     auto& reloadUi = s.createObject("ReloadUiManager").addComponent<game::ReloadUiManager>();
-    engine::Button& reload = button(ui, "ReloadButton", {{1, 1}, {-480, -150}, {160, 160}}, "R",
-                                    call(reloadUi, &game::ReloadUiManager::OnReloadBtnClicked));
-    auto& icon = image(reload.gameObject(), "ReloadIcon", {{0.5f, 0.5f}, {0, 0}, {150, 150}}, {1, 1, 1, 0.5f});
+    engine::Button& reload = iconButton(ui, "ReloadButton", safe({1, 1}, {-400, -110}, {160, 160}), "reload",
+                                        call(reloadUi, &game::ReloadUiManager::OnReloadBtnClicked));
+    auto& icon = image(reload.gameObject(), "ReloadIcon", {{0.5f, 0.5f}, {0, 0}, {160, 160}}, {1, 1, 1, 1});
+    icon.sprite = uiPicture("reload_ring");
     icon.type = engine::Image::Type::Filled;
     icon.setFillAmount(0);
     icon.raycastTarget = false;
     reloadUi.reloadImage = icon;
-    reloadUi.bulletsCountText = label(ui, "BulletsCount", {{1, 1}, {-480, -270}, {260, 60}}, "0/0", 44);
+    reloadUi.bulletsCountText = label(ui, "BulletsCount", safe({1, 1}, {-400, -225}, {200, 56}), "0/0", 44);
     for (GameObject* o : {&fire, &reload.gameObject(), &reloadUi.bulletsCountText.get()->gameObject()})
         layout.add(*o->getComponent<engine::RectTransform>());
 }

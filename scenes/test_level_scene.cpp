@@ -45,7 +45,7 @@ void buildTestLevel(engine::Scene& s) {
     auto& objective = label(ui, "ObjectiveText", {{0, 0}, {420, 60}, {760, 70}}, "", 40,
                             engine::Text::Alignment::MiddleLeft);
     objective.gameObject().addComponent<game::AimsText>();
-    engine::Button& action = button(ui, "ActionButton", {{1, 1}, {-220, -260}, {220, 220}}, "USE", nullptr);
+    engine::Button& action = iconButton(ui, "ActionButton", safe({1, 1}, {-150, -150}, {220, 220}), "action", nullptr);
     action.gameObject().setActive(false);
     rig.layout->add(*action.gameObject().getComponent<engine::RectTransform>());
 

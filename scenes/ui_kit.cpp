@@ -1,8 +1,20 @@
 #include "scenes/ui_kit.hpp"
 
+#include "engine/core/debug.hpp"
 #include "engine/ui/canvas.hpp"
+#include "scenes/game_content.hpp"
 
 namespace scenes {
+
+Place safe(Vec2 anchor, Vec2 offset, Vec2 size) {
+    return {kSafeInset + anchor * (Vec2(1, 1) - 2.0f * kSafeInset), offset, size};
+}
+
+std::shared_ptr<const engine::Sprite> uiPicture(const std::string& name) {
+    auto sprite = engine::loadSprite(GameContent::directory() / "ui" / (name + ".png"));
+    if (!sprite) engine::Debug::log("no UI picture " + name + "; drawn as a plain shape");
+    return sprite;
+}
 
 GameObject& canvas(engine::Scene& s, const std::string& name, int sortOrder) {
     GameObject& o = s.createObject(name);
@@ -52,6 +64,19 @@ engine::Button& button(GameObject& parent, const std::string& name, const Place&
     o.addComponent<engine::Image>().color = colors::kButton;
     auto& b = o.addComponent<engine::Button>();
     label(o, "Text", {{0.5f, 0.5f}, {0, 0}, place.size}, caption, 44);
+    if (onClick) b.onClick.addListener(std::move(onClick));
+    return b;
+}
+
+engine::Button& iconButton(GameObject& parent, const std::string& name, const Place& place, const std::string& icon,
+                           std::function<void()> onClick) {
+    GameObject& o = element(parent, name, place);
+    auto& img = o.addComponent<engine::Image>();
+    img.sprite = uiPicture(icon);
+    img.preserveAspect = true;
+    // Without its picture it still shows where to press.
+    if (!img.sprite) img.color = colors::kButton;
+    auto& b = o.addComponent<engine::Button>();
     if (onClick) b.onClick.addListener(std::move(onClick));
     return b;
 }

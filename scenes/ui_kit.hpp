@@ -4,12 +4,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/core/scene.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "engine/ui/sprite.hpp"
 #include "engine/ui/text.hpp"
 
 namespace scenes {
@@ -36,6 +38,20 @@ struct Place {
     Vec2 size{100, 100};
 };
 
+// How far the controls stay from the screen's edges, as fractions of its
+// width and height: clear of a phone's rounded corners, its camera cut-out
+// and the edge swipes of its system gestures, whatever the aspect ratio.
+inline constexpr Vec2 kSafeInset{0.04f, 0.035f};
+
+// A place anchored to the safe rectangle instead of the whole parent: anchor
+// (1, 1) is the safe area's bottom-right corner. For elements of a canvas or
+// of an element that covers the screen.
+Place safe(Vec2 anchor, Vec2 offset, Vec2 size);
+
+// A picture of the build's content/ui/ by name ("pause", "stick_ring"); null,
+// with a debug line, when it is not there (the image is then drawn plain).
+std::shared_ptr<const engine::Sprite> uiPicture(const std::string& name);
+
 GameObject& canvas(engine::Scene& s, const std::string& name, int sortOrder = 0);
 // An element with only a RectTransform.
 GameObject& element(GameObject& parent, const std::string& name, const Place& place);
@@ -48,6 +64,10 @@ engine::Text& label(GameObject& parent, const std::string& name, const Place& pl
 // A button with a caption child named "Text"; `onClick` runs on every click.
 engine::Button& button(GameObject& parent, const std::string& name, const Place& place, const std::string& caption,
                        std::function<void()> onClick);
+
+// A round button showing the picture `icon` (its own colours, untinted) instead of a caption.
+engine::Button& iconButton(GameObject& parent, const std::string& name, const Place& place, const std::string& icon,
+                           std::function<void()> onClick);
 
 // Binds a click to a component's handler; the call is dropped once the component is gone.
 template <class T>

@@ -52,6 +52,7 @@ void FloatingJoystick::onPointerDown(PointerEventData& data) {
     if (scale.x > 0 && scale.y > 0) ring->anchoredPosition += (data.position - now) / scale;
     centre_ = data.position;
     pressed_ = true;
+    if (CanvasGroup* g = look.get()) g->alpha = 1;
     follow(data.position);
 }
 
@@ -64,6 +65,10 @@ void FloatingJoystick::onDrag(PointerEventData& data) {
 void FloatingJoystick::onPointerUp(PointerEventData&) { release(); }
 
 void FloatingJoystick::onDisable() { release(); }
+
+void FloatingJoystick::start() {
+    if (CanvasGroup* g = look.get()) g->alpha = restAlpha;
+}
 
 void FloatingJoystick::follow(Vec2 screenPosition) {
     RectTransform* ring = background.get();
@@ -83,6 +88,7 @@ void FloatingJoystick::follow(Vec2 screenPosition) {
 void FloatingJoystick::release() {
     input_ = {0, 0};
     pressed_ = false;
+    if (CanvasGroup* g = look.get()) g->alpha = restAlpha;
     if (RectTransform* knob = handle.get()) knob->anchoredPosition = {0, 0};
     if (RectTransform* ring = background.get(); ring && restKnown_) ring->anchoredPosition = restPosition_;
 }

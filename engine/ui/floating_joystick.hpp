@@ -1,11 +1,13 @@
 // The on-screen move stick: it appears where the thumb lands inside its area
 // and reports horizontal and vertical axes in [-1, 1] (vertical up is
 // positive). A small dead zone near the centre reads as 0 and the rest of the
-// travel is rescaled, so full deflection still reaches 1.
+// travel is rescaled, so full deflection still reaches 1. Between touches the
+// ring waits, dimmed, where the thumb usually lands.
 #pragma once
 
 #include "engine/core/component.hpp"
 #include "engine/core/handle.hpp"
+#include "engine/ui/canvas_group.hpp"
 #include "engine/ui/event_handlers.hpp"
 #include "engine/ui/rect_transform.hpp"
 
@@ -22,6 +24,11 @@ public:
     Handle<RectTransform> handle;
     float handleRange = 1.0f;  // knob travel as a fraction of the ring's radius
     float deadZone = 0.1f;     // of full travel
+    // The ring's group, when it has one: shown at full strength while a thumb
+    // holds the stick and at restAlpha between touches, so it hints without
+    // covering the view.
+    Handle<CanvasGroup> look;
+    float restAlpha = 0.45f;
 
     float horizontal() const;
     float vertical() const;
@@ -32,6 +39,7 @@ public:
     void onDrag(PointerEventData& data) override;
     void onPointerUp(PointerEventData& data) override;
     void onDisable() override;
+    void start() override;
 
 private:
     void follow(Vec2 screenPosition);

@@ -7,6 +7,7 @@
 #include "engine/tween/tween.hpp"
 #include "game/shooter/bullet.hpp"
 #include "game/shooter/grisk_spawner.hpp"
+#include "game/shooter/hit_marker.hpp"
 #include "game/shooter/shooter_player.hpp"
 
 namespace game {
@@ -66,6 +67,8 @@ void ShooterGrisk::onCollisionEnter(const engine::Collision& collision) {
     Bullet* b = other->getComponent<Bullet>();
     if (!b) return;
     healthCount -= b->damage;
+    // Only a hit on a living Grisk counts for the player; a kill shows red.
+    if (auto* marker = HitMarker::get(); marker && !griskDied) marker->Show(healthCount <= 0);
     if (healthCount <= 0) Death();
     else showState("hit");
     b->DestroyBullet();

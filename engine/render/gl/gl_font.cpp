@@ -1,5 +1,7 @@
 #include "engine/render/gl/gl_font.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -30,7 +32,69 @@ std::u32string decode(const std::string& s) {
     return out;
 }
 
+// Distances to the nearest stroke pixel by a two-pass chamfer (3 along an
+// axis, 4 along a diagonal: within a few percent of the true distance, in
+// one sweep each way); then coverage where it is within the reach.
+std::vector<unsigned char> haloAround(const std::vector<unsigned char>& glyphs) {
+    constexpr int n = FontAtlas::kAtlasSize;
+    constexpr int kFar = 1 << 20;
+    std::vector<int> d(glyphs.size(), kFar);
+    for (size_t i = 0; i < glyphs.size(); ++i)
+        if (glyphs[i] >= 128) d[i] = 0;
+    auto at = [&](int x, int y) -> int& { return d[static_cast<size_t>(y) * n + static_cast<size_t>(x)]; };
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            int& v = at(x, y);
+            if (x > 0) v = std::min(v, at(x - 1, y) + 3);
+            if (y > 0) v = std::min(v, at(x, y - 1) + 3);
+            if (x > 0 && y > 0) v = std::min(v, at(x - 1, y - 1) + 4);
+            if (x + 1 < n && y > 0) v = std::min(v, at(x + 1, y - 1) + 4);
+        }
+    for (int y = n - 1; y >= 0; --y)
+        for (int x = n - 1; x >= 0; --x) {
+            int& v = at(x, y);
+            if (x + 1 < n) v = std::min(v, at(x + 1, y) + 3);
+            if (y + 1 < n) v = std::min(v, at(x, y + 1) + 3);
+            if (x + 1 < n && y + 1 < n) v = std::min(v, at(x + 1, y + 1) + 4);
+            if (x > 0 && y + 1 < n) v = std::min(v, at(x - 1, y + 1) + 4);
+        }
+    std::vector<unsigned char> halo(glyphs.size());
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        const float distance = static_cast<float>(d[i]) / 3.0f;
+        const float reach = std::clamp(static_cast<float>(FontAtlas::kHaloPixels) + 1.0f - distance, 0.0f, 1.0f);
+        halo[i] = std::max(glyphs[i], static_cast<unsigned char>(std::lround(reach * 255.0f)));
+    }
+    return halo;
+}
+
 }  // namespace
+
+std::vector<unsigned char> FontAtlas::nextMipLevel(const std::vector<unsigned char>& level, int size) {
+    const int half = std::max(1, size / 2);
+    std::vector<unsigned char> out(static_cast<size_t>(half) * half);
+    auto at = [&](int x, int y) {
+        return static_cast<float>(level[static_cast<size_t>(std::min(y, size - 1)) * size + std::min(x, size - 1)]);
+    };
+    // Gain about the middle grey: enough to keep a core solid, not so much
+    // that edges lose their anti-aliasing.
+    constexpr float kGain = 1.5f;
+    for (int y = 0; y < half; ++y)
+        for (int x = 0; x < half; ++x) {
+            const float mean = (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1)) / 4;
+            const float sharpened = std::clamp((mean - 127.5f) * kGain + 127.5f, 0.0f, 255.0f);
+            // Never below the plain mean where there is ink: faint edges stay.
+            const float v = mean > 0 ? std::max(sharpened, mean * 0.5f) : 0.0f;
+            out[static_cast<size_t>(y) * half + x] = static_cast<unsigned char>(std::lround(v));
+        }
+    return out;
+}
+
+GlyphQuad FontAtlas::haloOf(const GlyphQuad& g, float pixelSize) {
+    const float screen = static_cast<float>(kHaloPixels) * pixelSize / kBakePixels;
+    const float atlas = static_cast<float>(kHaloPixels) / static_cast<float>(kAtlasSize);
+    return {g.x0 - screen, g.y0 - screen, g.x1 + screen, g.y1 + screen,
+            g.u0 - atlas,  g.v0 - atlas,  g.u1 + atlas,  g.v1 + atlas};
+}
 
 bool FontAtlas::load(const std::filesystem::path& ttf, std::string& error) {
     std::ifstream in(ttf, std::ios::binary);
@@ -41,10 +105,18 @@ bool FontAtlas::load(const std::filesystem::path& ttf, std::string& error) {
         return error = "not a TrueType font: " + ttf.string(), false;
 
     std::vector<unsigned char> bitmap(static_cast<size_t>(kAtlasSize) * kAtlasSize);
-    std::vector<stbtt_bakedchar> baked(kCount);
-    if (stbtt_BakeFontBitmap(data.data(), 0, kBakePixels, bitmap.data(), kAtlasSize, kAtlasSize,
-                             static_cast<int>(kFirst), kCount, baked.data()) == 0)
-        return error = "the font does not fit its atlas: " + ttf.string(), false;
+    std::vector<stbtt_packedchar> packed(kCount);
+    stbtt_pack_context pack;
+    // The packer leaves its padding only after each glyph; packing into the
+    // atlas less a margin gives the first row and column room for a halo too.
+    constexpr int kMargin = kHaloPixels + 2;
+    unsigned char* inner = bitmap.data() + static_cast<size_t>(kMargin) * kAtlasSize + kMargin;
+    if (!stbtt_PackBegin(&pack, inner, kAtlasSize - kMargin, kAtlasSize - kMargin, kAtlasSize, kPadding, nullptr))
+        return error = "cannot start packing the font " + ttf.string(), false;
+    const bool fits =
+        stbtt_PackFontRange(&pack, data.data(), 0, kBakePixels, static_cast<int>(kFirst), kCount, packed.data()) != 0;
+    stbtt_PackEnd(&pack);
+    if (!fits) return error = "the font does not fit its atlas: " + ttf.string(), false;
 
     int ascent = 0, descent = 0, gap = 0;
     stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
@@ -52,9 +124,11 @@ bool FontAtlas::load(const std::filesystem::path& ttf, std::string& error) {
     ascent_ = static_cast<float>(ascent) * scale;
     lineHeight_ = static_cast<float>(ascent - descent + gap) * scale;
     glyphs_.clear();
-    for (const auto& b : baked)
-        glyphs_.push_back({static_cast<float>(b.x0), static_cast<float>(b.y0), static_cast<float>(b.x1),
-                           static_cast<float>(b.y1), b.xoff, b.yoff, b.xadvance});
+    for (const auto& b : packed)
+        glyphs_.push_back({static_cast<float>(b.x0 + kMargin), static_cast<float>(b.y0 + kMargin),
+                           static_cast<float>(b.x1 + kMargin), static_cast<float>(b.y1 + kMargin), b.xoff, b.yoff,
+                           b.xadvance});
+    halo_ = haloAround(bitmap);
     bitmap_ = std::move(bitmap);
     return true;
 }

@@ -16,11 +16,42 @@ void pushQuad(std::vector<UiDrawList::Vertex>& v, const GlyphQuad& q) {
                        {q.x0, q.y0, q.u0, q.v0}, {q.x1, q.y1, q.u1, q.v1}, {q.x0, q.y1, q.u0, q.v1}});
 }
 
-void setLinearClamped() {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+// The halo under every label: dark and nearly opaque, so light text reads on
+// a lit wall and on the night sky alike.
+constexpr Vec4 kHaloColor{0.0f, 0.0f, 0.0f, 0.78f};
+
+// Mipmapped, because UI pictures and the font are drawn well below the size
+// they are made at (a 48-pixel glyph as a 14-pixel label, a 256-pixel icon
+// on a small phone): plain linear filtering would skip texels and shimmer.
+void setMipmappedClamped() {
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+GLuint singleChannelTexture(const std::vector<unsigned char>& pixels) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    // One byte per pixel; rows are not padded to four.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // The mip chain made here rather than by GL, sharpened level by level.
+    std::vector<unsigned char> level = pixels;
+    int size = FontAtlas::kAtlasSize;
+    for (int i = 0;; ++i) {
+        glTexImage2D(GL_TEXTURE_2D, i, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, level.data());
+        if (size == 1) break;
+        level = FontAtlas::nextMipLevel(level, size);
+        size /= 2;
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return t;
 }
 
 }  // namespace
@@ -42,6 +73,7 @@ UiPass::~UiPass() {
     for (auto& [file, t] : pictures_)
         if (t) glDeleteTextures(1, &t);
     glDeleteTextures(1, &fontTexture_);
+    glDeleteTextures(1, &haloTexture_);
     glDeleteBuffers(1, &vbo_);
     glDeleteVertexArrays(1, &vao_);
 }
@@ -49,14 +81,8 @@ UiPass::~UiPass() {
 GlResult UiPass::loadFont(const std::filesystem::path& font) {
     std::string error;
     if (!font_.load(font, error)) return {{}, error + "; text is not drawn"};
-    glGenTextures(1, &fontTexture_);
-    glBindTexture(GL_TEXTURE_2D, fontTexture_);
-    // The atlas has one byte per pixel; rows are not padded to four.
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kAtlasSize, FontAtlas::kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
-                 font_.bitmap().data());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    setLinearClamped();
+    fontTexture_ = singleChannelTexture(font_.bitmap());
+    haloTexture_ = singleChannelTexture(font_.haloBitmap());
     return {};
 }
 
@@ -71,7 +97,7 @@ GLuint UiPass::picture(const std::string& file) {
         glGenTextures(1, &t);
         glBindTexture(GL_TEXTURE_2D, t);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-        setLinearClamped();
+        setMipmappedClamped();
         stbi_image_free(pixels);
     }
     pictures_[file] = t;
@@ -130,9 +156,14 @@ void UiPass::draw(const UiDrawList& list, const UiProgram& program, int width, i
                           tex, q->color, program, stats);
         } else if (const auto* t = std::get_if<UiDrawList::TextRun>(&item); t && font_.loaded()) {
             clipTo(t->clip);
+            const std::vector<GlyphQuad> glyphs = font_.layout(t->text, t->pixelSize, t->rect, t->alignment);
             glyphVertices_.clear();
-            for (const GlyphQuad& g : font_.layout(t->text, t->pixelSize, t->rect, t->alignment))
-                pushQuad(glyphVertices_, g);
+            for (const GlyphQuad& g : glyphs) pushQuad(glyphVertices_, FontAtlas::haloOf(g, t->pixelSize));
+            const Vec4 halo{kHaloColor.r, kHaloColor.g, kHaloColor.b, kHaloColor.a * t->color.a};
+            drawTriangles(glyphVertices_.data(), glyphVertices_.size(), UiShade::Glyphs, haloTexture_, halo, program,
+                          stats);
+            glyphVertices_.clear();
+            for (const GlyphQuad& g : glyphs) pushQuad(glyphVertices_, g);
             drawTriangles(glyphVertices_.data(), glyphVertices_.size(), UiShade::Glyphs, fontTexture_, t->color,
                           program, stats);
         }

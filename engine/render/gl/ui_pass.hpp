@@ -1,5 +1,5 @@
 // Draws a UiDrawList over the picture: plain and pictured shapes, and text
-// from the baked font, blended in list order.
+// from the baked font over its dark halo, blended in list order.
 #pragma once
 
 #include <GLES3/gl3.h>
@@ -34,7 +34,7 @@ private:
                        const UiProgram& program, RenderStats& stats);
 
     GLuint vao_ = 0, vbo_ = 0;
-    GLuint fontTexture_ = 0;
+    GLuint fontTexture_ = 0, haloTexture_ = 0;
     FontAtlas font_;
     std::map<std::string, GLuint> pictures_;
     std::vector<UiDrawList::Vertex> glyphVertices_;

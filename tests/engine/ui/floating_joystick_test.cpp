@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ui/canvas_group.hpp"
 #include "tests/engine/ui/ui_test_support.hpp"
 
 namespace uitest {
@@ -22,6 +23,9 @@ protected:
             knobRect->anchorMin = knobRect->anchorMax = knobRect->pivot = {0.5f, 0.5f};
             stick.background = ring.getComponent<engine::RectTransform>();
             stick.handle = knobRect;
+            ring.addComponent<engine::CanvasGroup>();
+            stick.look = ring.getComponent<engine::CanvasGroup>();
+            stick.restAlpha = 0.4f;
             joystick = stick;
         });
         runFrames();
@@ -77,6 +81,41 @@ TEST_F(JoystickTest, ReleasingReturnsToRestAndZero) {
     EXPECT_EQ(joystick->horizontal(), 0.0f);
     EXPECT_EQ(joystick->vertical(), 0.0f);
     EXPECT_NEAR(centerOf(joystick->background->gameObject()).x, rest.x, 0.5f);
+}
+
+TEST_F(JoystickTest, TheRingWaitsDimmedAndTheKnobFollowsTheThumbWithinItsTravel) {
+    // The knob stops short of the rim, as the rig has it; the ring is dim at rest.
+    engine::CanvasGroup& look = *joystick->look;
+    joystick->handleRange = 0.5f;
+    EXPECT_FLOAT_EQ(look.alpha, 0.4f);
+
+    const Vec2 press{450, 500};
+    struct Case {
+        Vec2 thumb;  // pixels from the press
+        Vec2 knob;   // where the knob's centre is, from the press
+    };
+    const Case cases[] = {
+        {{40, 0}, {20, 0}},       // inside the ring: half the thumb's way, at handleRange 0.5
+        {{0, -100}, {0, -50}},    // at the rim
+        {{300, 400}, {30, 40}},   // far out: along the drag, stopped at the travel
+    };
+    events.pointerDown(0, press);
+    runFrames();
+    EXPECT_FLOAT_EQ(look.alpha, 1.0f) << "the held ring is not shown at full strength";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.thumb.x << "," << c.thumb.y);
+        events.pointerMove(0, press + c.thumb);
+        runFrames();
+        // The ring stays where the thumb first landed; the knob moves inside it.
+        EXPECT_NEAR(centerOf(joystick->background->gameObject()).x, press.x, 0.5f);
+        EXPECT_NEAR(centerOf(joystick->background->gameObject()).y, press.y, 0.5f);
+        EXPECT_NEAR(centerOf(joystick->handle->gameObject()).x, press.x + c.knob.x, 0.5f);
+        EXPECT_NEAR(centerOf(joystick->handle->gameObject()).y, press.y + c.knob.y, 0.5f);
+    }
+    events.pointerUp(0, press + cases[2].thumb);
+    runFrames();
+    EXPECT_NEAR(centerOf(joystick->handle->gameObject()).x, centerOf(joystick->background->gameObject()).x, 0.5f);
+    EXPECT_FLOAT_EQ(look.alpha, 0.4f);
 }
 
 TEST_F(JoystickTest, TouchesOutsideTheAreaDoNotMoveIt) {

@@ -8,6 +8,7 @@
 #include "engine/ui/canvas_group.hpp"
 #include "game/shooter/bullet.hpp"
 #include "game/shooter/grisk_spawner.hpp"
+#include "game/shooter/hit_marker.hpp"
 #include "game/shooter/power_up.hpp"
 #include "game/shooter/shooter_grisk.hpp"
 #include "game/shooter/shooter_player.hpp"
@@ -378,6 +379,39 @@ TEST_F(ShooterScreens, BitesQueueTheirFlashesOneAfterAnother) {
     EXPECT_GT(overlay->alpha, 0.0f);
     run("wait 0.5\n");
     EXPECT_EQ(overlay->alpha, 0.0f);
+}
+
+TEST_F(Shooter, ABulletStrikingAGriskFlashesTheHitMarkerRedForAKill) {
+    start();
+    run("wait 7\n");
+    ASSERT_FALSE(alive().empty());
+    ShooterGrisk& grisk = *alive().front();
+    engine::GameObject* marker = scene().find("HitMarker");
+    ASSERT_NE(marker, nullptr);
+    auto* shown = marker->getComponent<engine::CanvasGroup>();
+    auto* look = marker->getComponent<engine::Image>();
+    EXPECT_EQ(shown->alpha, 0.0f) << "the marker shows before any hit";
+
+    // A bullet of the given damage meets the Grisk.
+    auto strike = [&](int32_t damage) {
+        engine::GameObject& b = scene().createObject("Bullet");
+        b.tag = game::Bullet::kTag;
+        auto& collider = b.addComponent<engine::SphereCollider>();
+        b.addComponent<game::Bullet>().StartMove(damage);
+        engine::Collision c;
+        c.collider = &collider;
+        grisk.onCollisionEnter(c);
+    };
+    strike(1);
+    EXPECT_EQ(shown->alpha, 1.0f);
+    EXPECT_EQ(look->color, engine::Vec4(1, 1, 1, 1)) << "a plain hit is not white";
+    run("wait 0.5\n");
+    EXPECT_EQ(shown->alpha, 0.0f) << "the marker stays after its fade";
+
+    strike(100000);
+    EXPECT_TRUE(grisk.griskDied);
+    EXPECT_EQ(shown->alpha, 1.0f);
+    EXPECT_GT(look->color.r, 2 * look->color.g) << "a kill does not show red";
 }
 
 }  // namespace
