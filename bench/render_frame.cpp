@@ -133,7 +133,7 @@ struct GpuTimer {
     }
 };
 
-void BM_RenderQuality(benchmark::State& state) {
+void renderQuality(benchmark::State& state, bool safeFlashes) {
     HiddenContext gl;
     if (!gl.context) {
         state.SkipWithError(gl.error.c_str());
@@ -171,7 +171,9 @@ void BM_RenderQuality(benchmark::State& state) {
         sim.run(settle, err);
         auto* events = sim.engine().findSystem<engine::EventSystem>();
         engine::UiDrawList ui;
-        const engine::gl::RenderOptions options = engine::gl::RenderOptions::of(engine::DisplayOptions{}, level);
+        engine::DisplayOptions display;
+        display.safeFlashes = safeFlashes;
+        const engine::gl::RenderOptions options = engine::gl::RenderOptions::of(display, level);
         GpuTimer gpu;
         double gpuMs = 0;
         int gpuFrames = 0;
@@ -203,8 +205,13 @@ void BM_RenderQuality(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 
+void BM_RenderQuality(benchmark::State& state) { renderQuality(state, false); }
+// The same frame with the flash guard measuring and blending the finished picture.
+void BM_RenderQualitySafeFlashes(benchmark::State& state) { renderQuality(state, true); }
+
 }  // namespace
 
 BENCHMARK(BM_RenderQuality)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_RenderQualitySafeFlashes)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_RenderShooterFrame)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK_MAIN();

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cctype>
 
 #include "game/settings/settings_screen.hpp"
@@ -25,22 +26,25 @@ game::SettingsScreen& addSettingsScreen(engine::Scene& s, GameObject& ui) {
           colors::kBlood);
 
     const auto& settings = game::SettingsPrefs::all();
-    // Twelve rows between the title and the back button.
-    constexpr float kTop = 140, kRow = 66;
+    // The rows share the height between the title and the back button, 66 apart at most.
+    constexpr float kTop = 140, kRowsHeight = 800, kMaxRow = 66;
+    const float rowStep = std::min(kMaxRow, kRowsHeight / static_cast<float>(std::max<size_t>(1, settings.size())));
+    const float rowHeight = rowStep - 4, buttonHeight = std::min(70.0f, rowStep - 2);
     for (size_t i = 0; i < settings.size(); ++i) {
         const game::SettingsPrefs::Setting& setting = settings[i];
-        GameObject& row = element(panel, setting.name, {{0.5f, 0}, {0, kTop + kRow * static_cast<float>(i)}, {1300, 62}});
+        GameObject& row =
+            element(panel, setting.name, {{0.5f, 0}, {0, kTop + rowStep * static_cast<float>(i)}, {1300, rowHeight}});
         auto& highlight = row.addComponent<engine::Image>();
         highlight.raycastTarget = false;
         label(row, "Name", {{0, 0.5f}, {300, 0}, {600, 70}}, caption(setting.name), 38,
               engine::Text::Alignment::MiddleLeft);
         engine::Handle<game::SettingsScreen> h(screen);
-        button(row, "Less", {{1, 0.5f}, {-560, 0}, {110, 70}}, "<", [h, i] {
+        button(row, "Less", {{1, 0.5f}, {-560, 0}, {110, buttonHeight}}, "<", [h, i] {
             if (auto* c = h.get()) c->stepLess(i);
         });
         engine::Text& value = label(row, "Value", {{1, 0.5f}, {-330, 0}, {320, 70}}, "", 38,
                                     engine::Text::Alignment::MiddleCenter, colors::kGold);
-        button(row, "More", {{1, 0.5f}, {-100, 0}, {110, 70}}, ">", [h, i] {
+        button(row, "More", {{1, 0.5f}, {-100, 0}, {110, buttonHeight}}, ">", [h, i] {
             if (auto* c = h.get()) c->stepMore(i);
         });
         screen.rows.push_back({&setting, engine::Handle<engine::Text>(value), engine::Handle<engine::Image>(highlight)});

@@ -31,6 +31,9 @@ struct DisplayOptions {
     // The picture's level; empty: the device chooses (see AutoQuality). The
     // scale and post effects above hold within it: the lower of the two wins.
     std::optional<Quality> quality;
+    // Screen effects and sudden brightness changes held below the rate that
+    // can set off photosensitive seizures (see FlashLimiter); at any quality.
+    bool safeFlashes = false;
 };
 
 class RenderRegistry final : public System {

@@ -15,7 +15,7 @@ namespace game {
 
 namespace {
 
-enum Index { kLook, kInvert, kMusic, kEffects, kVibration, kResolution, kPost, kFrameCap, kLeft, kTextSize, kCaptions, kQuality };
+enum Index { kLook, kInvert, kMusic, kEffects, kVibration, kResolution, kPost, kFrameCap, kLeft, kTextSize, kCaptions, kQuality, kSafeFlashes };
 
 const SettingsPrefs::Setting& at(Index i) { return SettingsPrefs::all()[static_cast<size_t>(i)]; }
 
@@ -46,6 +46,7 @@ const std::vector<SettingsPrefs::Setting>& SettingsPrefs::all() {
         {"text_size", PREF_TEXT_SIZE, 100, 150, 100, false, 25},
         {"captions", PREF_CAPTIONS, 0, 2, 2, false, 1},
         {"graphics_quality", PREF_QUALITY, 0, 3, 0, false, 1},
+        {"safe_flashes", PREF_SAFE_FLASHES, 0, 1, 0, true, 1},
     };
     return settings;
 }
@@ -79,7 +80,8 @@ bool SettingsPrefs::setValue(const Setting& s, int32_t v) {
     if (std::string_view(s.key) == PREF_MUSIC_VOLUME || std::string_view(s.key) == PREF_EFFECTS_VOLUME) applyAudio();
     if (std::string_view(s.key) == PREF_TEXT_SIZE) applyTextSize();
     if (std::string_view(s.key) == PREF_RESOLUTION_SCALE || std::string_view(s.key) == PREF_POST_EFFECTS ||
-        std::string_view(s.key) == PREF_FRAME_CAP || std::string_view(s.key) == PREF_QUALITY)
+        std::string_view(s.key) == PREF_FRAME_CAP || std::string_view(s.key) == PREF_QUALITY ||
+        std::string_view(s.key) == PREF_SAFE_FLASHES)
         applyDisplay();
     return true;
 }
@@ -148,6 +150,7 @@ std::optional<engine::Quality> SettingsPrefs::GraphicsQuality() {
     if (v == 0) return std::nullopt;
     return static_cast<engine::Quality>(v);
 }
+bool SettingsPrefs::SafeFlashes() { return value(at(kSafeFlashes)) == 1; }
 float SettingsPrefs::TextScale() { return static_cast<float>(value(at(kTextSize))) / 100.0f; }
 
 void SettingsPrefs::applyTextSize() {
@@ -159,7 +162,7 @@ void SettingsPrefs::applyDisplay() {
     if (!engine::Engine::hasCurrent()) return;
     engine::RenderRegistry::install(engine::Engine::current()).display() = {
         .resolutionScale = ResolutionScale(), .postEffects = PostEffects(), .frameCap = FrameCap(),
-        .quality = GraphicsQuality()};
+        .quality = GraphicsQuality(), .safeFlashes = SafeFlashes()};
 }
 
 SettingsPrefs::CaptionsMode SettingsPrefs::Captions() { return static_cast<CaptionsMode>(value(at(kCaptions))); }

@@ -1,5 +1,5 @@
 // The player's settings as stored: look, sound, vibration, graphics (and their quality level), frame
-// cap, text size, the hand the controls are laid out for and captions. Every read is range-checked
+// cap, text size, the hand the controls are laid out for, captions and safe flashes. Every read is range-checked
 // (a stored value out of range reads as the default, with one debug line);
 // every write is stored at once and applied where the engine holds the value.
 #pragma once
@@ -59,6 +59,9 @@ public:
     enum class CaptionsMode : int32_t { Off = 0, On = 1, Auto = 2 };
     static CaptionsMode Captions();
     static bool CaptionsShown();
+    // Flashes, grain surges, glitches and sudden black screens softened to a
+    // rate that is safe for photosensitive players.
+    static bool SafeFlashes();
 
     // Hands the stored gains to the engine's audio system (at start and on a change).
     static void applyAudio();
@@ -80,6 +83,7 @@ public:
     static constexpr const char* PREF_TEXT_SIZE = "pref_settings_text_size";  // percent
     static constexpr const char* PREF_CAPTIONS = "pref_settings_captions";  // CaptionsMode
     static constexpr const char* PREF_QUALITY = "pref_settings_quality";  // 0 auto, 1 low, 2 medium, 3 high
+    static constexpr const char* PREF_SAFE_FLASHES = "pref_settings_safe_flashes";
 };
 
 }  // namespace game

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/debug.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/gl/flash_guard.hpp"
 #include "engine/render/gl/mesh_pass.hpp"
 #include "engine/render/gl/post_pass.hpp"
 #include "engine/render/gl/shaders.hpp"
@@ -27,7 +29,29 @@ struct GlRenderer::Impl {
     std::unique_ptr<MeshPass> meshes;
     std::unique_ptr<PostPass> post;
     std::unique_ptr<UiPass> ui;
+    // Made when safe flashes are first asked for and dropped when they are
+    // turned off, so the guard costs nothing (not even memory) while off.
+    std::unique_ptr<FlashGuard> guard;
+    bool guardRefused = false;  // its programs would not build here; said once
     RenderList list;
+
+    // The guard, made if it is wanted and can be; null otherwise.
+    FlashGuard* flashGuard(bool wanted) {
+        if (!wanted) {
+            guard.reset();
+            return nullptr;
+        }
+        if (!guard && !guardRefused) {
+            auto made = std::make_unique<FlashGuard>();
+            if (const GlResult built = made->build(); built.ok()) {
+                guard = std::move(made);
+            } else {
+                guardRefused = true;
+                Debug::log("safe flashes: the picture cannot be guarded here (" + built.error + ")");
+            }
+        }
+        return guard.get();
+    }
 };
 
 RenderOptions RenderOptions::of(const DisplayOptions& display, Quality level) {
@@ -36,7 +60,8 @@ RenderOptions RenderOptions::of(const DisplayOptions& display, Quality level) {
     return {.resolutionScale = std::min(asked, q.resolutionScale),
             .postEffects = display.postEffects && q.postEffects,
             .shadowMapSize = q.shadowMapSize,
-            .vignette = q.vignette};
+            .vignette = q.vignette,
+            .safeFlashes = display.safeFlashes};
 }
 
 GlRenderer::GlRenderer() = default;
@@ -90,10 +115,13 @@ void GlRenderer::render(Engine& engine, const UiDrawList* ui, int width, int hei
     } else {
         effects.vignette = std::isfinite(options.vignette) ? std::clamp(options.vignette, 0.0f, 1.0f) : 0.0f;
     }
+    if (options.safeFlashes) effects.soften();
     // A game pass's tint carries meaning (the damage flash), so it is drawn even
     // without the grain and glitch.
     const bool post = options.postEffects || effects.tint.a > 0;
-    const bool offscreen = post || sceneW != width || sceneH != height;
+    FlashGuard* guard = m.flashGuard(options.safeFlashes);
+    // The guard's target has no depth: the scene is drawn off-screen and copied in.
+    const bool offscreen = post || guard || sceneW != width || sceneH != height;
 
     if (m.list.hasCamera) m.meshes->uploadInstances(m.list);
     const int shadowSize = std::clamp(options.shadowMapSize, 0, kMaxShadowMapSize);
@@ -115,16 +143,22 @@ void GlRenderer::render(Engine& engine, const UiDrawList* ui, int width, int hei
     stats_.sceneWidth = sceneW;
     stats_.sceneHeight = sceneH;
 
+    // Where the picture is finished: the screen, or the guard's target.
+    const GLuint screen = guard ? guard->bindTarget(width, height) : 0;
     if (post) {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, screen);
         glViewport(0, 0, width, height);
         m.post->draw(effects, engine.timeState().realtime, width, height, m.shaders.post(), stats_);
         stats_.postPass = true;
     } else if (offscreen) {
-        m.post->blitToScreen(width, height);
+        m.post->blitToScreen(width, height, screen);
         glViewport(0, 0, width, height);
     }
     if (ui) m.ui->draw(*ui, m.shaders.ui(), width, height, stats_);
+    if (guard) {
+        guard->present(engine.timeState().realtime, stats_);
+        stats_.flashWeight = guard->lastWeight();
+    }
 }
 
 }  // namespace engine::gl

@@ -30,6 +30,9 @@ struct RenderOptions {
     bool postEffects = true;
     int shadowMapSize = 1024;  // texels a side; 0: no shadows
     float vignette = 0;        // 0..1: how dark the corners get
+    // Grain and glitch softened, and the finished picture's brightness held to
+    // a flash-safe rate of change; off, the picture is untouched.
+    bool safeFlashes = false;
 
     // What the player's settings ask for within a quality level: its shadows
     // and vignette, the lower resolution of the two, and the screen effects

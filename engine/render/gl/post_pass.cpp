@@ -18,6 +18,11 @@ constexpr float kGrainReferenceHeight = 720.0f;
 // so the shader's hash keeps its precision.
 constexpr double kNoiseSteps = 997.0;
 
+// Grain above this speckles the picture hard enough to read as flicker.
+constexpr float kSafeGrain = 0.35f;
+// The glitch's rows and shake still show a failing signal at a third.
+constexpr float kSafeGlitchShare = 1.0f / 3.0f;
+
 float clampField(float v, float lo, float hi) { return std::isfinite(v) ? std::clamp(v, lo, hi) : lo; }
 
 }  // namespace
@@ -40,6 +45,12 @@ PostEffects PostEffects::of(const Camera* camera) {
         }
     }
     return e;
+}
+
+void PostEffects::soften() {
+    grain = std::min(grain, kSafeGrain);
+    jitter *= kSafeGlitchShare;
+    shake *= kSafeGlitchShare;
 }
 
 PostPass::PostPass() { glGenVertexArrays(1, &vao_); }
@@ -104,11 +115,11 @@ void PostPass::draw(const PostEffects& e, double realtime, int width, int height
     stats.triangles += 1;
 }
 
-void PostPass::blitToScreen(int width, int height) {
+void PostPass::blitToScreen(int width, int height, GLuint screen) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, screen);
     glBlitFramebuffer(0, 0, width_, height_, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, screen);
 }
 
 }  // namespace engine::gl

@@ -24,6 +24,10 @@ struct PostEffects {
     float vignette = 0;     // 0..1, from the render options rather than the camera
 
     static PostEffects of(const Camera* camera);
+    // With safe flashes: the grain held low and the glitch at a third, so a
+    // surge of either stays a texture rather than a flicker; the tint, which
+    // carries the game's meaning, is left alone.
+    void soften();
 };
 
 class PostPass {
@@ -39,9 +43,9 @@ public:
     void draw(const PostEffects& effects, double realtime, int width, int height, const PostProgram& program,
               RenderStats& stats);
 
-    // Copies the target, stretched, into the default framebuffer: the scene
-    // without any effects.
-    void blitToScreen(int width, int height);
+    // Copies the target, stretched, into `screen` (the default framebuffer, or
+    // where the frame is finished before it is shown): the scene without any effects.
+    void blitToScreen(int width, int height, GLuint screen = 0);
 
 private:
     GLuint vao_ = 0;

@@ -14,6 +14,9 @@ struct RenderStats {
     bool postPass = false;
     // Shadow maps drawn this frame (0 to 2).
     int shadowMaps = 0;
+    // With safe flashes: the share of this frame shown over the one before
+    // (1: shown as it is, below 1: a sudden change held back).
+    float flashWeight = 1;
 };
 
 }  // namespace engine::gl

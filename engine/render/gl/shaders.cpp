@@ -487,4 +487,8 @@ GlResult Shaders::build() {
     return {};
 }
 
+GLuint linkProgram(const std::string& vertex, const std::string& fragment, const char* what, std::string& error) {
+    return link(kVersion + vertex, kVersion + fragment, what, error);
+}
+
 }  // namespace engine::gl

@@ -6,6 +6,8 @@
 
 #include <GLES3/gl3.h>
 
+#include <string>
+
 #include "engine/render/gl/gl_result.hpp"
 #include "engine/render/light.hpp"
 
@@ -56,6 +58,10 @@ struct UiProgram {
     GLuint id = 0;
     GLint screen = -1, tex = -1, mode = -1, color = -1;
 };
+
+// A program of a pass's own from its two sources (the GLSL version line is
+// added); 0 and the reason in `error` when it fails.
+GLuint linkProgram(const std::string& vertex, const std::string& fragment, const char* what, std::string& error);
 
 // Owns the programs; needs a current GL context from build() to destruction.
 class Shaders {

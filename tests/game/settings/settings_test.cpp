@@ -160,15 +160,42 @@ TEST_F(Settings, TheGraphicsSettingsAndTheFrameCapReachWhatTheWindowDrawsWith) {
     EXPECT_FLOAT_EQ(display().resolutionScale, 1.0f);
     EXPECT_TRUE(display().postEffects);
     EXPECT_EQ(display().frameCap, 60);
-    run("set resolution_scale 50\nset post_effects off\nset frame_cap 30\n");
+    EXPECT_FALSE(display().safeFlashes);
+    run("set resolution_scale 50\nset post_effects off\nset frame_cap 30\nset safe_flashes on\n");
     EXPECT_FLOAT_EQ(display().resolutionScale, 0.5f);
     EXPECT_FALSE(display().postEffects);
     EXPECT_EQ(display().frameCap, 30);
+    EXPECT_TRUE(display().safeFlashes);
     // A new run starts from what was stored.
     sim.reset();
     sim = std::make_unique<SimRun>(data.path);
     EXPECT_FLOAT_EQ(display().resolutionScale, 0.5f);
     EXPECT_EQ(display().frameCap, 30);
+    EXPECT_TRUE(display().safeFlashes);
+}
+
+TEST_F(Settings, SafeFlashesHasARowOfItsOwnAboveTheBackButton) {
+    run("open settings\nprint text SettingsPanel/safe_flashes/Value\ntap SettingsPanel/safe_flashes/More\n"
+        "print text SettingsPanel/safe_flashes/Value\nprint pref pref_settings_safe_flashes\n");
+    EXPECT_EQ(sim->factsStartingWith("text SettingsPanel/safe_flashes/Value"),
+              (std::vector<std::string>{"text SettingsPanel/safe_flashes/Value \"OFF\"",
+                                        "text SettingsPanel/safe_flashes/Value \"ON\""}));
+    EXPECT_EQ(sim->factsStartingWith("pref pref_settings_safe_flashes"),
+              std::vector<std::string>{"pref pref_settings_safe_flashes 1"});
+    EXPECT_TRUE(SettingsPrefs::SafeFlashes());
+    // Every row's buttons clear the next row's and the back button.
+    const auto rect = [&](const std::string& name) {
+        return scene().find(name)->getComponent<engine::RectTransform>()->screenRect();
+    };
+    const auto& all = SettingsPrefs::all();
+    for (size_t i = 0; i + 1 < all.size(); ++i) {
+        const std::string row = std::string("SettingsPanel/") + all[i].name + "/More";
+        const std::string below = std::string("SettingsPanel/") + all[i + 1].name + "/More";
+        ASSERT_NE(scene().find(row), nullptr) << row;
+        EXPECT_LE(rect(row).max().y, rect(below).min().y) << row;
+    }
+    const std::string last = std::string("SettingsPanel/") + all.back().name + "/More";
+    EXPECT_LE(rect(last).max().y, rect("SettingsBackButton").min().y);
 }
 
 TEST_F(Settings, TheGraphicsQualityIsAutoUntilChosenAndIsStoredAsItsLevel) {
