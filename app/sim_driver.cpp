@@ -288,7 +288,7 @@ const std::vector<SimDriver::Command>& SimDriver::commands() {
          "walk the player into the trigger volume of NAME along the navmesh (at most SECONDS of game time, default 60)",
          &SimDriver::walkTo},
         {"face", {{K::Name, "NAME"}}, "turn the view by look drags until NAME is in its middle", &SimDriver::face},
-        {"bot", {{K::Name, "NAME|off"}}, "hand the controls to a bot (shooter), or take them back", &SimDriver::bot},
+        {"bot", {{K::Name, "NAME|off"}}, "hand the controls to a bot (shooter, story), or take them back", &SimDriver::bot},
         {"print text", {{K::Name, "NAME"}}, "the text of a label or input field", &SimDriver::printText},
         {"print active", {{K::Name, "NAME"}}, "whether an object is active in the hierarchy", &SimDriver::printActive},
         {"print pref",

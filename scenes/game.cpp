@@ -9,6 +9,7 @@
 #include "game/shell/scenes.hpp"
 #include "game/shell/settings_prefs.hpp"
 #include "game/shooter/shooter_bot.hpp"
+#include "game/story/story_bot.hpp"
 #include "game/survival/survival_bot.hpp"
 #include "scenes/game_content.hpp"
 #include "scenes/scene_table.hpp"
@@ -22,7 +23,7 @@ static void registerScenes(engine::Engine& e) {
     game::SettingsPrefs::applyTextSize();
     game::SettingsPrefs::applyDisplay();
     e.registerScene(game::scenes::MainMenu, buildMainMenu);
-    e.registerScene(game::scenes::Story, [](engine::Scene& s) { buildPlaceholderMode(s, "STORY"); });
+    e.registerScene(game::scenes::Story, buildStory);
     e.registerScene(game::scenes::Survival, buildSurvival);
     e.registerScene(game::scenes::Shooter, buildShooter);
     e.registerScene(game::scenes::Shop, buildShop);
@@ -77,6 +78,7 @@ engine::GameDefinition gameDefinition() {
     engine::GameDefinition g;
     g.registerScenes = registerScenes;
     g.bots["shooter"] = [] { return std::make_unique<game::ShooterBot>(); };
+    g.bots["story"] = [] { return std::make_unique<game::StoryBot>(); };
     g.bots["survival"] = [] { return std::make_unique<game::SurvivalBot>(); };
     g.bots["survival-still"] = [] { return std::make_unique<game::SurvivalBot>(game::SurvivalBot::Kind::StandStill); };
     g.controls = {.fire = "FireButton",

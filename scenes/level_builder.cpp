@@ -89,7 +89,9 @@ BuiltLevel buildLevel(engine::Scene& scene, const Level& level) {
     for (engine::GameObject* o : inactive) o->setActive(false);
 
     for (const LevelLight& l : level.lights) {
-        engine::GameObject& o = scene.createObject(l.name);
+        // The reader only keeps parents that name a piece.
+        engine::GameObject* parent = l.parent.empty() ? nullptr : built.objects.at(l.parent);
+        engine::GameObject& o = scene.createObject(l.name, parent ? &parent->transform() : nullptr);
         place(o, l.position, l.rotation);
         auto& light = o.addComponent<engine::Light>();
         light.type = l.type;

@@ -327,6 +327,11 @@ void readLights(const std::string& source, const json& list, Level& level, std::
         Fields f(source, where, list[i]);
         LevelLight l;
         l.name = uniqueName(source, where, f.text("name", "Light" + std::to_string(i), true), taken);
+        l.parent = f.text("parent", "");
+        if (!l.parent.empty() && !level.piece(l.parent)) {
+            f.problem("parent", "names no piece \"" + l.parent + "\"", "none");
+            l.parent.clear();
+        }
         l.type = f.choice("type", l.type,
                           {{"directional", engine::Light::Type::Directional},
                            {"point", engine::Light::Type::Point},

@@ -48,6 +48,7 @@ struct LevelMarker {
 
 struct LevelLight {
     std::string name;
+    std::string parent;  // a piece's name, so the light goes and comes with it; empty: none
     engine::Light::Type type = engine::Light::Type::Point;
     engine::Vec4 color{1, 1, 1, 1};
     float intensity = 1;

@@ -9,8 +9,9 @@ namespace scenes {
 void buildMainMenu(engine::Scene& s);
 void buildShop(engine::Scene& s);
 void buildShooter(engine::Scene& s);
+void buildStory(engine::Scene& s);
 void buildSurvival(engine::Scene& s);
-// The story until its mode exists: a title, the pause
+// A mode's stand-in until it exists: a title, the pause
 // panel and an ad manager.
 void buildPlaceholderMode(engine::Scene& s, const char* title);
 

@@ -17,6 +17,7 @@
 #include "engine/ui/rect_transform.hpp"
 #include "game/fpkit/player_cam_controller.hpp"
 #include "game/fpkit/player_controller.hpp"
+#include "game/shell/settings_prefs.hpp"
 
 namespace game {
 
@@ -268,9 +269,13 @@ PilotResult Pilot::stepFace(engine::Engine& engine, engine::EventSystem& events)
         lookDown_ = true;
         return PilotResult::running();
     }
-    // Screen x to the right turns right; screen y down tilts the view down.
-    engine::Vec2 drag{turn * kTurnShare / std::max(look->horizontalRotationSpeed, 1e-3f),
-                      tilt * kTurnShare / std::max(look->verticalRotationSpeed, 1e-3f)};
+    // Screen x to the right turns right; screen y down tilts the view down,
+    // up with the look inverted. The player's sensitivity scales both, so the
+    // thumb moves less at a high one, as a player's would.
+    const float k = std::max(SettingsPrefs::LookSensitivity(), 1e-3f);
+    const float down = SettingsPrefs::InvertLook() ? -1.0f : 1.0f;
+    engine::Vec2 drag{turn * kTurnShare / (k * std::max(look->horizontalRotationSpeed, 1e-3f)),
+                      down * tilt * kTurnShare / (k * std::max(look->verticalRotationSpeed, 1e-3f))};
     if (glm::length(drag) > kMaxDragStep) drag *= kMaxDragStep / glm::length(drag);
     lookAt_ += drag;
     events.pointerMove(kLookPointer, lookAt_);

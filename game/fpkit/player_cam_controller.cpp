@@ -52,10 +52,16 @@ void PlayerCamController::lookAt(const engine::Vec3& worldTarget) {
 }
 
 void PlayerCamController::applyLook() {
-    // Only the pitch is the camera's own: its yaw comes from the body it hangs on.
-    const float yaw = transform().eulerAngles().y;
-    transform().setEulerAngles({vertical, yaw, 0});
-    if (auto* body = playerBody.get()) body->transform().setEulerAngles({0, horizontal, 0});
+    auto* body = playerBody.get();
+    if (!body) {
+        // Without a body only the pitch is the camera's own.
+        transform().setEulerAngles({vertical, transform().eulerAngles().y, 0});
+        return;
+    }
+    // The camera faces the body's way: a yaw a scripted scene gave it alone
+    // must not stay on as an offset between the view and the look angles.
+    body->transform().setEulerAngles({0, horizontal, 0});
+    transform().setEulerAngles({vertical, horizontal, 0});
 }
 
 void PlayerCamController::fixedUpdate() {

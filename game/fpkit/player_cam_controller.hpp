@@ -36,7 +36,8 @@ public:
     void lookAt(const engine::Vec3& worldTarget);
 
     // While held, a scripted scene turns the camera and body itself: the look
-    // angles are still taken from drags but not applied.
+    // angles are still taken from drags but not applied. Let go, the view is
+    // the player's own look angles again.
     void holdLook(bool hold) { lookHeld = hold; }
     bool lookIsHeld() const { return lookHeld; }
 

@@ -19,7 +19,8 @@ void PlayerController::fixedUpdate() {
         // Rebuilt every step: the fall speed never accumulates.
         direction.y -= gravity * dt;
     }
-    if (auto* c = controller.get()) c->move(direction * dt);
+    // A cut-scene may switch the controller off while it moves the body itself.
+    if (auto* c = controller.get(); c && c->isActiveAndEnabled()) c->move(direction * dt);
 }
 
 }  // namespace game

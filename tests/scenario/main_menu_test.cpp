@@ -47,7 +47,10 @@ TEST(MainMenu, EachButtonLogsItsEventShowsLoadingAndLoadsItsScene) {
         SimRun sim(data.path);
         // down, then the loading overlay is checked before the release loads the scene
         ASSERT_EQ(sim.run(std::string("frames 1\ntap ") + c.button + "\nprint scene\n"), 0);
-        EXPECT_EQ(sim.facts(), (Facts{"scene 0", c.event, c.scene, c.scene})) << c.button;
+        Facts expected{"scene 0", c.event, c.scene, c.scene};
+        // The story logs its start on its first frame, which the load runs.
+        if (std::string(c.button) == "StoryButton") expected.insert(expected.begin() + 3, "event Story_started");
+        EXPECT_EQ(sim.facts(), expected) << c.button;
     }
 }
 

@@ -65,6 +65,34 @@ TEST_F(Look, DragsTurnTheBodyAndTiltTheCameraWithinTheClamp) {
     EXPECT_FLOAT_EQ(look->lookYaw(), 1020.0f);
 }
 
+float drawnYaw(const engine::GameObject& cam) {
+    const Vec3 f = cam.transform().forward();
+    return glm::degrees(std::atan2(f.x, f.z));
+}
+
+TEST_F(Look, AYawGivenToTheCameraAloneDoesNotStayAsAnOffset) {
+    f.frames(2);
+    cam->transform().lookAt(cam->transform().position() + Vec3(1, 0, 1));  // 45 degrees, the body still at 0
+    look->HandleLookJoystick(dragBy(20, 0));  // 10 degrees right
+    f.frames(2);
+    EXPECT_NEAR(drawnYaw(*cam), look->lookYaw(), 1e-2f);
+    EXPECT_NEAR(drawnYaw(*cam), 10.0f, 1e-2f);
+}
+
+TEST_F(Look, ALetGoLookIsThePlayersOwnAgainWhereverTheScriptedSceneLeftTheCamera) {
+    f.frames(2);
+    look->holdLook(true);
+    look->HandleLookJoystick(dragBy(40, 0));  // taken while held, not applied
+    cam->transform().lookAt(cam->transform().position() + Vec3(-1, -1, 0));  // yaw -90, 45 degrees down
+    f.frames(2);
+    EXPECT_NEAR(drawnYaw(*cam), -90.0f, 1e-2f);
+    look->holdLook(false);
+    f.frames(2);
+    EXPECT_NEAR(drawnYaw(*cam), 20.0f, 1e-2f);
+    EXPECT_NEAR(cam->transform().forward().y, 0.0f, 1e-4f);
+    EXPECT_NEAR(body->transform().eulerAngles().y, 20.0f, 1e-3f);
+}
+
 TEST_F(Look, TheLookAreaForwardsItsDrags) {
     auto& area = f.current().createObject("LookArea").addComponent<game::LookJoystickHandler>();
     auto d = dragBy(-10, 0);

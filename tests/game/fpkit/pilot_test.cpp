@@ -13,6 +13,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/event_system.hpp"
 #include "game/fpkit/pilot.hpp"
+#include "game/shell/settings_prefs.hpp"
 #include "scenes/player_rig.hpp"
 #include "scenes/ui_kit.hpp"
 #include "tests/support/services_fixture.hpp"
@@ -166,6 +167,29 @@ TEST_F(PilotRoom, FaceTurnsTheViewByLookDragsUntilTheObjectIsCentred) {
     const game::PilotResult r = fly(5);
     ASSERT_TRUE(r.isFailed());
     EXPECT_EQ(r.reason.rfind("face Lamp: time limit of 2 s reached", 0), 0u) << r.reason;
+}
+
+// The drags a player would make with their own look settings.
+TEST_F(PilotRoom, FaceSettlesWhateverTheLookSettings) {
+    struct Case {
+        const char* sensitivity;
+        const char* invert;
+    };
+    for (const Case& c : {Case{"0.25", "off"}, Case{"4", "off"}, Case{"1", "on"}, Case{"4", "on"}}) {
+        SCOPED_TRACE(std::string("sensitivity ") + c.sensitivity + ", invert " + c.invert);
+        build(true);
+        for (const auto& [name, text] : {std::pair{"look_sensitivity", c.sensitivity}, std::pair{"invert_look", c.invert}}) {
+            const auto* setting = game::SettingsPrefs::find(name);
+            ASSERT_NE(setting, nullptr);
+            const auto v = game::SettingsPrefs::parse(*setting, text);
+            ASSERT_TRUE(v && game::SettingsPrefs::setValue(*setting, *v));
+        }
+        for (const char* target : {"Sign", "Pillar"}) {
+            pilot.face(target);
+            const game::PilotResult r = fly(10);
+            ASSERT_TRUE(r.isDone()) << target << ": " << r.reason;
+        }
+    }
 }
 
 TEST_F(PilotRoom, FaceWorksOnlyThroughTheLookArea) {

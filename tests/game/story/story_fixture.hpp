@@ -27,6 +27,9 @@
 #include "tests/support/services_fixture.hpp"
 
 namespace story_test {
+// The opening's tests have a fixture of the same name in the same namespace;
+// an inline namespace keeps the two apart for the linker.
+inline namespace rig {
 
 inline std::shared_ptr<const engine::AudioClip> worldClip(const char* name, double seconds = 2.0) {
     return engine::AudioClip::create(name, seconds, 44100, 1);
@@ -92,4 +95,5 @@ struct StoryWorld {
     }
 };
 
+}  // namespace rig
 }  // namespace story_test
