@@ -277,13 +277,14 @@ TEST_F(Tour, TheShooterAtTheFirstWaveAndAtTheTenthWithTheGrisksAtThePlayer) {
         const float near = wave == 1 ? 12.0f : 8.0f;
         const int wanted = wave == 1 ? 2 : 4;
         engine::Scene& scene = game_->engine().scene();
+        waitOutAds();  // one may come with the scene, before the wave
         EXPECT_TRUE(until([&] {
             const auto grisks = livingShooterGrisks(scene);
-            return inView(grisks, near) >= wanted && inView(grisks, 2) == 0;
+            return inView(grisks, near) >= wanted && inView(grisks, 2) == 0 &&
+                   !find(app::HouseAdOverlay::kOverlayName);
         }, 60))
             << "wave " << wave << ": " << livingShooterGrisks(scene).size() << " Grisks, "
             << inView(livingShooterGrisks(scene), near) << " in view within " << near << " m";
-        waitOutAds();
         shoot(wave == 1 ? "shooter" : "shooter_wave10");
         eachFrame_ = nullptr;
     }

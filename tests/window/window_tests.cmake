@@ -11,6 +11,8 @@ add_dependencies(grisk_window_tests grisk)
 # its own so its window is the only one in its process.
 add_executable(grisk_screenshot_tests "${CMAKE_CURRENT_LIST_DIR}/screenshots_test.cpp")
 target_link_libraries(grisk_screenshot_tests PRIVATE grisk_test_support grisk_window grisk_app grisk_scenes GTest::gtest GTest::gtest_main)
+# It draws what the game loads from the content folder, the made models among it.
+add_dependencies(grisk_screenshot_tests grisk_content grisk_models)
 find_program(XVFB_RUN xvfb-run)
 if(XVFB_RUN)
   add_test(NAME grisk_window_tests
