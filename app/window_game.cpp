@@ -6,8 +6,11 @@
 #include "engine/audio/audio_system.hpp"
 #include "engine/audio/openal_backend.hpp"
 #include "engine/core/game_object.hpp"
+#include "engine/render/gl/gl_renderer.hpp"
+#include "engine/render/render_registry.hpp"
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "engine/ui/ui_draw_list_builder.hpp"
 
 namespace app {
 
@@ -17,8 +20,10 @@ uint64_t WindowGame::nowMillis() {
 }
 
 static GameHostOptions windowOptions(engine::GameDefinition game, const std::filesystem::path& dataDir,
-                                     const std::string& cloudUrl, Rumble& rumble) {
+                                     const std::string& cloudUrl, std::unique_ptr<engine::Clock> clock,
+                                     Rumble& rumble) {
     GameHostOptions o;
+    o.clock = std::move(clock);
     o.onVibrate = [&rumble](const std::vector<int64_t>& pattern, int repeat) {
         rumble.play(pattern, repeat, WindowGame::nowMillis());
     };
@@ -29,8 +34,9 @@ static GameHostOptions windowOptions(engine::GameDefinition game, const std::fil
     return o;
 }
 
-WindowGame::WindowGame(engine::GameDefinition game, const std::filesystem::path& dataDir, const std::string& cloudUrl)
-    : host_(windowOptions(std::move(game), dataDir, cloudUrl, rumble_)), engine_(&host_.engine()), events_(&host_.events()) {}
+WindowGame::WindowGame(engine::GameDefinition game, const std::filesystem::path& dataDir, const std::string& cloudUrl,
+                       std::unique_ptr<engine::Clock> clock)
+    : host_(windowOptions(std::move(game), dataDir, cloudUrl, std::move(clock), rumble_)), engine_(&host_.engine()), events_(&host_.events()) {}
 
 WindowGame::~WindowGame() = default;
 
@@ -39,6 +45,14 @@ void WindowGame::frame() {
     engine_->frame();
     for (const engine::Vec2& p : pendingUps_) events_->pointerUp(kTapPointer, p);
     pendingUps_.clear();
+}
+
+void WindowGame::draw(engine::gl::GlRenderer& renderer, int width, int height, engine::Quality autoLevel) {
+    engine::buildUiDrawList(*events_, ui_);
+    // Read every frame, so a change on the settings screen shows in the next picture.
+    const engine::DisplayOptions& display = engine::RenderRegistry::install(*engine_).display();
+    renderer.render(*engine_, &ui_, width, height,
+                    engine::gl::RenderOptions::of(display, display.quality.value_or(autoLevel)));
 }
 
 bool WindowGame::centreOf(const std::string& name, engine::Vec2& out) const {

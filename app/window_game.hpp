@@ -10,10 +10,16 @@
 
 #include "app/game_host.hpp"
 #include "app/rumble.hpp"
+#include "engine/core/clock.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/render/quality.hpp"
+#include "engine/render/ui_draw_list.hpp"
 
 namespace engine {
 class EventSystem;
+}
+namespace engine::gl {
+class GlRenderer;
 }
 
 namespace app {
@@ -37,8 +43,10 @@ public:
 
     enum class PadButton { A, X, Start, Up, Down, Left, Right };
 
-    // An empty cloudUrl keeps the leaderboard in the data directory.
-    WindowGame(engine::GameDefinition game, const std::filesystem::path& dataDir, const std::string& cloudUrl = {});
+    // An empty cloudUrl keeps the leaderboard in the data directory. A clock
+    // (null: the steady clock) lets a caller step time itself, frame by frame.
+    WindowGame(engine::GameDefinition game, const std::filesystem::path& dataDir, const std::string& cloudUrl = {},
+               std::unique_ptr<engine::Clock> clock = nullptr);
     ~WindowGame();
     WindowGame(const WindowGame&) = delete;
     WindowGame& operator=(const WindowGame&) = delete;
@@ -50,6 +58,10 @@ public:
 
     // One engine frame, then the releases of the taps made before it.
     void frame();
+    // Draws the frame just played, the UI over it, into the current GL
+    // context's default framebuffer at the player's graphics settings;
+    // `autoLevel` is the quality while the player's setting is auto.
+    void draw(engine::gl::GlRenderer& renderer, int width, int height, engine::Quality autoLevel);
 
     // Presses the centre of the active UI element `name` now and lifts it
     // after the next frame, as a finger would; false when there is none.
@@ -97,6 +109,7 @@ private:
     engine::Engine* engine_;
     engine::EventSystem* events_;
 
+    engine::UiDrawList ui_;  // kept from frame to frame for its storage
     std::vector<engine::Vec2> pendingUps_;
     bool leftOnUi_ = false, firing_ = false, looking_ = false;
     engine::Vec2 lookStart_{0, 0}, lookMouseStart_{0, 0};

@@ -26,7 +26,6 @@
 #include "engine/render/gl/gl_screenshot.hpp"
 #include "engine/render/render_registry.hpp"
 #include "engine/ui/event_system.hpp"
-#include "engine/ui/ui_draw_list_builder.hpp"
 #include "scenes/game.hpp"
 #include "scenes/game_content.hpp"
 
@@ -130,19 +129,11 @@ void paceFrame(Uint64& frameStart, int frameCap) {
     frameStart = SDL_GetPerformanceCounter();
 }
 
-// The player's graphics settings as the game last set them, so a change on
-// the settings screen shows in the next picture; on auto quality, the level
-// the device has shown it can keep up with.
-engine::gl::RenderOptions renderOptions(const engine::DisplayOptions& d, const engine::AutoQuality& device) {
-    return engine::gl::RenderOptions::of(d, d.quality.value_or(device.level()));
-}
-
 // Plays until the window is closed, or until the screenshot is due and taken;
 // the program's exit code.
 int runLoop(SDL_Window* window, app::WindowGame& game, engine::gl::GlRenderer& renderer, const app::ProgramOptions& o) {
     engine::Engine& engine = game.engine();
     app::WindowInput input(window, game, !o.screenshot);
-    engine::UiDrawList ui;
     const double shotAt = engine.clock().realtimeSeconds() + o.after;
     // The frame in which the window is closed is still played and drawn.
     Uint64 frameStart = SDL_GetPerformanceCounter();
@@ -154,9 +145,9 @@ int runLoop(SDL_Window* window, app::WindowGame& game, engine::gl::GlRenderer& r
         input.updateMoveKeys();
         const auto [dw, dh] = syncDrawableSize(window, engine.screen());
         game.frame();
-        engine::buildUiDrawList(game.events(), ui);
+        // On auto quality, the level the device has shown it can keep up with.
+        game.draw(renderer, dw, dh, device.level());
         const engine::DisplayOptions& display = engine::RenderRegistry::install(engine).display();
-        renderer.render(engine, &ui, dw, dh, renderOptions(display, device));
         if (o.screenshot && engine.clock().realtimeSeconds() >= shotAt)
             return saveScreenshot(*o.screenshot, dw, dh, renderer);
         SDL_GL_SwapWindow(window);

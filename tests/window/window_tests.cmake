@@ -8,10 +8,21 @@ add_executable(grisk_window_tests ${GRISK_WINDOW_TEST_SOURCES})
 target_link_libraries(grisk_window_tests PRIVATE grisk_test_support grisk_window grisk_app grisk_scenes GTest::gtest GTest::gtest_main)
 target_compile_definitions(grisk_window_tests PRIVATE GRISK_WINDOW_PATH="$<TARGET_FILE:grisk>")
 add_dependencies(grisk_window_tests grisk)
+# The README's pictures, played in-process and drawn at full size; a program of
+# its own so its window is the only one in its process.
+add_executable(grisk_screenshot_tests "${CMAKE_CURRENT_LIST_DIR}/screenshots_test.cpp")
+target_link_libraries(grisk_screenshot_tests PRIVATE grisk_test_support grisk_window grisk_app grisk_scenes GTest::gtest GTest::gtest_main)
+# It draws what the game loads from the content folder, the made models among it.
+add_dependencies(grisk_screenshot_tests grisk_content grisk_models)
 find_program(XVFB_RUN xvfb-run)
 if(XVFB_RUN)
   add_test(NAME grisk_window_tests
     COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x720x24" $<TARGET_FILE:grisk_window_tests>)
   set_tests_properties(grisk_window_tests PROPERTIES TIMEOUT 300 ENVIRONMENT
     "LIBGL_ALWAYS_SOFTWARE=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan_suppressions.txt")
+  add_test(NAME grisk_screenshot_tests
+    COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x720x24" $<TARGET_FILE:grisk_screenshot_tests>)
+  # GRISK_SCREENSHOT_DIR is left unset: the suite never writes into the tree.
+  set_tests_properties(grisk_screenshot_tests PROPERTIES TIMEOUT 300 ENVIRONMENT
+    "LIBGL_ALWAYS_SOFTWARE=1;GRISK_SCREENSHOT_DIR=;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan_suppressions.txt")
 endif()
