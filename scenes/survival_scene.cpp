@@ -22,6 +22,7 @@
 #include "game/fpkit/player_death_anim.hpp"
 #include "game/shell/ads_manager.hpp"
 #include "game/stalker/grisk.hpp"
+#include "game/stalker/grisk_part.hpp"
 #include "game/survival/note_list.hpp"
 #include "game/survival/spawn_items.hpp"
 #include "game/survival/survival_grisk_spawner.hpp"
@@ -30,6 +31,7 @@
 #include "game/survival/survival_player.hpp"
 #include "scenes/game_content.hpp"
 #include "scenes/level_builder.hpp"
+#include "scenes/model_look.hpp"
 #include "scenes/player_rig.hpp"
 #include "scenes/props.hpp"
 #include "scenes/scene_table.hpp"
@@ -164,40 +166,26 @@ struct GriskWalk {
     }
 };
 
-// A tall, thin shape with red eyes; its parts hidden until the spawner shows it.
+// The game's creature (the shooter's too), hidden until the spawner shows it:
+// its one part is the skinned body, walking whenever it is shown.
 GameObject& buildGrisk(engine::Scene& s, const GriskWalk& walking, engine::Transform& player) {
-    static const auto walk = [] {
-        auto clip = engine::AnimationClip::create("survival_grisk_walk", 0.7f, true);
-        clip->addKey("Body", engine::AnimationClip::Property::Rotation, 0.0f, {4, 0, -5});
-        clip->addKey("Body", engine::AnimationClip::Property::Rotation, 0.35f, {4, 0, 5});
-        clip->addKey("Body", engine::AnimationClip::Property::Rotation, 0.7f, {4, 0, -5});
-        return clip;
-    }();
-    const engine::Vec4 skin{0.1f, 0.09f, 0.09f, 1};
     GameObject& g = s.createObject("Grisk");
-    auto& seen = g.addComponent<engine::MeshRenderer>();
-    seen.mesh = engine::Mesh::custom("survival_grisk_bounds", {{-0.5f, 0, -0.4f}, {0.5f, 2.3f, 0.4f}});
     auto& grisk = g.addComponent<game::Grisk>();
     grisk.player = &player;
-    GameObject& body = part(s, g, "Body", engine::Mesh::box(), skin, {0, 1.1f, 0}, {0.5f, 1.4f, 0.35f});
-    GameObject& head = part(s, g, "Head", engine::Mesh::sphere(), skin, {0, 2.0f, 0.05f}, {0.38f, 0.48f, 0.4f});
-    GameObject& eyes = part(s, g, "Eyes", engine::Mesh::box(), {0.95f, 0.08f, 0.04f, 1}, {0, 2.05f, 0.24f},
-                            {0.26f, 0.05f, 0.03f});
-    GameObject& armLeft = part(s, g, "ArmLeft", engine::Mesh::box(), skin, {-0.36f, 1.0f, 0.1f}, {0.1f, 1.3f, 0.1f},
-                               {-10, 0, 6});
-    GameObject& armRight = part(s, g, "ArmRight", engine::Mesh::box(), skin, {0.36f, 1.0f, 0.1f}, {0.1f, 1.3f, 0.1f},
-                                {-10, 0, -6});
-    for (GameObject* p : {&body, &head, &eyes, &armLeft, &armRight}) {
-        grisk.griskParts.emplace_back(*p);
-        p->setActive(false);
-    }
+    const auto model = gameModel("grisk");
+    GameObject& body = s.createObject("Body", &g.transform());
+    engine::Animator& look = addSkinnedLook(body, *model);
+    look.addSkeletalState("walk", model->placeholder ? nullptr : model->clip("walk"));
+    // The body's renderer is what the player sees: only while it is shown.
+    body.addComponent<game::GriskPart>();
+    grisk.griskParts.emplace_back(body);
+    body.setActive(false);
     auto& agent = g.addComponent<engine::NavMeshAgent>();
     agent.speed = walking.speed;
     agent.acceleration = walking.acceleration;
     agent.angularSpeed = walking.angularSpeed;
     agent.stoppingDistance = walking.stoppingDistance;
     agent.radius = walking.radius;
-    g.addComponent<engine::Animator>().addState("walk", walk);
     auto& voice = g.addComponent<engine::AudioSource>();
     voice.setClip(griskVoice());
     voice.setLoop(true);

@@ -10,6 +10,7 @@
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/visibility_system.hpp"
 #include "game/stalker/grisk.hpp"
+#include "game/stalker/grisk_part.hpp"
 #include "tests/support/engine_fixture.hpp"
 
 namespace {
@@ -107,6 +108,52 @@ TEST_F(GriskScene, ChasesWhereThePlayerIsEveryHalfSecond) {
     EXPECT_TRUE(destinationNear({-3, 0, -5}));
     f.seconds(0.15);
     EXPECT_TRUE(destinationNear({6, 0, 2}));
+}
+
+}  // namespace
+
+namespace {
+
+// A Grisk whose only renderer is on its shown part: the player sees it only
+// while it is shown and in view, wherever it was hidden before.
+TEST(GriskPart, TheShownPartInViewIsWhatThePlayerSees) {
+    testing_support::EngineFixture f{testing_support::EngineFixture::Log::Captured};
+    engine::VisibilitySystem::install(*f.engine);
+    engine::AudioSystem::install(*f.engine);
+    game::Grisk* grisk = nullptr;
+    engine::GameObject* root = nullptr;
+    f.scene(0, [&](engine::Scene& s) {
+        auto& cam = s.createObject("Camera");
+        cam.transform().setPosition({0, 1, -5});
+        cam.addComponent<engine::Camera>();
+        root = &s.createObject("Grisk");
+        root->transform().setPosition({0, 0, 5});  // in view while hidden
+        auto& part = s.createObject("Body", &root->transform());
+        part.addComponent<engine::MeshRenderer>().mesh = engine::Mesh::box();
+        part.addComponent<game::GriskPart>();
+        grisk = &root->addComponent<game::Grisk>();
+        grisk->griskParts = {part};
+        part.setActive(false);
+    });
+    f.frames(2);
+    EXPECT_FALSE(grisk->userSeeGrisk);
+
+    grisk->setVisible(true);
+    f.frames(2);
+    EXPECT_TRUE(grisk->userSeeGrisk) << "shown where the camera looks";
+
+    grisk->setVisible(false);
+    f.frames(2);
+    EXPECT_FALSE(grisk->userSeeGrisk) << "hidden";
+
+    root->transform().setPosition({1, 0, 6});
+    grisk->setVisible(true);
+    f.frames(2);
+    EXPECT_TRUE(grisk->userSeeGrisk) << "shown again in view after it was hidden there";
+
+    root->transform().setPosition({0, 0, -40});  // behind the camera
+    f.frames(2);
+    EXPECT_FALSE(grisk->userSeeGrisk);
 }
 
 }  // namespace
