@@ -2,8 +2,9 @@
 # Mesa's software GL and looks at the pictures it saves. Without xvfb-run it
 # is built but not registered.
 find_package(GTest REQUIRED)
-# Every test file beside this one.
+# Every test file beside this one but the screenshot tour, a program of its own (below).
 file(GLOB GRISK_WINDOW_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/*.cpp")
+list(FILTER GRISK_WINDOW_TEST_SOURCES EXCLUDE REGEX ".*/screenshots_test\\.cpp$")
 add_executable(grisk_window_tests ${GRISK_WINDOW_TEST_SOURCES})
 target_link_libraries(grisk_window_tests PRIVATE grisk_test_support grisk_window grisk_app grisk_scenes GTest::gtest GTest::gtest_main)
 target_compile_definitions(grisk_window_tests PRIVATE GRISK_WINDOW_PATH="$<TARGET_FILE:grisk>")
