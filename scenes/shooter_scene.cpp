@@ -31,6 +31,7 @@
 #include "game/fpkit/heartbeat.hpp"
 #include "game/shell/ads_manager.hpp"
 #include "scenes/game_content.hpp"
+#include "scenes/grisk_walk.hpp"
 #include "scenes/model_look.hpp"
 #include "scenes/level_builder.hpp"
 #include "scenes/player_rig.hpp"
@@ -44,6 +45,9 @@ using engine::Text;
 using engine::Vec3;
 
 namespace {
+
+// The Grisk's walk where the level file says nothing: a plain walker's.
+constexpr GriskWalk kPlainWalker{2.5f, 8, 360, 1, 0.4f};
 
 using Clip = std::shared_ptr<const engine::AudioClip>;
 
@@ -76,18 +80,6 @@ GameObject& bulletBody(engine::Scene& s, const char* name, engine::Transform* pa
     b.addComponent<game::Bullet>();
     return b;
 }
-
-// How the Grisk walks the navmesh; the level's settings give it, the
-// fallbacks are a plain walker's.
-struct GriskWalk {
-    float speed, acceleration, angularSpeed, stoppingDistance, radius;
-
-    static GriskWalk from(const LevelSettings& settings) {
-        return {settings.number("griskSpeed", 2.5f, 0), settings.number("griskAcceleration", 8, 0),
-                settings.number("griskAngularSpeed", 360, 0), settings.number("griskStoppingDistance", 1, 0),
-                settings.number("griskRadius", 0.4f, 0.05f)};
-    }
-};
 
 // What tells the player where a Grisk is without seeing it: its steps while
 // it walks, its breath, and a scream as it comes in. All at the Grisk; the
@@ -141,11 +133,7 @@ GameObject& buildGrisk(engine::Scene& s, const GriskWalk& walking, const engine:
     rb.setKinematic(true);
     rb.setUseGravity(false);
     auto& agent = g.addComponent<engine::NavMeshAgent>();
-    agent.speed = walking.speed;
-    agent.acceleration = walking.acceleration;
-    agent.angularSpeed = walking.angularSpeed;
-    agent.stoppingDistance = walking.stoppingDistance;
-    agent.radius = walking.radius;
+    walking.applyTo(agent);
     auto& voice = g.addComponent<engine::AudioSource>();
     voice.playWhenEnabled = false;
     voice.setClip(death);
@@ -359,7 +347,7 @@ void buildShooter(engine::Scene& s) {
     if (GameObject* corner = built.find("SideLimit2")) spawner.sideLimit2 = *corner;
     // Made now rather than as the first wave walks in, which would stall its first frame.
     for (const char* clip : {"grisk_steps", "grisk_breath", "grisk_scream", "grisk_death", "bang"}) sound(clip);
-    spawner.griskTemplate = [walking = GriskWalk::from(level.settings),
+    spawner.griskTemplate = [walking = GriskWalk::from(level.settings, kPlainWalker),
                              model = gameModel("grisk")](engine::Scene& sc) -> GameObject& {
         return buildGrisk(sc, walking, *model);
     };

@@ -30,6 +30,7 @@
 #include "game/survival/survival_item.hpp"
 #include "game/survival/survival_player.hpp"
 #include "scenes/game_content.hpp"
+#include "scenes/grisk_walk.hpp"
 #include "scenes/level_builder.hpp"
 #include "scenes/model_look.hpp"
 #include "scenes/player_rig.hpp"
@@ -43,6 +44,9 @@ using engine::Text;
 using engine::Vec3;
 
 namespace {
+
+// The Grisk's walk where the level file says nothing: quicker than the shooter's, and it stops closer.
+constexpr GriskWalk kYardWalker{3, 10, 360, 0.4f, 0.4f};
 
 using Clip = std::shared_ptr<const engine::AudioClip>;
 
@@ -155,17 +159,6 @@ GameObject& knife(engine::Scene& s) {
     return o;
 }
 
-// How the Grisk walks the navmesh; the level's settings give it.
-struct GriskWalk {
-    float speed, acceleration, angularSpeed, stoppingDistance, radius;
-
-    static GriskWalk from(const LevelSettings& settings) {
-        return {settings.number("griskSpeed", 3, 0), settings.number("griskAcceleration", 10, 0),
-                settings.number("griskAngularSpeed", 360, 0), settings.number("griskStoppingDistance", 0.4f, 0),
-                settings.number("griskRadius", 0.4f, 0.05f)};
-    }
-};
-
 // The game's creature (the shooter's too), hidden until the spawner shows it:
 // its one part is the skinned body, walking whenever it is shown.
 GameObject& buildGrisk(engine::Scene& s, const GriskWalk& walking, engine::Transform& player) {
@@ -181,11 +174,7 @@ GameObject& buildGrisk(engine::Scene& s, const GriskWalk& walking, engine::Trans
     grisk.griskParts.emplace_back(body);
     body.setActive(false);
     auto& agent = g.addComponent<engine::NavMeshAgent>();
-    agent.speed = walking.speed;
-    agent.acceleration = walking.acceleration;
-    agent.angularSpeed = walking.angularSpeed;
-    agent.stoppingDistance = walking.stoppingDistance;
-    agent.radius = walking.radius;
+    walking.applyTo(agent);
     auto& voice = g.addComponent<engine::AudioSource>();
     voice.setClip(griskVoice());
     voice.setLoop(true);
@@ -341,7 +330,7 @@ void buildSurvival(engine::Scene& s) {
 
     auto& spawner = s.createObject("SurvivalGriskSpawner").addComponent<game::SurvivalGriskSpawner>();
     spawner.player = player;
-    GameObject& grisk = buildGrisk(s, GriskWalk::from(level.settings), rig.body->transform());
+    GameObject& grisk = buildGrisk(s, GriskWalk::from(level.settings, kYardWalker), rig.body->transform());
     spawner.grisk = *grisk.getComponent<game::Grisk>();
     grisk.transform().setPosition({0, 0, 30});  // out of the way behind the house until it is first placed
 
