@@ -378,6 +378,33 @@ Samples houseAmbience(Noise& rng) {
     return s;
 }
 
+// sin(2π·hz·t + phase) sample by sample, by turning a unit vector a fixed
+// angle each step; set back onto the circle now and then so rounding never builds up.
+class Phasor {
+public:
+    Phasor() = default;
+    explicit Phasor(double hz, double phase = 0)
+        : re_(std::cos(phase)), im_(std::sin(phase)), stepRe_(std::cos(kTau * hz / kRate)),
+          stepIm_(std::sin(kTau * hz / kRate)) {}
+    // The value at this sample; then one sample on.
+    double next() {
+        const double v = im_;
+        const double re = re_ * stepRe_ - im_ * stepIm_;
+        im_ = re_ * stepIm_ + im_ * stepRe_;
+        re_ = re;
+        if (++steps_ % 4096 == 0) {
+            const double r = std::sqrt(re_ * re_ + im_ * im_);
+            re_ /= r;
+            im_ /= r;
+        }
+        return v;
+    }
+
+private:
+    double re_ = 1, im_ = 0, stepRe_ = 1, stepIm_ = 0;
+    uint64_t steps_ = 0;
+};
+
 Samples music(Noise&) {
     const double length = 16.0;
     Samples s = frames(length);
@@ -387,23 +414,40 @@ Samples music(Noise&) {
     const struct {
         double at, hz;
     } bells[] = {{0.5, 440.0}, {4.5, 392.0}, {8.5, 349.23}, {12.5, 329.63}};
+    // The steady tones run as rotating phasors rather than a sine call per
+    // sample each: the clip is made while the menu starts.
+    Phasor swellWave(1.0 / 8.0, -std::numbers::pi / 2), pulseTone(cyclesIn(41.2, length));
+    const size_t pulseEvery = static_cast<size_t>(2.0 * kRate);
+    const double pulseDecay = std::exp(-1 / (0.25 * kRate));
+    double pulseFade = 1;
+    Phasor padTones[std::size(pad)];
+    for (size_t k = 0; k < std::size(pad); ++k) padTones[k] = Phasor(cyclesIn(pad[k], length));
     for (size_t i = 0; i < s.size(); ++i) {
-        const double t = timeAt(i);
-        const double swell = 0.6 + 0.4 * std::sin(kTau * t / 8.0 - std::numbers::pi / 2);
+        const double swell = 0.6 + 0.4 * swellWave.next();
         double v = 0;
-        for (double f : pad) v += std::sin(kTau * cyclesIn(f, length) * t) * 0.2;
+        for (Phasor& tone : padTones) v += tone.next() * 0.2;
         v *= swell;
         // The pulse: a muffled heartbeat of the bass, once every two seconds.
-        const double beat = std::fmod(t, 2.0);
-        v += 0.5 * std::sin(kTau * cyclesIn(41.2, length) * t) * std::exp(-beat / 0.25);
-        for (const auto& b : bells) {
-            const double u = t - b.at;
-            if (u < 0 || u > 3.4) continue;
-            const double env = std::min(1.0, u / 0.01) * std::exp(-u / 0.9) * std::min(1.0, (3.4 - u) / 0.05);
-            const double mod = 1.4 * std::exp(-u / 0.6) * std::sin(kTau * b.hz * 1.41 * u);
-            v += 0.35 * env * std::sin(kTau * b.hz * u + mod);
-        }
+        pulseFade = i % pulseEvery == 0 ? 1.0 : pulseFade * pulseDecay;
+        v += 0.5 * pulseTone.next() * pulseFade;
         s[i] = static_cast<float>(v);
+    }
+    for (const auto& b : bells) {
+        const size_t first = static_cast<size_t>(std::ceil(b.at * kRate));
+        const double u0 = timeAt(first) - b.at;
+        // The envelopes decay by a fixed factor a sample; the modulator turns as a phasor.
+        double ring = std::exp(-u0 / 0.9), bright = std::exp(-u0 / 0.6);
+        const double ringStep = std::exp(-1 / (0.9 * kRate)), brightStep = std::exp(-1 / (0.6 * kRate));
+        Phasor modulator(b.hz * 1.41, kTau * b.hz * 1.41 * u0);
+        for (size_t i = first; i < s.size(); ++i) {
+            const double u = timeAt(i) - b.at;
+            if (u > 3.4) break;
+            const double env = std::min(1.0, u / 0.01) * ring * std::min(1.0, (3.4 - u) / 0.05);
+            const double mod = 1.4 * bright * modulator.next();
+            s[i] += static_cast<float>(0.35 * env * std::sin(kTau * b.hz * u + mod));
+            ring *= ringStep;
+            bright *= brightStep;
+        }
     }
     normalize(s, 0.6f);
     return s;
