@@ -3,7 +3,7 @@
 # is built but not registered.
 find_package(GTest REQUIRED)
 add_executable(grisk_window_tests "${CMAKE_CURRENT_LIST_DIR}/window_test.cpp" "${CMAKE_CURRENT_LIST_DIR}/gamepad_test.cpp"
-  "${CMAKE_CURRENT_LIST_DIR}/lighting_test.cpp")
+  "${CMAKE_CURRENT_LIST_DIR}/lighting_test.cpp" "${CMAKE_CURRENT_LIST_DIR}/story_look_test.cpp")
 target_link_libraries(grisk_window_tests PRIVATE grisk_test_support grisk_window grisk_app grisk_scenes GTest::gtest GTest::gtest_main)
 target_compile_definitions(grisk_window_tests PRIVATE GRISK_WINDOW_PATH="$<TARGET_FILE:grisk>")
 add_dependencies(grisk_window_tests grisk)
