@@ -10,12 +10,15 @@
 #include <string>
 
 #include "app/sim_driver.hpp"
+#include "engine/anim/animation_system.hpp"
+#include "engine/anim/animator.hpp"
 #include "engine/physics/character_controller.hpp"
 #include "engine/render/quality.hpp"
 #include "engine/render/render_settings.hpp"
 #include "game/fpkit/player_cam_controller.hpp"
 #include "scenes/game.hpp"
 #include "scenes/game_content.hpp"
+#include "scenes/model_look.hpp"
 #include "tests/window/drawing_fixture.hpp"
 
 namespace {
@@ -127,6 +130,65 @@ TEST_F(StoryLook, TheForestUnderItsMoonIsNotBlank) {
     EXPECT_GT(mean(p, 0, 0, kW, kH), 8) << "the forest is black: " << last_;
     // The ground below the horizon is lit, not only the fog's colour.
     EXPECT_GT(mean(p, 0, kH * 3 / 4, kW, kH), 10) << "the forest floor is not lit: " << last_;
+}
+
+}  // namespace
+
+namespace {
+
+// A skinned caster in a spot light's beam: its shadow on the wall takes the
+// pose the colour pass draws, not the pose it was modelled in.
+class SkinnedShadow : public window_test::Drawing {};
+
+TEST_F(SkinnedShadow, TheGrisksShadowTakesItsAnimatedPose) {
+    const auto model = scenes::gameModel("grisk");
+    ASSERT_NE(model->skeleton, nullptr) << "no skinned Grisk in the build's content";
+    engine::AnimationSystem::install(*engine_);
+    engine::Animator* animator = nullptr;
+    const Picture standing = draw(
+        [&](engine::Scene& s) {
+            s.find("Sun")->getComponent<engine::Light>()->setEnabled(false);
+            engine::renderSettings(s).ambientColor = {0.01f, 0.01f, 0.01f, 1};
+            engine::GameObject& wall = box(s, {0, 0, 6}, {0.8f, 0.8f, 0.8f, 1});
+            wall.transform().setLocalScale({40, 40, 1});
+            // From the right, so the shadow falls on the middle of the wall and
+            // the Grisk itself stands at the right of the view.
+            engine::GameObject& lamp = s.createObject("Lamp");
+            lamp.transform().setPosition({3, 0, 0});
+            lamp.transform().setRotation(glm::quatLookAtLH(glm::normalize(engine::Vec3(-3, 0, 6)), engine::Vec3(0, 1, 0)));
+            auto& l = lamp.addComponent<engine::Light>();
+            l.type = engine::Light::Type::Spot;
+            l.spotAngle = 70;
+            l.range = 20;
+            l.intensity = 4;
+            engine::GameObject& grisk = s.createObject("Grisk");
+            grisk.transform().setPosition({1.5f, -1, 3});
+            animator = &scenes::addSkinnedLook(grisk, *model);
+            animator->addSkeletalState("die", model->clip("die"));
+            animator->play("die");
+        },
+        {.shadowMapSize = 1024});
+    ASSERT_NE(animator, nullptr);
+    // Shadowed pixels of the lit wall left of the Grisk, where only its
+    // shadow falls (the Grisk itself stands further right).
+    auto shadowed = [](const Picture& p, int x, int y) { return p.luminance(x, y) < 60; };
+    constexpr int x0 = 100, x1 = 190, y0 = 30, y1 = 150;
+    // Some seconds into its clip the Grisk's limbs are elsewhere, and so is their shadow.
+    for (int i = 0; i < 240; ++i) {
+        clock_->advance(1.0 / 60);
+        engine_->frame();
+    }
+    const Picture fallen = redraw([](engine::Scene&) {});
+    int before = 0, after = 0, changed = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            before += shadowed(standing, x, y) ? 1 : 0;
+            after += shadowed(fallen, x, y) ? 1 : 0;
+            changed += shadowed(standing, x, y) != shadowed(fallen, x, y) ? 1 : 0;
+        }
+    ASSERT_GT(before, 400) << "the Grisk casts no shadow on the wall";
+    EXPECT_GT(after, 400) << "the posed Grisk casts no shadow";
+    EXPECT_GT(changed, 300) << "the shadow kept the pose the Grisk was modelled in";
 }
 
 }  // namespace
