@@ -177,7 +177,7 @@ StoryPlayer buildStoryPlayer(engine::Scene& s, const BuiltLevel& built, const Le
     auto& glow = p.glow->addComponent<engine::Light>();
     glow.type = engine::Light::Type::Point;
     glow.color = {0.6f, 0.62f, 0.7f, 1};
-    glow.intensity = 1.0f;
+    glow.intensity = 1.8f;
     glow.range = 6;
     p.glow->setActive(false);
     p.rig.camera->transform().setAsLastSibling();
