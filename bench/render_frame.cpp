@@ -1,7 +1,7 @@
 // The CPU cost of drawing one frame of the shooter with the OpenGL ES
 // renderer at waves 10 and 60: gathering and grouping the renderers, the
 // instance upload, the draw calls, the screen pass and the HUD. Then the same
-// frame at each quality level (low, medium, high) with a flashlight on the
+// frames at each quality level (low, medium, high) with a flashlight on the
 // camera, so the spot light's and the moon's shadow maps are drawn where the
 // level has them: draw calls, triangles, the CPU time of a frame and, where
 // the driver has timer queries, the GPU's. Needs a GL context (a hidden SDL
@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "frame_stats.hpp"
+#include "hidden_context.hpp"
 
 #include "app/sim_driver.hpp"
 #include "scenes/game.hpp"
@@ -34,31 +35,10 @@ namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
 
-struct HiddenContext {
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-    std::string error;
-    HiddenContext() {
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            error = std::string("no display: ") + SDL_GetError();
-            return;
-        }
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-        window = SDL_CreateWindow("grisk bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (window) context = SDL_GL_CreateContext(window);
-        if (!context) error = std::string("no OpenGL ES 3.0 context: ") + SDL_GetError();
-    }
-    ~HiddenContext() {
-        if (context) SDL_GL_DeleteContext(context);
-        if (window) SDL_DestroyWindow(window);
-        SDL_Quit();
-    }
-};
+using bench_support::HiddenContext;
 
 void BM_RenderShooterFrame(benchmark::State& state) {
-    HiddenContext gl;
+    HiddenContext gl(kWidth, kHeight);
     if (!gl.context) {
         state.SkipWithError(gl.error.c_str());
         return;
@@ -134,7 +114,7 @@ struct GpuTimer {
 };
 
 void renderQuality(benchmark::State& state, bool safeFlashes) {
-    HiddenContext gl;
+    HiddenContext gl(kWidth, kHeight);
     if (!gl.context) {
         state.SkipWithError(gl.error.c_str());
         return;
@@ -147,8 +127,9 @@ void renderQuality(benchmark::State& state, bool safeFlashes) {
     }
     renderer.setTextureFolder(scenes::GameContent::directory() / "textures");
     const auto level = static_cast<engine::Quality>(state.range(0));
-    state.SetLabel(engine::qualityName(level));
-    const auto dir = std::filesystem::temp_directory_path() / "grisk-render-quality-bench";
+    const int wave = static_cast<int>(state.range(1));
+    state.SetLabel(std::string(engine::qualityName(level)) + " wave " + std::to_string(wave));
+    const auto dir = std::filesystem::temp_directory_path() / ("grisk-render-quality-bench-" + std::to_string(wave));
     std::filesystem::remove_all(dir);
     std::ostringstream out, err;
     {
@@ -156,7 +137,7 @@ void renderQuality(benchmark::State& state, bool safeFlashes) {
         sim.engine().screen().setSize(kWidth, kHeight);
         std::istringstream setup("load 3\n");
         sim.run(setup, err);
-        game::GriskSpawner::get()->currentWave = 10;
+        game::GriskSpawner::get()->currentWave = wave;
         game::ShooterPlayer::get()->healthCount = 1'000'000'000;
         std::istringstream spawn("wait 6.1\n");
         sim.run(spawn, err);
@@ -211,7 +192,8 @@ void BM_RenderQualitySafeFlashes(benchmark::State& state) { renderQuality(state,
 
 }  // namespace
 
-BENCHMARK(BM_RenderQuality)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->Iterations(200);
-BENCHMARK(BM_RenderQualitySafeFlashes)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)->Iterations(200);
+// Each quality level (low, medium, high) at waves 10 and 60, without and with the flash guard.
+BENCHMARK(BM_RenderQuality)->ArgsProduct({{1, 2, 3}, {10, 60}})->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_RenderQualitySafeFlashes)->ArgsProduct({{1, 2, 3}, {10, 60}})->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_RenderShooterFrame)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK_MAIN();

@@ -2,6 +2,9 @@
 // over (standing in the dark house, or walking it with the look turning),
 // the frames of the story bot's whole run through the chain, cut-scenes and
 // world changes included, and the CPU time of loading the scene from the menu.
+// Then the house drawn by the OpenGL ES renderer with the flashlight on, in a
+// hidden window (skipped with why where there is none).
+#include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -9,7 +12,15 @@
 #include <string>
 
 #include "app/sim_driver.hpp"
+#include "engine/core/game_object.hpp"
+#include "engine/core/screen.hpp"
+#include "engine/render/gl/gl_renderer.hpp"
+#include "engine/render/quality.hpp"
+#include "engine/ui/event_system.hpp"
+#include "engine/ui/ui_draw_list_builder.hpp"
 #include "frame_stats.hpp"
+#include "hidden_context.hpp"
+#include "scenes/game_content.hpp"
 #include "scenes/game.hpp"
 
 namespace {
@@ -102,8 +113,56 @@ void BM_LoadStory(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 
+// The house past the intro with the flashlight on, standing in the living
+// room and looking across it: the game's frame and the renderer's, HUD
+// included, at medium quality (the flashlight's shadow map drawn). The GPU's
+// own work is waited for outside the timing.
+void BM_StoryDrawnFrame(benchmark::State& state) {
+    constexpr int kW = 1280, kH = 720;
+    bench_support::HiddenContext gl(kW, kH);
+    if (!gl.context) {
+        state.SkipWithError(gl.error.c_str());
+        return;
+    }
+    engine::gl::GlRenderer renderer;
+    if (const engine::gl::GlResult ready = renderer.init(engine::gl::GlRenderer::kDefaultFont); !ready.ok()) {
+        state.SkipWithError(ready.error.c_str());
+        return;
+    }
+    renderer.setTextureFolder(scenes::GameContent::directory() / "textures");
+    const auto dir = freshDir("drawn");
+    std::ostringstream out;
+    {
+        app::SimDriver sim({scenes::gameDefinition(), dir, 1, false}, out);
+        sim.engine().screen().setSize(kW, kH);
+        run(sim, std::string("load 1\n") + kPastTheIntro);
+        if (engine::GameObject* torch = sim.engine().scene().find("PlayerFlashlight", true)) torch->setActive(true);
+        run(sim, "frames 2\n");
+        auto* events = sim.engine().findSystem<engine::EventSystem>();
+        engine::UiDrawList ui;
+        const auto options = engine::gl::RenderOptions::of(engine::DisplayOptions{}, engine::Quality::Medium);
+        bench_support::FrameTimes times(static_cast<size_t>(state.max_iterations));
+        for (auto _ : state) {
+            times.time([&] {
+                sim.runFrames(1);
+                if (events) engine::buildUiDrawList(*events, ui);
+                renderer.render(sim.engine(), &ui, kW, kH, options);
+            });
+            state.PauseTiming();
+            glFinish();
+            state.ResumeTiming();
+        }
+        times.report(state);
+        state.counters["draw_calls"] = renderer.stats().drawCalls;
+        state.counters["triangles"] = static_cast<double>(renderer.stats().triangles);
+        state.counters["shadow_maps"] = renderer.stats().shadowMaps;
+    }
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 
+BENCHMARK(BM_StoryDrawnFrame)->Unit(benchmark::kMillisecond)->Iterations(600);
 BENCHMARK(BM_StoryFrame)->ArgName("walking")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(kMeasuredFrames);
 BENCHMARK(BM_StoryChain)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadStory)->Unit(benchmark::kMillisecond)->Iterations(30);

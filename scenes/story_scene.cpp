@@ -177,8 +177,8 @@ StoryPlayer buildStoryPlayer(engine::Scene& s, const BuiltLevel& built, const Le
     auto& glow = p.glow->addComponent<engine::Light>();
     glow.type = engine::Light::Type::Point;
     glow.color = {0.6f, 0.62f, 0.7f, 1};
-    glow.intensity = 0.4f;
-    glow.range = 5;
+    glow.intensity = 1.8f;
+    glow.range = 6;
     p.glow->setActive(false);
     p.rig.camera->transform().setAsLastSibling();
 
@@ -188,8 +188,8 @@ StoryPlayer buildStoryPlayer(engine::Scene& s, const BuiltLevel& built, const Le
     auto& beam = p.flashlight->addComponent<engine::Light>();
     beam.type = engine::Light::Type::Spot;
     beam.color = {1.0f, 0.93f, 0.78f, 1};
-    beam.intensity = 1.1f;
-    beam.range = 11;
+    beam.intensity = 3.0f;
+    beam.range = 13;
     beam.spotAngle = 38;
     p.flashlight->setActive(false);
 
