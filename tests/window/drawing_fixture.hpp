@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/window/hidden_gl_context.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/screen.hpp"
@@ -97,21 +98,8 @@ protected:
         engine_.reset();
     }
 
-    // One hidden window and context for every test, kept to the end of the
-    // process: the GL driver stays loaded, so the leak checker can tell its
-    // allocations from ours. Empty when it is there, else why not.
-    static const std::string& context() {
-        static const std::string why = [] {
-            if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string("no display: ") + SDL_GetError();
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-            SDL_Window* w = SDL_CreateWindow("grisk test", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-            if (!w || !SDL_GL_CreateContext(w)) return std::string("no OpenGL ES 3.0 context: ") + SDL_GetError();
-            return std::string();
-        }();
-        return why;
-    }
+    // The program's one hidden window and context; empty when it is there, else why not.
+    static const std::string& context() { return testing_support::hiddenGlContext(kW, kH); }
 
     // A camera at the origin looking along +Z over a dark blue background, a
     // white light shining the same way, and whatever `more` adds.

@@ -21,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tests/window/hidden_gl_context.hpp"
 #include "app/house_ad_overlay.hpp"
 #include "app/window_game.hpp"
 #include "engine/core/game_object.hpp"
@@ -212,21 +213,8 @@ protected:
         return p;
     }
 
-    // One hidden window and context of the size of the pictures, kept to the
-    // end of the process (see drawing_fixture.hpp). Empty when it is there,
-    // else why not.
-    static const std::string& context() {
-        static const std::string why = [] {
-            if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string("no display: ") + SDL_GetError();
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-            SDL_Window* w = SDL_CreateWindow("grisk tour", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-            if (!w || !SDL_GL_CreateContext(w)) return std::string("no OpenGL ES 3.0 context: ") + SDL_GetError();
-            return std::string();
-        }();
-        return why;
-    }
+    // The program's one hidden window and context; empty when it is there, else why not.
+    static const std::string& context() { return testing_support::hiddenGlContext(kW, kH); }
 
     engine::gl::GlRenderer renderer_;
     std::unique_ptr<app::WindowGame> game_;

@@ -16,15 +16,6 @@ namespace {
 constexpr int kCells = 16;
 constexpr int kSamples = 8;
 
-const char* kVertex = R"(
-out vec2 vUv;
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    vUv = p;
-    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
 // Relative luminance is taken in linear light; a mean of sRGB values would
 // count a half-black, half-white screen as far darker than it looks.
 const char* kColour = R"(
@@ -126,13 +117,13 @@ FlashGuard::~FlashGuard() {
 GlResult FlashGuard::build() {
     std::string error;
     const std::string common = defines() + kColour;
-    luminance_ = linkProgram(kVertex, common + kLuminance, "flash guard's luminance", error);
+    luminance_ = linkProgram(kFullScreenVertex, common + kLuminance, "flash guard's luminance", error);
     if (!luminance_) return GlResult::failed(error);
-    quarters_ = linkProgram(kVertex, common + kQuarters, "flash guard's quarters", error);
+    quarters_ = linkProgram(kFullScreenVertex, common + kQuarters, "flash guard's quarters", error);
     if (!quarters_) return GlResult::failed(error);
-    blend_ = linkProgram(kVertex, common + kBlend, "flash guard's blend", error);
+    blend_ = linkProgram(kFullScreenVertex, common + kBlend, "flash guard's blend", error);
     if (!blend_) return GlResult::failed(error);
-    show_ = linkProgram(kVertex, common + kShow, "flash guard's output", error);
+    show_ = linkProgram(kFullScreenVertex, common + kShow, "flash guard's output", error);
     if (!show_) return GlResult::failed(error);
     luminanceFrame_ = glGetUniformLocation(luminance_, "uFrame");
     quartersCells_ = glGetUniformLocation(quarters_, "uCells");

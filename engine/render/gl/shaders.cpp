@@ -244,7 +244,9 @@ void main() {
 }
 )";
 
-const char* kPostVertex = R"(
+}  // namespace
+
+const char* const kFullScreenVertex = R"(
 out vec2 vUv;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
@@ -252,6 +254,8 @@ void main() {
     gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
+
+namespace {
 
 const char* kPostFragment = R"(
 precision highp float;
@@ -461,7 +465,7 @@ GlResult Shaders::build() {
     sprite_.fogStart = sp("uFogStart");
     sprite_.fogEnd = sp("uFogEnd");
 
-    const GLuint post = link(version + kPostVertex, version + kPostFragment, "post", error);
+    const GLuint post = link(version + kFullScreenVertex, version + kPostFragment, "post", error);
     if (!post) return GlResult::failed(error);
     post_.id = post;
     auto p = [&](const char* name) { return glGetUniformLocation(post, name); };

@@ -59,6 +59,10 @@ struct UiProgram {
     GLint screen = -1, tex = -1, mode = -1, color = -1;
 };
 
+// The vertex stage of a full-screen pass: a triangle over the screen drawn
+// with three vertices and no buffer, `vUv` running 0..1 across the screen.
+extern const char* const kFullScreenVertex;
+
 // A program of a pass's own from its two sources (the GLSL version line is
 // added); 0 and the reason in `error` when it fails.
 GLuint linkProgram(const std::string& vertex, const std::string& fragment, const char* what, std::string& error);
