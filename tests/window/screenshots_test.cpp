@@ -263,7 +263,9 @@ TEST_F(Tour, TheShooterAtTheFirstWaveAndAtTheTenthWithTheGrisksAtThePlayer) {
         };
         // Near enough to fill the view, not so near that one hides the rest.
         const float near = wave == 1 ? 12.0f : 8.0f;
-        const int wanted = wave == 1 ? 2 : 4;
+        // Wave 1's few Grisks come from spawn points drawn at random: often
+        // only one of them walks in from the side the camera faces.
+        const int wanted = wave == 1 ? 1 : 4;
         engine::Scene& scene = game_->engine().scene();
         waitOutAds();  // one may come with the scene, before the wave
         EXPECT_TRUE(until([&] {
