@@ -1,6 +1,9 @@
 // The spread of a frame benchmark's frames: each frame is timed on its own and
 // the median, p99 and max go out as counters, since a mean hides the hitches
-// a player sees.
+// a player sees. With GRISK_FRAME_DUMP set to a folder, every frame's time
+// (ms, one a line) is also written there, a file per name given to report,
+// to see when the slow frames come (every half second? a burst from the
+// machine?).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -8,6 +11,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace bench_support {
@@ -25,8 +32,9 @@ public:
     }
 
     // median_ms, p99_ms and max_ms (nearest rank) on the benchmark's line.
-    void report(benchmark::State& state) {
+    void report(benchmark::State& state, const std::string& dumpName = {}) {
         if (seconds_.empty()) return;
+        if (!dumpName.empty()) dump(dumpName);
         std::vector<double> t = seconds_;
         std::sort(t.begin(), t.end());
         const auto rank = [&](double p) {
@@ -39,6 +47,13 @@ public:
     }
 
 private:
+    void dump(const std::string& name) const {
+        const char* dir = std::getenv("GRISK_FRAME_DUMP");
+        if (!dir || !*dir) return;
+        std::ofstream out(std::filesystem::path(dir) / (name + ".txt"));
+        for (double s : seconds_) out << s * 1000 << '\n';
+    }
+
     std::vector<double> seconds_;
 };
 

@@ -11,7 +11,9 @@
 
 #include "app/sim_driver.hpp"
 #include "frame_stats.hpp"
+#include "engine/ui/canvas_group.hpp"
 #include "game/shooter/bullet.hpp"
+#include "game/shooter/damage_effect.hpp"
 #include "game/shooter/grisk_spawner.hpp"
 #include "game/shooter/shooter_grisk.hpp"
 #include "game/shooter/shooter_player.hpp"
@@ -53,6 +55,14 @@ void BM_ShooterFrame(benchmark::State& state) {
         std::istringstream spawn("wait 6.1\ndown FireButton\n");
         sim.run(spawn, err);
         game::ShooterPlayer::get()->healthCount = 1'000'000'000;  // the bench measures frames, not survival
+        // Every bite queues its red flash behind the earlier ones on one
+        // sequence for the whole scene, as the game does: a real player is
+        // dead after five bites, but this one is bitten a hundred times a
+        // second for a minute, and the queue (hours of flashes) would make
+        // every scan of the tweens slower the longer the bench runs. Without
+        // its canvas group the overlay queues nothing; the bites still land.
+        if (auto* flash = game::DamageEffect::get())
+            if (auto* overlay = flash->gameObject().getComponent<engine::CanvasGroup>()) engine::destroy(*overlay);
         game::Weapon::get()->weaponReloadManager->allBulletsCount = 1'000'000;
         engine::Scene& scene = sim.engine().scene();
         const auto playerAt = [] { return game::ShooterPlayer::get()->transform().position(); };
@@ -79,7 +89,7 @@ void BM_ShooterFrame(benchmark::State& state) {
                 ++looks;
             }
         }
-        times.report(state);
+        times.report(state, "shooter_wave_" + std::to_string(wave));
 
         const Crowd after = crowd(scene, playerAt());
         state.counters["warm_up_frames"] = warmUp;

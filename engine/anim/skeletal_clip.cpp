@@ -9,7 +9,8 @@ namespace engine {
 
 namespace {
 
-Quat asQuat(const Vec4& v) { return glm::normalize(Quat(v.w, v.x, v.y, v.z)); }
+// Rotation keys are normalized once, when the clip is made.
+Quat asQuat(const Vec4& v) { return Quat(v.w, v.x, v.y, v.z); }
 
 // The channel's value at `time`, as a Vec4 (rotations slerped).
 Vec4 valueAt(const SkeletalClip::Channel& c, float time) {
@@ -39,6 +40,11 @@ SkeletalClip::SkeletalClip(std::string name, std::vector<Channel> channels, floa
                        " has keys out of order or without values; left out");
             continue;
         }
+        if (c.path == Path::Rotation)
+            for (Vec4& v : c.values) {
+                const Quat q = glm::normalize(Quat(v.w, v.x, v.y, v.z));
+                v = {q.x, q.y, q.z, q.w};
+            }
         last = std::max(last, c.times.back());
         channels_.push_back(std::move(c));
     }

@@ -2,15 +2,32 @@
 
 #include <algorithm>
 
-#include <glm/gtc/matrix_transform.hpp>
-
 #include "engine/core/debug.hpp"
 
 namespace engine {
 
 Mat4 JointPose::matrix() const {
-    return glm::translate(Mat4(1.0f), translation) * glm::mat4_cast(rotation) * glm::scale(Mat4(1.0f), scale);
+    // translate * rotate * scale, written out: a crowd poses thousands of
+    // joints a frame, and two full matrix products each were most of it.
+    Mat4 m = glm::mat4_cast(rotation);
+    m[0] *= scale.x;
+    m[1] *= scale.y;
+    m[2] *= scale.z;
+    m[3] = Vec4(translation, 1);
+    return m;
 }
+
+namespace {
+
+// a * b for two affine transforms (bottom row 0 0 0 1), as joints' are.
+Mat4 affineProduct(const Mat4& a, const Mat4& b) {
+    Mat4 r;
+    for (int c = 0; c < 3; ++c) r[c] = a[0] * b[c].x + a[1] * b[c].y + a[2] * b[c].z;
+    r[3] = a[0] * b[3].x + a[1] * b[3].y + a[2] * b[3].z + a[3];
+    return r;
+}
+
+}  // namespace
 
 Skeleton::Skeleton(std::vector<Joint> joints) : joints_(std::move(joints)) {
     for (size_t i = 0; i < joints_.size(); ++i) {
@@ -41,7 +58,7 @@ void Skeleton::boneMatrices(const Pose& pose, std::vector<Mat4>& out) const {
     for (size_t i = 0; i < joints_.size(); ++i) {
         const Mat4 local = (usable ? pose[i] : joints_[i].rest).matrix();
         const int p = joints_[i].parent;
-        out[i] = p < 0 ? local : out[static_cast<size_t>(p)] * local;
+        out[i] = p < 0 ? local : affineProduct(out[static_cast<size_t>(p)], local);
     }
     for (size_t i = 0; i < joints_.size(); ++i) out[i] = out[i] * joints_[i].inverseBind;
 }

@@ -11,6 +11,7 @@ Scene::Scene(Engine& engine, int buildIndex) : engine_(engine), buildIndex_(buil
 Scene::~Scene() {
     // Children before parents is not needed: objects hold no ownership of each other.
     components_.clear();
+    byType_.clear();
     fixedUpdaters_.clear();
     updaters_.clear();
     lateUpdaters_.clear();
@@ -74,6 +75,8 @@ size_t Scene::objectCount() const {
 
 void Scene::addComponent(Component& c) {
     components_.push_back(&c);
+    for (auto& [type, list] : byType_)
+        if (list.holds(&c)) list.items.push_back(&c);
     if (c.hooks_ & kHookFixedUpdate) fixedUpdaters_.push_back(&c);
     if (c.hooks_ & kHookUpdate) updaters_.push_back(&c);
     if (c.hooks_ & kHookLateUpdate) lateUpdaters_.push_back(&c);
@@ -86,6 +89,11 @@ void Scene::forgetComponent(Component& c) {
         if (it != list.rend()) *it = nullptr;
     };
     clear(components_);
+    for (auto& [type, list] : byType_)
+        if (list.holds(&c)) {
+            clear(list.items);
+            list.needsCompact = true;
+        }
     if (c.hooks_ & kHookFixedUpdate) clear(fixedUpdaters_);
     if (c.hooks_ & kHookUpdate) clear(updaters_);
     if (c.hooks_ & kHookLateUpdate) clear(lateUpdaters_);

@@ -2,9 +2,13 @@
 // lookups by name, path, tag and component type.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/game_object.hpp"
@@ -37,18 +41,18 @@ public:
 
     template <class T>
     T* findObjectOfType(bool includeInactive = false) const {
-        for (Component* c : components_)
-            if (c && (includeInactive || c->gameObject().activeInHierarchy()))
-                if (auto* t = dynamic_cast<T*>(c)) return t;
-        return nullptr;
+        T* found = nullptr;
+        walkType<T>(includeInactive, [&](T& t) {
+            found = &t;
+            return false;
+        });
+        return found;
     }
 
     template <class T>
     std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (Component* c : components_)
-            if (c && (includeInactive || c->gameObject().activeInHierarchy()))
-                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        forEachObjectOfType<T>([&](T& t) { out.push_back(&t); }, includeInactive);
         return out;
     }
 
@@ -56,9 +60,10 @@ public:
     // them, without making the list.
     template <class T, class F>
     void forEachObjectOfType(F&& f, bool includeInactive = false) const {
-        for (Component* c : components_)
-            if (c && (includeInactive || c->gameObject().activeInHierarchy()))
-                if (auto* t = dynamic_cast<T*>(c)) f(*t);
+        walkType<T>(includeInactive, [&](T& t) {
+            f(t);
+            return true;
+        });
     }
 
     // Every object, in creation order (destroyed ones are gone after the frame's flush).
@@ -88,6 +93,44 @@ private:
     std::vector<Component*> updaters_;
     std::vector<Component*> lateUpdaters_;
     bool needsCompact_ = false;
+
+    // The components that are a T, per T asked for, in creation order: the
+    // lookups by type walk these instead of casting every component of the
+    // scene. A list is made by the first lookup of its type and then kept as
+    // components come and go. Null = released.
+    struct TypeList {
+        bool (*holds)(const Component*) = nullptr;
+        std::vector<Component*> items;
+        bool needsCompact = false;
+    };
+    mutable std::unordered_map<std::type_index, TypeList> byType_;
+    template <class T>
+    static T* as(Component* c) {
+        if constexpr (std::is_base_of_v<Component, T>)
+            return static_cast<T*>(c);
+        else
+            return dynamic_cast<T*>(c);
+    }
+    // f(T&) returns false to stop. By index: f may make components, which
+    // joins them to the list being walked.
+    template <class T, class F>
+    void walkType(bool includeInactive, F&& f) const {
+        auto [at, made] = byType_.try_emplace(std::type_index(typeid(T)));
+        TypeList& list = at->second;
+        if (made) {
+            list.holds = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
+            for (Component* c : components_)
+                if (c && list.holds(c)) list.items.push_back(c);
+        } else if (list.needsCompact) {
+            std::erase(list.items, nullptr);
+            list.needsCompact = false;
+        }
+        for (size_t i = 0; i < list.items.size(); ++i) {
+            Component* c = list.items[i];
+            if (c && (includeInactive || c->gameObject().activeInHierarchy()))
+                if (!f(*as<T>(c))) return;
+        }
+    }
     // release's walk of a subtree, kept between releases.
     std::vector<GameObject*> releasing_;
 };

@@ -169,6 +169,7 @@ void NavigationSystem::onInputStage() {
 
 void NavigationSystem::buildNow() {
     const auto started = std::chrono::steady_clock::now();
+    lastNearest_ = {};
     Scene& scene = engine_->scene();
     NavMeshGeometry geometry;
     for (NavMeshSource* s : scene.findObjectsOfType<NavMeshSource>())
@@ -254,8 +255,8 @@ void NavigationSystem::buildNow() {
     dtObstacleAvoidanceParams avoidance = *crowd_->getObstacleAvoidanceParams(0);
     avoidance.velBias = 0.5f;
     avoidance.adaptiveDivs = 7;
-    avoidance.adaptiveRings = 3;
-    avoidance.adaptiveDepth = 3;
+    avoidance.adaptiveRings = 2;
+    avoidance.adaptiveDepth = 2;
     avoidance.weightToi = 4.0f;
     crowd_->setObstacleAvoidanceParams(kFullAvoidance, &avoidance);
     // Far from the player a coarse choice of directions is enough: nobody
@@ -271,6 +272,7 @@ void NavigationSystem::buildNow() {
 void NavigationSystem::dropMeshAndCrowd() {
     crowd_.reset();  // it points into the mesh
     mesh_.reset();
+    lastNearest_ = {};
 }
 
 void NavigationSystem::dropPendingDestinations(const char* why) {
@@ -427,9 +429,15 @@ bool NavigationSystem::setDestination(NavMeshAgent& a, const Vec3& target) {
 }
 
 bool NavigationSystem::request(NavMeshAgent& a, const Vec3& target) {
-    dtPolyRef ref = 0;
-    float nearest[3];
-    mesh_->query().findNearestPoly(&target.x, NavMeshAgent::kDestinationSearch, &mesh_->filter(), &ref, nearest);
+    if (!lastNearest_.known || lastNearest_.point != target) {
+        dtPolyRef found = 0;
+        lastNearest_ = {true, target, 0, {}};
+        mesh_->query().findNearestPoly(&target.x, NavMeshAgent::kDestinationSearch, &mesh_->filter(), &found,
+                                       &lastNearest_.nearest.x);
+        lastNearest_.ref = found;
+    }
+    const auto ref = static_cast<dtPolyRef>(lastNearest_.ref);
+    const float* nearest = &lastNearest_.nearest.x;
     // A new target for an agent under way (or standing where it arrived) is a
     // re-plan; one that has just joined the crowd has no path to keep.
     const bool replan = ref && a.hasDestination_ &&
@@ -544,6 +552,15 @@ void NavigationSystem::onAfterRoutines(double gameDt) {
     const GameObject* focusObject = quality.focus.get();
     const Vec3 focusAt = focusObject ? focusObject->transform().position() : Vec3(0);
     const Vec3* focus = focusObject && finite(focusAt) ? &focusAt : nullptr;
+    viewCos_ = 2;
+    if (focus && quality.viewHalfAngle > 0 && quality.viewHalfAngle < 180) {
+        const Vec3 f = focusObject->transform().forward();
+        const float len = std::sqrt(f.x * f.x + f.z * f.z);
+        if (len > 1e-4f) {
+            viewForward_ = Vec3(f.x / len, 0, f.z / len);
+            viewCos_ = std::cos(glm::radians(quality.viewHalfAngle));
+        }
+    }
     // Waiting re-plans go out in this order: starting elsewhere each frame,
     // none waits behind the same agents for ever.
     const size_t first = agents_.empty() ? 0 : static_cast<size_t>(crowdFrames_ % agents_.size());
@@ -576,8 +593,13 @@ void NavigationSystem::chooseQuality(NavMeshAgent& a, const Vec3* focus, size_t 
         const Vec3 at = a.transform().position();
         const float dx = at.x - focus->x, dz = at.z - focus->z;
         const float near = quality.nearDistance;
-        if (!(dx * dx + dz * dz > near * near)) {
-            a.quality_ = a.pressed_ ? AvoidanceQuality::Pressed : AvoidanceQuality::Full;
+        const float d2 = dx * dx + dz * dz;
+        if (!(d2 > near * near)) {
+            const bool behind = viewCos_ <= 1 && d2 > kAlwaysInView * kAlwaysInView &&
+                                dx * viewForward_.x + dz * viewForward_.z < viewCos_ * std::sqrt(d2);
+            a.quality_ = a.pressed_ ? AvoidanceQuality::Pressed
+                         : behind   ? AvoidanceQuality::Reduced
+                                    : AvoidanceQuality::Full;
             a.seenFromFocus_ = true;
         } else {
             // Fresh when it has just gone far, then in turns.

@@ -61,11 +61,16 @@ public:
     // get a coarse avoidance if the focus can see them along the mesh, none
     // if a wall is in between, and take a new destination at most every
     // farReplanSeconds (the last one asked for is kept and sent then).
+    // With a view cone (viewHalfAngle degrees either side of the focus's
+    // forward, over 0), near agents outside it, at the player's back and
+    // farther than kAlwaysInView, get the coarse avoidance too.
     struct QualityPolicy {
         Handle<GameObject> focus;
         float nearDistance = 10.0f;
         float farReplanSeconds = 1.5f;
+        float viewHalfAngle = 0;
     };
+    static constexpr float kAlwaysInView = 2.5f;
     QualityPolicy quality;
 
     // The loaded scene's navmesh, or null before it is built (or without sources).
@@ -136,6 +141,20 @@ private:
     bool joinsArrivedGroup(const NavMeshAgent& a, const dtCrowdAgent& ag);
     bool pressedIntoCrowd(const NavMeshAgent& a, const dtCrowdAgent& ag, const Vec3& moved, float dt) const;
     int replanBudget() const;
+
+    // The last destination's nearest polygon: a horde's routines ask for the
+    // same point (the player) many times a frame. Forgotten with the mesh.
+    struct Nearest {
+        bool known = false;
+        Vec3 point{0};
+        uint64_t ref = 0;  // a dtPolyRef
+        Vec3 nearest{0};
+    };
+    Nearest lastNearest_;
+    // This frame's view cone: the focus's forward on the ground, and the
+    // cosine of the half angle (above 1: no cone).
+    Vec3 viewForward_{0, 0, 1};
+    float viewCos_ = 2;
 
     Engine* engine_;
     std::vector<Handle<NavMeshAgent>> agents_;

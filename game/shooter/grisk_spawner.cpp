@@ -30,6 +30,9 @@ void appendNumber(std::string& out, int32_t n) {
 // behind walls, and re-plan their way less often.
 constexpr float kCloseGriskDistance = 12.0f;
 constexpr float kFarGriskReplanSeconds = 1.5f;
+// Those at the player's back steer coarsely too. The camera shows 60° high,
+// about 107° across on the widest phones; the rest is room for a turn.
+constexpr float kGriskViewHalfAngle = 75.0f;
 
 void GriskSpawner::start() {
     if (auto* ads = AdsManager::get()) ads->showAd();
@@ -37,6 +40,7 @@ void GriskSpawner::start() {
         nav->quality.focus = engine::Handle<engine::GameObject>(ShooterPlayer::get()->gameObject());
         nav->quality.nearDistance = kCloseGriskDistance;
         nav->quality.farReplanSeconds = kFarGriskReplanSeconds;
+        nav->quality.viewHalfAngle = kGriskViewHalfAngle;
     }
     startRoutine(DelayedGrisksSpawn(6));
 }

@@ -287,3 +287,57 @@ TEST_F(LifecycleTest, EachFrameHookReachesItsOverridersInCreationOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+class Base : public Component {};
+class Derived : public Base {};
+class Other : public Component {};
+
+std::vector<std::string> namesOf(const std::vector<Base*>& found) {
+    std::vector<std::string> out;
+    for (const Base* b : found) out.push_back(b->gameObject().name);
+    return out;
+}
+
+// Lookups by type are answered from lists kept per type once asked: they must
+// follow components made, destroyed and switched off after the first lookup,
+// in creation order, with derived types counted as their base.
+TEST(SceneLookupByType, FollowsComponentsThatComeAndGoAfterTheFirstLookup) {
+    EngineFixture f;
+    f.scene(0, [](engine::Scene& s) {
+        s.createObject("a").addComponent<Base>();
+        s.createObject("b").addComponent<Other>();
+    });
+    engine::Scene& s = f.current();
+    ASSERT_EQ(namesOf(s.findObjectsOfType<Base>()), (std::vector<std::string>{"a"}));
+
+    GameObject& c = s.createObject("c");
+    c.addComponent<Derived>();
+    GameObject& d = s.createObject("d");
+    d.addComponent<Base>();
+    EXPECT_EQ(namesOf(s.findObjectsOfType<Base>()), (std::vector<std::string>{"a", "c", "d"}));
+    EXPECT_NE(s.findObjectOfType<Derived>(), nullptr);
+
+    engine::destroy(*s.find("a")->getComponent<Base>());
+    d.setActive(false);
+    f.frames(1);
+    EXPECT_EQ(namesOf(s.findObjectsOfType<Base>()), (std::vector<std::string>{"c"}));
+    EXPECT_EQ(namesOf(s.findObjectsOfType<Base>(true)), (std::vector<std::string>{"c", "d"}));
+    engine::destroy(c);
+    f.frames(1);
+    EXPECT_EQ(s.findObjectOfType<Derived>(), nullptr);
+    EXPECT_EQ(s.findObjectOfType<Base>(true), d.getComponent<Base>());
+
+    // A component made while the lookup walks is met by the same walk.
+    int seen = 0;
+    s.forEachObjectOfType<Base>(
+        [&](Base& b) {
+            if (++seen == 1) s.createObject("e").addComponent<Base>();
+            (void)b;
+        },
+        true);
+    EXPECT_EQ(seen, 2);
+}
+
+}  // namespace

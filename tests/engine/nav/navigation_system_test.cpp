@@ -512,6 +512,40 @@ TEST_F(NavigationTest, AvoidanceQualityFollowsDistanceAndSightOfTheFocus) {
     EXPECT_LT(flatDistance(far.destination(), {12, 0, -12}), 0.5f);
 }
 
+// With a view cone, near agents at the focus's back steer coarsely; those in
+// front, and any close enough to touch, keep full care.
+TEST_F(NavigationTest, NearAgentsAtTheBackOfAViewConeGetTheCoarseAvoidance) {
+    load(nav_test::level(15, {}, [](engine::Scene& s) {
+        GameObject& focus = s.createObject("focus");
+        focus.transform().setPosition({0, 0, 0});
+        focus.transform().setEulerAngles({0, 90, 0});  // facing +x
+        nav_test::addAgent(s, {6, 0, 1}, "ahead");
+        nav_test::addAgent(s, {-6, 0, 0}, "behind");
+        nav_test::addAgent(s, {0, 0, 6}, "beside");
+        nav_test::addAgent(s, {-1.5f, 0, 1}, "behindButClose");
+    }));
+    auto& nav = *engine::NavigationSystem::get();
+    auto quality = [&](const char* name) { return scene().find(name)->getComponent<NavMeshAgent>()->avoidanceQuality(); };
+    nav.quality.focus = engine::Handle<GameObject>(*scene().find("focus"));
+    nav.quality.nearDistance = 10;
+    frames(2);
+    for (const char* name : {"ahead", "behind", "beside", "behindButClose"})
+        EXPECT_EQ(quality(name), engine::AvoidanceQuality::Full) << name << " without a cone";
+
+    nav.quality.viewHalfAngle = 75;
+    frames(2);
+    EXPECT_EQ(quality("ahead"), engine::AvoidanceQuality::Full);
+    EXPECT_EQ(quality("behind"), engine::AvoidanceQuality::Reduced);
+    EXPECT_EQ(quality("beside"), engine::AvoidanceQuality::Reduced) << "90 degrees off a 75 degree half angle";
+    EXPECT_EQ(quality("behindButClose"), engine::AvoidanceQuality::Full);
+
+    // The cone turns with the focus.
+    scene().find("focus")->transform().setEulerAngles({0, -90, 0});
+    frames(2);
+    EXPECT_EQ(quality("ahead"), engine::AvoidanceQuality::Reduced);
+    EXPECT_EQ(quality("behind"), engine::AvoidanceQuality::Full);
+}
+
 }  // namespace
 
 namespace {
