@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -390,75 +392,108 @@ std::vector<Ray> rays() {
 }
 constexpr float kRayLength = 100;
 
-void BM_PeerRaycastEngine(benchmark::State& state) {
-    auto owned = std::make_unique<engine::ManualClock>();
-    engine::ManualClock* clock = owned.get();
-    engine::Engine e(std::move(owned));
-    engine::PhysicsWorld::install(e);
-    e.registerScene(0, [](engine::Scene& s) {
-        Level l = level();
-        s.createObject("Ground").addComponent<engine::MeshCollider>().setMesh(std::move(l.vertices),
-                                                                              std::move(l.indices));
-        for (const Box& b : l.crates) {
-            auto& o = s.createObject("Crate");
-            o.transform().setPosition(b.centre);
-            o.addComponent<engine::BoxCollider>().setSize(b.size);
-        }
-    });
-    e.loadSceneNow(0);
-    clock->advance(1.0 / 60);
-    e.frame();
-    const std::vector<Ray> rs = rays();
-    size_t i = 0, hits = 0;
-    engine::RaycastHit hit;
-    for (auto _ : state) {
-        const Ray& r = rs[i++ & (rs.size() - 1)];
-        hits += engine::Physics::raycast(r.origin, r.direction, hit, kRayLength);
-        benchmark::DoNotOptimize(hit);
+// The level in the engine, ready for ray casts.
+struct EngineLevel {
+    engine::ManualClock* clock;
+    engine::Engine e;
+    EngineLevel() : EngineLevel(std::make_unique<engine::ManualClock>()) {}
+    explicit EngineLevel(std::unique_ptr<engine::ManualClock> owned) : clock(owned.get()), e(std::move(owned)) {
+        engine::PhysicsWorld::install(e);
+        e.registerScene(0, [](engine::Scene& s) {
+            Level l = level();
+            s.createObject("Ground").addComponent<engine::MeshCollider>().setMesh(std::move(l.vertices),
+                                                                                  std::move(l.indices));
+            for (const Box& b : l.crates) {
+                auto& o = s.createObject("Crate");
+                o.transform().setPosition(b.centre);
+                o.addComponent<engine::BoxCollider>().setSize(b.size);
+            }
+        });
+        e.loadSceneNow(0);
+        clock->advance(1.0 / 60);
+        e.frame();
     }
-    state.counters["hit_share"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
-    state.counters["raycasts_per_second"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-}
+    bool cast(const Ray& r) {
+        const bool hit = engine::Physics::raycast(r.origin, r.direction, hit_, kRayLength);
+        benchmark::DoNotOptimize(hit_);
+        return hit;
+    }
+    engine::RaycastHit hit_;
+};
 
-void BM_PeerRaycastBullet(benchmark::State& state) {
+// The same level straight in Bullet.
+struct RawLevel {
     RawWorld raw;
     Level l = level();
-    btTriangleIndexVertexArray mesh(static_cast<int>(l.indices.size() / 3), reinterpret_cast<int*>(l.indices.data()),
+    btTriangleIndexVertexArray mesh{static_cast<int>(l.indices.size() / 3), reinterpret_cast<int*>(l.indices.data()),
                                     3 * sizeof(uint32_t), static_cast<int>(l.vertices.size()),
-                                    reinterpret_cast<btScalar*>(l.vertices.data()), sizeof(Vec3));
-    raw.addStatic(std::make_unique<btBvhTriangleMeshShape>(&mesh, true), btVector3(0, 0, 0));
-    for (const Box& b : l.crates) raw.addStatic(std::make_unique<btBoxShape>(bt(b.size * 0.5f)), bt(b.centre));
-    raw.world.updateAabbs();
-    const std::vector<Ray> rs = rays();
-    size_t i = 0, hits = 0;
-    for (auto _ : state) {
-        const Ray& r = rs[i++ & (rs.size() - 1)];
+                                    reinterpret_cast<btScalar*>(l.vertices.data()), sizeof(Vec3)};
+    RawLevel() {
+        raw.addStatic(std::make_unique<btBvhTriangleMeshShape>(&mesh, true), btVector3(0, 0, 0));
+        for (const Box& b : l.crates) raw.addStatic(std::make_unique<btBoxShape>(bt(b.size * 0.5f)), bt(b.centre));
+        raw.world.updateAabbs();
+    }
+    bool cast(const Ray& r) {
         const btVector3 from = bt(r.origin), to = bt(r.origin + r.direction * kRayLength);
         btCollisionWorld::ClosestRayResultCallback cb(from, to);
         cb.m_collisionFilterGroup = btBroadphaseProxy::AllFilter;
         raw.world.rayTest(from, to, cb);
-        hits += cb.hasHit();
         benchmark::DoNotOptimize(cb.m_hitPointWorld);
+        return cb.hasHit();
     }
+};
+
+template <class Side>
+void castRays(benchmark::State& state) {
+    Side side;
+    const std::vector<Ray> rs = rays();
+    size_t i = 0, hits = 0;
+    for (auto _ : state) hits += side.cast(rs[i++ & (rs.size() - 1)]);
     state.counters["hit_share"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
     state.counters["raycasts_per_second"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// The ratio lines read each side's time per iteration.
-class RatioReporter final : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            const double perIteration = r.GetAdjustedRealTime();
-            const std::string name = r.benchmark_name();
-            if (name.rfind("BM_PeerRaycastEngine", 0) == 0) gEngineRay = perIteration;
-            if (name.rfind("BM_PeerRaycastBullet", 0) == 0) gBulletRay = perIteration;
+void BM_PeerRaycastEngine(benchmark::State& state) { castRays<EngineLevel>(state); }
+void BM_PeerRaycastBullet(benchmark::State& state) { castRays<RawLevel>(state); }
+
+// Both sides in turns of 256 rays, each turn timed: a machine whose speed
+// changes from one second to the next (other work on the same cores) slows
+// both alike, so the ratio of the medians of the turns is what the engine
+// adds, where two runs one after the other can differ by a third.
+void BM_PeerRaycastTurns(benchmark::State& state) {
+    EngineLevel ours;
+    RawLevel raw;
+    const std::vector<Ray> rs = rays();
+    constexpr size_t kTurn = 256;
+    std::vector<double> oursTimes, rawTimes;
+    size_t at = 0;
+    const auto timed = [&](auto& side) {
+        const auto began = std::chrono::steady_clock::now();
+        for (size_t k = 0; k < kTurn; ++k) benchmark::DoNotOptimize(side.cast(rs[(at + k) & (rs.size() - 1)]));
+        return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - began).count() / kTurn;
+    };
+    for (auto _ : state) {
+        // Which side goes first alternates, so neither always meets warm caches.
+        if ((at / kTurn) % 2 == 0) {
+            oursTimes.push_back(timed(ours));
+            rawTimes.push_back(timed(raw));
+        } else {
+            rawTimes.push_back(timed(raw));
+            oursTimes.push_back(timed(ours));
         }
+        at += kTurn;
     }
-};
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    gEngineRay = median(oursTimes);
+    gBulletRay = median(rawTimes);
+    state.counters["engine_ns"] = gEngineRay;
+    state.counters["bullet_ns"] = gBulletRay;
+    state.counters["engine_over_bullet"] = gBulletRay > 0 ? gEngineRay / gBulletRay : 0;
+}
 
 }  // namespace
 
@@ -466,18 +501,18 @@ BENCHMARK(BM_PeerStepEngine)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PeerStepBullet)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PeerRaycastEngine);
 BENCHMARK(BM_PeerRaycastBullet);
+BENCHMARK(BM_PeerRaycastTurns)->Iterations(2000);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (gEngineStep > 0 && gBulletStep > 0)
         std::printf("step (median): engine %.3f ms, raw Bullet %.3f ms, engine / Bullet %.2f\n", gEngineStep,
                     gBulletStep, gEngineStep / gBulletStep);
     if (gEngineRay > 0 && gBulletRay > 0)
-        std::printf("ray cast: engine %.0f ns, raw Bullet %.0f ns, engine / Bullet %.2f\n", gEngineRay, gBulletRay,
+        std::printf("ray cast (median of turns): engine %.0f ns, raw Bullet %.0f ns, engine / Bullet %.2f\n", gEngineRay, gBulletRay,
                     gEngineRay / gBulletRay);
     return 0;
 }
