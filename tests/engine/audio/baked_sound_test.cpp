@@ -142,8 +142,8 @@ TEST(BakedSound, ADamagedFileGivesOneDebugLineAndTheSynthsClip) {
         EXPECT_EQ(cache.get("shot")->samples(), synth) << c.what;
         // Asked again, the cache has it: the file is not read a second time.
         EXPECT_EQ(cache.get("shot")->samples(), synth) << c.what;
-        ASSERT_EQ(log.lines.size(), 1u) << c.what << "\n" << log.text();
-        EXPECT_NE(log.lines[0].find(file.string()), std::string::npos) << c.what << ": " << log.lines[0];
+        EXPECT_EQ(log.lines.size(), 1u) << c.what << "\n" << log.text();
+        EXPECT_TRUE(log.contains(file.string())) << c.what << ": the line names the file\n" << log.text();
     }
 }
 
