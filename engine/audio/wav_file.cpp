@@ -38,13 +38,14 @@ bool isTag(const unsigned char* p, const char (&tag)[5]) { return std::equal(p, 
 
 WavFile::Read damaged(std::string problem) { return {WavFile::Status::Damaged, {}, std::move(problem)}; }
 
-// The whole file: the sounds are small, and one read is the cheapest way in.
-bool slurp(std::FILE* f, std::vector<unsigned char>& bytes) {
-    if (std::fseek(f, 0, SEEK_END) != 0) return false;
+// The samples come through a small buffer, converted as they arrive: a whole
+// file's worth of bytes beside the samples would only cost fresh pages.
+constexpr size_t kBlockBytes = 16 * 1024;
+
+long sizeOf(std::FILE* f) {
+    if (std::fseek(f, 0, SEEK_END) != 0) return -1;
     const long size = std::ftell(f);
-    if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) return false;
-    bytes.resize(static_cast<size_t>(size));
-    return std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fseek(f, 0, SEEK_SET) == 0 ? size : -1;
 }
 
 }  // namespace
@@ -102,21 +103,25 @@ WavFile::Read WavFile::read(const std::filesystem::path& path, int sampleRate) {
         if (!std::filesystem::exists(path, ec) && !ec) return {Status::Missing, {}, {}};
         return damaged("cannot be opened");
     }
-    std::vector<unsigned char> bytes;
-    if (!slurp(f.get(), bytes)) return damaged("cannot be read");
-    if (bytes.size() < 12 || !isTag(bytes.data(), "RIFF") || !isTag(bytes.data() + 8, "WAVE"))
+    const long fileSize = sizeOf(f.get());
+    if (fileSize < 0) return damaged("cannot be read");
+    unsigned char head[12];
+    if (std::fread(head, 1, sizeof head, f.get()) != sizeof head || !isTag(head, "RIFF") || !isTag(head + 8, "WAVE"))
         return damaged("not a RIFF WAVE file");
 
     // The chunks in order; fmt must come before data, as every writer puts them.
     bool haveFormat = false;
-    size_t at = 12;
-    while (at + 8 <= bytes.size()) {
-        const unsigned char* chunk = bytes.data() + at;
+    size_t at = sizeof head;
+    unsigned char chunk[8];
+    while (std::fread(chunk, 1, sizeof chunk, f.get()) == sizeof chunk) {
+        at += sizeof chunk;
         const size_t size = get32(chunk + 4);
-        const unsigned char* body = chunk + 8;
-        const size_t left = bytes.size() - at - 8;
+        const size_t left = static_cast<size_t>(fileSize) - at;
+        size_t consumed = 0;
         if (isTag(chunk, "fmt ")) {
-            if (size < kFmtSize || size > left) return damaged("its format chunk is cut short");
+            unsigned char body[kFmtSize];
+            if (size < kFmtSize || size > left || std::fread(body, 1, kFmtSize, f.get()) != kFmtSize)
+                return damaged("its format chunk is cut short");
             const uint16_t format = get16(body), channels = get16(body + 2), bits = get16(body + 14);
             const uint32_t rate = get32(body + 4);
             if (format != kPcm || bits != kBits)
@@ -126,19 +131,28 @@ WavFile::Read WavFile::read(const std::filesystem::path& path, int sampleRate) {
             if (rate != static_cast<uint32_t>(sampleRate))
                 return damaged("sample rate " + std::to_string(rate) + ", not " + std::to_string(sampleRate));
             haveFormat = true;
+            consumed = kFmtSize;
         } else if (isTag(chunk, "data")) {
             if (!haveFormat) return damaged("no format chunk before its data");
-            if (size > left) return damaged("its data is cut short (" + std::to_string(left) + " of " +
-                                            std::to_string(size) + " bytes)");
+            if (size > left)
+                return damaged("its data is cut short (" + std::to_string(left) + " of " + std::to_string(size) +
+                               " bytes)");
             if (size % 2 != 0) return damaged("its data is not whole samples");
             Read r{Status::Read, std::vector<float>(size / 2), {}};
-            for (size_t i = 0; i < r.samples.size(); ++i)
-                r.samples[i] = fromPcm16(static_cast<int16_t>(get16(body + 2 * i)));
+            unsigned char block[kBlockBytes];
+            for (size_t done = 0; done < size;) {
+                const size_t n = std::min(kBlockBytes, size - done);
+                if (std::fread(block, 1, n, f.get()) != n) return damaged("cannot be read");
+                float* out = r.samples.data() + done / 2;
+                for (size_t i = 0; i < n / 2; ++i) out[i] = fromPcm16(static_cast<int16_t>(get16(block + 2 * i)));
+                done += n;
+            }
             return r;
         }
         // Chunks are padded to an even size.
-        if (size > left) break;
-        at += 8 + size + (size & 1);
+        const size_t skip = size + (size & 1) - consumed;
+        if (size + (size & 1) > left || std::fseek(f.get(), static_cast<long>(skip), SEEK_CUR) != 0) break;
+        at += consumed + skip;
     }
     return damaged(haveFormat ? "no data chunk" : "no format chunk");
 }

@@ -147,6 +147,26 @@ TEST(BakedSound, ADamagedFileGivesOneDebugLineAndTheSynthsClip) {
     }
 }
 
+// Other writers add chunks of their own and a longer format chunk; the samples are still there.
+TEST(BakedSound, AFileWithMoreChunksThanOursStillReads) {
+    testing_support::TempDir dir;
+    const fs::path file = dir.path / "shot.wav";
+    ASSERT_TRUE(WavFile::write(file, ramp(3000), SoundSynth::kSampleRate));
+    auto bytes = bytesOf(file);
+    // The format chunk 18 bytes long (an empty extension), then an odd-sized LIST chunk and its pad byte.
+    put16(bytes, 16, 18);
+    bytes.insert(bytes.begin() + 36, {0, 0});
+    const std::vector<unsigned char> list = {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0};
+    bytes.insert(bytes.begin() + 38, list.begin(), list.end());
+    save(file, bytes);
+
+    testing_support::LogCapture log;
+    engine::SynthClipCache cache;
+    cache.setBakedFolder(dir.path);
+    expectWithinStep(cache.get("shot")->samples(), ramp(3000), "shot");
+    EXPECT_TRUE(log.lines.empty()) << log.text();
+}
+
 TEST(BakedSound, ANameThatIsNoSoundNeverLeadsOutsideTheFolder) {
     testing_support::TempDir dir;
     fs::create_directories(dir.path / "sounds");
