@@ -18,6 +18,7 @@ namespace scenes {
 
 static void registerScenes(engine::Engine& e) {
     GameContent::get();
+    GameContent::useBakedSounds(e);
     // The stored volumes reach the mixer before the first sound plays.
     game::SettingsPrefs::applyAudio();
     game::SettingsPrefs::applyTextSize();

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/audio/audio_system.hpp"
 #include "engine/nav/navigation_system.hpp"
 
 namespace scenes {
@@ -28,6 +29,10 @@ void GameContent::useBakedNavMesh(const engine::Scene& s, const std::string& nam
     if (!navigation) return;
     if (auto baked = engine::BakedNavMesh::read(directory() / "navmesh" / (name + ".bin")))
         navigation->useBakedNavMesh(s.buildIndex(), std::move(*baked));
+}
+
+void GameContent::useBakedSounds(engine::Engine& e) {
+    engine::AudioSystem::install(e).synthClips().setBakedFolder(directory() / "sounds");
 }
 
 std::vector<game::WeaponRecord> GameContent::shopWeapons() const {

@@ -1,12 +1,13 @@
 // The game's content: weapon records and flag pictures, loaded once at start,
-// and the level files and their baked navmeshes, read each time a scene is
-// built from one.
+// the level files and their baked navmeshes, read each time a scene is built
+// from one, and the baked sounds, read the first time a sound is asked for.
 #pragma once
 
 #include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "engine/core/engine.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/ui/sprite.hpp"
 #include "game/shop/weapon_catalog.hpp"
@@ -30,6 +31,9 @@ struct GameContent {
     // the navigation system for scene `s`, so its load needs no Recast. A
     // missing or damaged file only costs the build at load (one debug line).
     static void useBakedNavMesh(const engine::Scene& s, const std::string& name);
+    // Points the engine's synthesized clips at sounds/, where the build bakes
+    // those slow to make; the rest (and any missing) are made by code.
+    static void useBakedSounds(engine::Engine& e);
 };
 
 }  // namespace scenes

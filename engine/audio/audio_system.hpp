@@ -48,7 +48,8 @@ public:
     void setGroupGain(AudioGroup group, float gain);
     float groupGain(AudioGroup group) const { return backend_->groupGain(group); }
 
-    // The synthesized clips of this engine (SoundSynth::byName reads them).
+    // The synthesized clips of this engine (SoundSynth::byName reads them);
+    // the host tells it where the build baked the slow ones.
     SynthClipCache& synthClips() { return synthClips_; }
 
     // Told each time a source starts a sound (after the backend took it), so

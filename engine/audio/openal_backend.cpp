@@ -14,6 +14,7 @@
 
 #include "engine/audio/openal_reverb.hpp"
 #include "engine/audio/sound_synth.hpp"
+#include "engine/audio/wav_file.hpp"
 #include "engine/core/debug.hpp"
 #include "engine/core/engine.hpp"
 
@@ -177,10 +178,8 @@ std::vector<int16_t> OpenAlBackend::pcmFor(const AudioClip& clip, int& sampleRat
         mono.assign(static_cast<size_t>(std::llround(clip.length() * sampleRate)), 0.0f);
     }
     std::vector<int16_t> pcm(std::max<size_t>(mono.size(), 1), 0);
-    for (size_t i = 0; i < mono.size(); ++i) {
-        const float v = std::isfinite(mono[i]) ? std::clamp(mono[i], -1.0f, 1.0f) : 0.0f;
-        pcm[i] = static_cast<int16_t>(std::lround(v * 32767.0f));
-    }
+    // As the baked sounds are stored, so a baked sound plays as the synth's would.
+    for (size_t i = 0; i < mono.size(); ++i) pcm[i] = WavFile::toPcm16(mono[i]);
     return pcm;
 }
 
