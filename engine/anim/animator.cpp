@@ -47,7 +47,23 @@ void Animator::setSkeleton(std::shared_ptr<const Skeleton> skeleton) {
     pose_ = skeleton_ ? skeleton_->restPose() : Pose{};
     fadeFrom_.clear();
     bones_.clear();
+    poseStale_ = false;
+    bonesStale_ = false;
     if (skeleton_) skeleton_->boneMatrices(pose_, bones_);
+}
+
+const Pose& Animator::pose() const {
+    updatePose();
+    return pose_;
+}
+
+const std::vector<Mat4>& Animator::boneMatrices() const {
+    updatePose();
+    if (bonesStale_) {
+        bonesStale_ = false;
+        if (skeleton_) skeleton_->boneMatrices(pose_, bones_);
+    }
+    return bones_;
 }
 
 void Animator::setCrossfade(float seconds) {
@@ -139,6 +155,8 @@ int Animator::stateIndex(const std::string& name) const {
 }
 
 void Animator::enter(size_t state) {
+    // The pose up to now belongs to the state being left.
+    updatePose();
     current_ = state;
     time_ = 0;
     finished_ = false;
@@ -155,18 +173,19 @@ void Animator::enter(size_t state) {
     }
 }
 
-void Animator::poseSkeleton(double dt) {
+void Animator::updatePose() const {
+    if (!poseStale_) return;
+    poseStale_ = false;
     const std::shared_ptr<const SkeletalClip>& clip = states_[current_].skeletal;
     if (!skeleton_ || !clip) return;
     clip->sample(*skeleton_, static_cast<float>(time_), sampled_);
-    fadeElapsed_ += dt;
     if (!fadeFrom_.empty() && fadeElapsed_ < crossfade_) {
         blendPoses(fadeFrom_, sampled_, static_cast<float>(fadeElapsed_ / crossfade_), pose_);
     } else {
         fadeFrom_.clear();
         pose_.swap(sampled_);
     }
-    skeleton_->boneMatrices(pose_, bones_);
+    bonesStale_ = true;
 }
 
 void Animator::bindTargets() {
@@ -290,7 +309,10 @@ void Animator::advanceSkeletal(const SkeletalClip& clip, double step) {
     } else {
         time_ += step;
     }
-    poseSkeleton(step);
+    if (skeleton_) {
+        fadeElapsed_ += step;
+        poseStale_ = true;
+    }
 }
 
 void Animator::fire(const std::vector<std::string>& due) {

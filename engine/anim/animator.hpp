@@ -16,6 +16,10 @@
 // the animator keeps that skeleton's pose and bone matrices, which a skinned
 // renderer on the same object or a child draws with. Entering a state fades
 // the pose from where it was to the new clip over the crossfade time.
+// A step only moves the clock: the pose and the bone matrices are worked out
+// when they are read (the renderers read those a camera sees), so a crowd
+// off screen costs no posing. What a read gives does not depend on when it
+// is made.
 //
 // Build it in order: states, then parameters, then transitions. The first
 // state added is the one it starts in.
@@ -58,9 +62,9 @@ public:
     // Seconds a state entry takes to fade the pose into the new clip; 0 cuts.
     // Negative or non-numbers are ignored with a debug line.
     void setCrossfade(float seconds);
-    const Pose& pose() const { return pose_; }
+    const Pose& pose() const;
     // The skeleton's bone matrices for pose(), in the skinned mesh's space; empty without a skeleton.
-    const std::vector<Mat4>& boneMatrices() const { return bones_; }
+    const std::vector<Mat4>& boneMatrices() const;
 
     // An unknown parameter is ignored (getBool gives false), with a debug line.
     void setBool(const std::string& name, bool value);
@@ -111,7 +115,8 @@ private:
     void enter(size_t state);
     void bindTargets();
     void applyPose();
-    void poseSkeleton(double dt);
+    // Brings pose_ (and fadeFrom_'s end) up to the clock, if a step moved it.
+    void updatePose() const;
     void advanceSkeletal(const SkeletalClip& clip, double step);
     void collectEvents(const AnimationClip& clip, double from, double to, bool includeEnd,
                        std::vector<std::string>& due) const;
@@ -134,10 +139,13 @@ private:
     std::shared_ptr<const Skeleton> skeleton_;
     float crossfade_ = 0.2f;
     double fadeElapsed_ = 0;
-    Pose fadeFrom_;  // the pose at the last state entry, faded out over crossfade_
-    Pose sampled_;   // the current clip's pose, before the fade
-    Pose pose_;
-    std::vector<Mat4> bones_;
+    // Worked out on reading (see updatePose), hence mutable.
+    mutable Pose fadeFrom_;  // the pose at the last state entry, faded out over crossfade_
+    mutable Pose sampled_;   // the current clip's pose, before the fade
+    mutable Pose pose_;
+    mutable std::vector<Mat4> bones_;
+    mutable bool poseStale_ = false;   // a step moved the clock since pose_ was worked out
+    mutable bool bonesStale_ = false;  // pose_ changed since bones_ were
 };
 
 }  // namespace engine

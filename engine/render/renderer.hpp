@@ -35,6 +35,10 @@ public:
     virtual bool hasGeometry() const = 0;
     // localBounds() through the object's world matrix.
     Aabb bounds() const;
+    // Brings what it draws up to date (a skinned mesh's pose). The visibility
+    // system calls it for every renderer a camera sees, once a frame, so that
+    // work is spent on those alone and the same headless as in the window.
+    virtual void prepareToDraw() {}
 
     // Whether a camera saw it at the last render stage.
     bool isVisible() const { return visible_; }

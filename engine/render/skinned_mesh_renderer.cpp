@@ -8,6 +8,10 @@ Aabb SkinnedMeshRenderer::localBounds() const {
     return {mesh->bounds.min - grow, mesh->bounds.max + grow};
 }
 
+void SkinnedMeshRenderer::prepareToDraw() {
+    if (const Animator* a = animator.get()) a->boneMatrices();
+}
+
 const std::vector<Mat4>* SkinnedMeshRenderer::boneMatrices() const {
     const Animator* a = animator.get();
     if (!a || !mesh || !mesh->skinned()) return nullptr;

@@ -25,6 +25,8 @@ public:
 
     Aabb localBounds() const override;
     bool hasGeometry() const override { return mesh != nullptr; }
+    // Has the animator work out its pose.
+    void prepareToDraw() override;
 
     // The bone matrices to draw with, or null for the bound pose.
     const std::vector<Mat4>* boneMatrices() const;

@@ -87,6 +87,7 @@ void VisibilitySystem::onAfterLateUpdate() {
     }
     seen_.clear();
     for (Renderer* r : now) {
+        r->prepareToDraw();
         if (!r->visible_) {
             r->visible_ = true;
             found.emplace_back(&r->gameObject());

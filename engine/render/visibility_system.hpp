@@ -14,6 +14,8 @@
 // and it reports onBecameVisible() again when it is next seen. Reports go only
 // to enabled components of active objects; a component that changes things in
 // a report (disables a renderer, moves a camera) is seen at the next stage.
+// Each renderer seen is asked to prepareToDraw() (a skinned mesh works out
+// its pose), so what is off screen costs none of that.
 // A scene unload drops every state without reports. Cameras and renderers come
 // from the engine's RenderRegistry, so a frame never searches the scene.
 //

@@ -150,6 +150,45 @@ TEST_F(SkinnedAnimatorTest, EnteringAStateFadesThePoseOverTheCrossfade) {
     EXPECT_NEAR(hand.x, -std::sin(80 * kPi / 180), 1e-3);
 }
 
+// The pose is worked out when read; one read at the end must give what reading
+// after every step gives, through fades that are entered half-way through
+// another fade and a state re-entered while it fades in.
+TEST_F(SkinnedAnimatorTest, APoseReadLateIsThePoseReadEveryStep) {
+    const auto build = [](Animator& a) {
+        a.setSkeleton(arm());
+        a.setCrossfade(0.3f);
+        a.addSkeletalState("walk", elbowAt("walk", 10, 1, true));
+        a.addSkeletalState("bite", elbowAt("bite", 80, 0.5f, false));
+        a.addSkeletalState("hit", elbowAt("hit", -40, 0.2f, false));
+        a.addExitTransition("bite", "walk");
+        a.addExitTransition("hit", "walk");
+    };
+    Animator* unread = nullptr;
+    load([&](Scene& s, Animator& a) {
+        build(a);
+        unread = &s.createObject("unseen").addComponent<Animator>();
+        build(*unread);
+    });
+    const std::vector<std::pair<double, const char*>> script = {
+        {0.4, "bite"}, {0.1, "hit"}, {0.05, "bite"}, {0.1, "bite"}, {0.6, "hit"}, {0.15, nullptr}};
+    for (const auto& [wait, next] : script) {
+        for (int i = 0; i < static_cast<int>(wait * 60 + 0.5); ++i) {
+            frames(1);
+            (void)animator->boneMatrices();  // this one is read every step
+        }
+        SCOPED_TRACE(next ? next : "end");
+        for (size_t j = 0; j < 3; ++j) {
+            EXPECT_NEAR(glm::angle(unread->pose()[j].rotation), glm::angle(animator->pose()[j].rotation), 1e-5) << j;
+            for (int c = 0; c < 4; ++c)
+                expectNear(Vec3(unread->boneMatrices()[j][c]), Vec3(animator->boneMatrices()[j][c]), "bone matrix");
+        }
+        if (next) {
+            animator->play(next);
+            unread->play(next);
+        }
+    }
+}
+
 TEST_F(SkinnedAnimatorTest, AOneShotClipReturnsByItsExitTransitionAndWithoutFadeCuts) {
     load([](Scene&, Animator& a) {
         a.setSkeleton(arm());
