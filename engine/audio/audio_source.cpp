@@ -101,12 +101,14 @@ float AudioSource::heardGain() const {
     return distanceGain(here, s ? s->backend().listener() : AudioListenerPose{});
 }
 
-void AudioSource::followObject() {
-    if (!settings_.spatial) return;
+void AudioSource::followObject(AudioBackend& b) {
+    // A silent source has nowhere to be heard from; play() takes the object's
+    // place when it starts. A horde has hundreds of sources, most of them quiet.
+    if (!settings_.spatial || !b.isPlaying(voice_)) return;
     const Vec3 p = gameObject().transform().position();
     if (p == settings_.position) return;
     settings_.position = p;
-    if (AudioBackend* b = backend(); b && b->isPlaying(voice_)) b->move(voice_, p);
+    b.move(voice_, p);
 }
 
 void AudioSource::pushSettings() {

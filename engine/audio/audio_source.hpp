@@ -75,7 +75,7 @@ public:
     void onDestroy() override;
 
     // Where the world sound is now; the AudioSystem calls it once a frame.
-    void followObject();
+    void followObject(AudioBackend& backend);
 
 private:
     void pushSettings();

@@ -85,7 +85,7 @@ void AudioSystem::refreshListener() {
 
 void AudioSystem::onAfterLateUpdate() {
     refreshListener();
-    sources_.forEach([](AudioSource& s) { s.followObject(); });
+    sources_.forEach([&](AudioSource& s) { s.followObject(*backend_); });
     const Vec3 ears = backend_->listener().position;
     const ReverbZone* best = nullptr;
     zones_.forEach([&](ReverbZone& z) {

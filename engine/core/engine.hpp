@@ -23,6 +23,8 @@
 #include <map>
 #include <memory>
 #include <typeindex>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/core/clock.hpp"
@@ -120,9 +122,20 @@ public:
     }
     template <class T>
     T* findSystem() const {
+        // Components ask for their system many times a frame: the answer for
+        // each type asked is kept until a system comes or goes.
+        if (foundVersion_ != systemsVersion_) {
+            found_.clear();
+            foundVersion_ = systemsVersion_;
+        }
+        const std::type_info* type = &typeid(T);
+        for (const auto& [t, s] : found_)
+            if (t == type) return static_cast<T*>(s);
+        T* hit = nullptr;
         for (System* s : systems_)
-            if (auto* t = dynamic_cast<T*>(s)) return t;
-        return nullptr;
+            if ((hit = dynamic_cast<T*>(s))) break;
+        found_.emplace_back(type, hit);
+        return hit;
     }
 
     // Services from outside the engine (stored preferences, analytics, ...),
@@ -188,6 +201,8 @@ private:
     std::vector<System*> stageWalk_;
     bool walkingStage_ = false;
     uint64_t systemsVersion_ = 0;   // moves on each add and remove
+    mutable std::vector<std::pair<const std::type_info*, System*>> found_;  // findSystem's answers
+    mutable uint64_t foundVersion_ = ~uint64_t{0};
     std::vector<std::unique_ptr<System>> ownedSystems_;
     std::map<std::type_index, std::any> services_;
 
