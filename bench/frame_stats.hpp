@@ -31,8 +31,9 @@ public:
         seconds_.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
     }
 
-    // median_ms, p99_ms and max_ms (nearest rank) on the benchmark's line.
-    void report(benchmark::State& state, const std::string& dumpName = {}) {
+    // median_ms, p99_ms and max_ms (nearest rank) on the benchmark's line,
+    // each name after `prefix` when one is given.
+    void report(benchmark::State& state, const std::string& dumpName = {}, const std::string& prefix = {}) {
         if (seconds_.empty()) return;
         if (!dumpName.empty()) dump(dumpName);
         std::vector<double> t = seconds_;
@@ -40,10 +41,10 @@ public:
         const auto rank = [&](double p) {
             return t[static_cast<size_t>(std::ceil(p * static_cast<double>(t.size()))) - 1] * 1000;
         };
-        state.counters["median_ms"] = (t[(t.size() - 1) / 2] + t[t.size() / 2]) * 500;
-        state.counters["p99_ms"] = rank(0.99);
-        state.counters["max_ms"] = t.back() * 1000;
-        state.counters["frames"] = static_cast<double>(t.size());
+        state.counters[prefix + "median_ms"] = (t[(t.size() - 1) / 2] + t[t.size() / 2]) * 500;
+        state.counters[prefix + "p99_ms"] = rank(0.99);
+        state.counters[prefix + "max_ms"] = t.back() * 1000;
+        state.counters[prefix + "frames"] = static_cast<double>(t.size());
     }
 
 private:

@@ -3,7 +3,8 @@
 // the machine gun without pause (fixed steps, crowd, physics, routines, tweens
 // and visibility together). The argument is the wave, set on the spawner
 // before its first wave spawns, so wave N has the count and health the game
-// gives wave N.
+// gives wave N. The five seconds in which the last of them close up round
+// the player are timed apart (arrival_median_ms, arrival_p99_ms).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -26,6 +27,7 @@ constexpr int kMeasuredFrames = 3600;  // a minute of play
 // The Grisks count as arrived when most of the living are this close.
 constexpr float kAroundThePlayer = 6;
 constexpr int kMaxWarmUpFrames = 60 * 60;
+constexpr int kArrivalFrames = 5 * 60;
 
 struct Crowd {
     int alive = 0, near = 0;
@@ -74,6 +76,12 @@ void BM_ShooterFrame(benchmark::State& state) {
             sim.runFrames(30);
             warmUp += 30;
         }
+        // Most have arrived, but the back of the horde is still closing up
+        // and pushing for a few seconds: those frames are timed on their own
+        // (arrival_*), and the steady state after them.
+        bench_support::FrameTimes arrival(kArrivalFrames);
+        for (int i = 0; i < kArrivalFrames; ++i) arrival.time([&] { sim.runFrames(1); });
+        arrival.report(state, "shooter_wave_" + std::to_string(wave) + "_arrival", "arrival_");
         const Crowd before = crowd(scene, playerAt());
 
         bench_support::FrameTimes times(kMeasuredFrames);
