@@ -116,8 +116,9 @@ void collectRenderList(Engine& engine, RenderList& out) {
     std::stable_sort(out.sprites.begin(), out.sprites.end(),
                      [](const SpriteDraw& a, const SpriteDraw& b) { return a.distance > b.distance; });
 
+    std::vector<RenderList::LightCandidate>& candidates = out.lightCandidates;
+    candidates.clear();
     registry.lights().forEach([&](Light& l) {
-        if (out.lights.size() == RenderList::kMaxLights) return;
         const Transform& t = l.gameObject().transform();
         LightData d;
         d.type = l.type;
@@ -132,8 +133,28 @@ void collectRenderList(Engine& engine, RenderList& out) {
         d.cosHalfAngle = std::cos(half);
         d.cosInnerHalfAngle = std::cos(half * (1.0f - clampField(l.spotSoftness, 0, 1)));
         d.shadows = l.shadows && l.type != Light::Type::Point;
-        out.lights.push_back(d);
+        candidates.push_back({d, true, 0, candidates.size()});
     });
+    if (candidates.size() > RenderList::kMaxLights) {
+        // More than the shaders take: a lamp in another room must not push
+        // out the flashlight in the player's hand. Those that reach what the
+        // camera sees go first, the nearest of them first, then the chosen
+        // go back into creation order so each keeps its place from frame to frame.
+        const Frustum view = camera->frustum();
+        for (RenderList::LightCandidate& c : candidates) {
+            if (c.light.type == Light::Type::Directional) continue;
+            const Vec3 reach(c.light.range);
+            c.reaches = view.intersects(Aabb{c.light.position - reach, c.light.position + reach});
+            c.distance = std::max(0.0f, glm::length(c.light.position - out.eye) - c.light.range);
+        }
+        std::stable_sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
+            if (a.reaches != b.reaches) return a.reaches;
+            return a.distance < b.distance;
+        });
+        candidates.resize(RenderList::kMaxLights);
+        std::sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
+    }
+    for (const RenderList::LightCandidate& c : candidates) out.lights.push_back(c.light);
 
     const RenderSettings& settings = renderSettings(engine.scene());
     out.ambient = Vec3(settings.ambientColor);

@@ -2,7 +2,8 @@
 // camera's view; the visible mesh renderers' sub-meshes grouped by geometry,
 // sub-mesh and material, opaque groups before see-through ones, their world
 // matrices in one run (skinned ones with their bone matrices); the
-// lights (at most kMaxLights, in creation order); and the scene's fog and
+// lights (at most kMaxLights, in creation order; when there are more, those
+// that reach what the camera sees, the nearest first); and the scene's fog and
 // ambient light; the visible world sprites, far to near. Walks the engine's
 // render lists, never the scene.
 #pragma once
@@ -103,6 +104,13 @@ struct RenderList {
         size_t palette;  // into bones, for a skinned one
     };
     std::vector<Drawn> drawn;
+    struct LightCandidate {
+        LightData light;
+        bool reaches;    // directional, or its range touches the camera's view
+        float distance;  // from the eye to the edge of its range, 0 when inside
+        size_t order;    // creation order
+    };
+    std::vector<LightCandidate> lightCandidates;
 };
 
 // Refills `out` (keeping its storage) from the engine's loaded scene.

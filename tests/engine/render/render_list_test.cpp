@@ -98,6 +98,41 @@ TEST_F(RenderListTest, LightsAreTheEnabledOnesUpToTheShaderLimit) {
     }
 }
 
+// With more lights than the shaders take, the lamps of rooms out of sight
+// give way to the one the player carries and those in view; the chosen keep
+// their creation order.
+TEST_F(RenderListTest, WithTooManyLightsThoseReachingTheViewAreKept) {
+    load([&](Scene& s) {
+        addCamera(s, "eye", {0, 0, 0});
+        const auto lamp = [&](const char* name, engine::Vec3 at, float range, Light::Type type = Light::Type::Point) {
+            GameObject& o = s.createObject(name);
+            o.transform().setPosition(at);
+            auto& l = o.addComponent<Light>();
+            l.type = type;
+            l.range = range;
+            l.intensity = 1 + static_cast<float>(s.objectCount()) / 100;  // tells them apart
+        };
+        for (int i = 0; i < 6; ++i) lamp("behind", {0, 0, -40.0f - 5 * i}, 5);  // out of sight and reach
+        lamp("inView", {2, 0, 15}, 5);
+        lamp("moon", {0, 50, 0}, 0, Light::Type::Directional);
+        lamp("reachesIntoView", {0, 0, -3}, 6);
+        for (int i = 0; i < 4; ++i) lamp("farAhead", {0, 0, 60.0f + 20 * i}, 8);
+        lamp("flashlight", {0, 0, 0}, 13, Light::Type::Spot);
+    });
+    const RenderList list = collect();
+    ASSERT_EQ(list.lights.size(), RenderList::kMaxLights);
+    std::vector<float> kept;
+    for (const auto& l : list.lights) kept.push_back(l.color.r);
+    const auto intensityOf = [&](const char* name) {
+        return current().find(name)->getComponent<Light>()->intensity;
+    };
+    std::vector<float> want = {intensityOf("inView"), intensityOf("moon"), intensityOf("reachesIntoView")};
+    for (GameObject* o : current().objects())
+        if (o->name == "farAhead") want.push_back(o->getComponent<Light>()->intensity);
+    want.push_back(intensityOf("flashlight"));
+    EXPECT_EQ(kept, want) << "in view or reaching it, in creation order; the six behind dropped";
+}
+
 TEST_F(RenderListTest, FogComesFromTheScenesSettingsAndOnlyWhenDrawable) {
     struct Case {
         float start, end;
