@@ -37,45 +37,67 @@ constexpr int kWidth = 1280, kHeight = 720;
 
 using bench_support::HiddenContext;
 
-void BM_RenderShooterFrame(benchmark::State& state) {
-    HiddenContext gl(kWidth, kHeight);
+// The renderer, made in the hidden context; false (the bench skipped, with
+// why) when either cannot be had.
+bool ready(benchmark::State& state, const HiddenContext& gl, engine::gl::GlRenderer& renderer) {
     if (!gl.context) {
         state.SkipWithError(gl.error.c_str());
-        return;
+        return false;
     }
-    engine::gl::GlRenderer renderer;
-    const engine::gl::GlResult ready = renderer.init(engine::gl::GlRenderer::kDefaultFont);
-    if (!ready.ok()) {
-        state.SkipWithError(ready.error.c_str());
-        return;
-    }
-    const int wave = static_cast<int>(state.range(0));
-    const auto dir = std::filesystem::temp_directory_path() / ("grisk-render-bench-" + std::to_string(wave));
-    std::filesystem::remove_all(dir);
-    std::ostringstream out, err;
-    {
-        app::SimDriver sim({scenes::gameDefinition(), dir, 1, false}, out);
-        sim.engine().screen().setSize(kWidth, kHeight);
-        std::istringstream setup("load 3\n");
-        sim.run(setup, err);
+    const engine::gl::GlResult made = renderer.init(engine::gl::GlRenderer::kDefaultFont);
+    if (!made.ok()) state.SkipWithError(made.error.c_str());
+    return made.ok();
+}
+
+// The shooter at the wave asked for, just after its Grisks spawned, in a data
+// folder of its own that goes with it. The player cannot die: the bench
+// measures frames, not survival.
+class ShooterAtWave {
+public:
+    ShooterAtWave(const std::string& name, int wave)
+        : dir_(std::filesystem::temp_directory_path() / (name + std::to_string(wave))),
+          sim_({scenes::gameDefinition(), dir_.path, 1, false}, out_) {
+        sim_.engine().screen().setSize(kWidth, kHeight);
+        run("load 3\n");
         game::GriskSpawner::get()->currentWave = wave;
-        game::ShooterPlayer::get()->healthCount = 1'000'000'000;  // the bench measures frames, not survival
-        std::istringstream spawn("wait 6.1\n");
-        sim.run(spawn, err);
-        auto* events = sim.engine().findSystem<engine::EventSystem>();
-        engine::UiDrawList ui;
-        for (auto _ : state) {
-            if (events) engine::buildUiDrawList(*events, ui);
-            renderer.render(sim.engine(), &ui, kWidth, kHeight);
-            state.PauseTiming();
-            // Waiting for the GPU here keeps its work out of the CPU figure.
-            glFinish();
-            state.ResumeTiming();
-        }
-        state.counters["draw_calls"] = renderer.stats().drawCalls;
-        state.counters["triangles"] = static_cast<double>(renderer.stats().triangles);
+        game::ShooterPlayer::get()->healthCount = 1'000'000'000;
+        run("wait 6.1\n");
     }
-    std::filesystem::remove_all(dir);
+    app::SimDriver& sim() { return sim_; }
+    void run(const std::string& script) {
+        std::istringstream in(script);
+        sim_.run(in, err_);
+    }
+
+private:
+    struct Folder {
+        std::filesystem::path path;
+        explicit Folder(std::filesystem::path p) : path(std::move(p)) { std::filesystem::remove_all(path); }
+        ~Folder() { std::filesystem::remove_all(path); }
+    };
+    Folder dir_;  // first, so it is removed after the driver is gone
+    std::ostringstream out_, err_;
+    app::SimDriver sim_;
+};
+
+void BM_RenderShooterFrame(benchmark::State& state) {
+    HiddenContext gl(kWidth, kHeight);
+    engine::gl::GlRenderer renderer;
+    if (!ready(state, gl, renderer)) return;
+    ShooterAtWave shooter("grisk-render-bench-", static_cast<int>(state.range(0)));
+    app::SimDriver& sim = shooter.sim();
+    auto* events = sim.engine().findSystem<engine::EventSystem>();
+    engine::UiDrawList ui;
+    for (auto _ : state) {
+        if (events) engine::buildUiDrawList(*events, ui);
+        renderer.render(sim.engine(), &ui, kWidth, kHeight);
+        state.PauseTiming();
+        // Waiting for the GPU here keeps its work out of the CPU figure.
+        glFinish();
+        state.ResumeTiming();
+    }
+    state.counters["draw_calls"] = renderer.stats().drawCalls;
+    state.counters["triangles"] = static_cast<double>(renderer.stats().triangles);
 }
 
 // GL_EXT_disjoint_timer_query, where the driver has it (ES 3.0 itself has no
@@ -115,75 +137,56 @@ struct GpuTimer {
 
 void renderQuality(benchmark::State& state, bool safeFlashes) {
     HiddenContext gl(kWidth, kHeight);
-    if (!gl.context) {
-        state.SkipWithError(gl.error.c_str());
-        return;
-    }
     engine::gl::GlRenderer renderer;
-    const engine::gl::GlResult ready = renderer.init(engine::gl::GlRenderer::kDefaultFont);
-    if (!ready.ok()) {
-        state.SkipWithError(ready.error.c_str());
-        return;
-    }
+    if (!ready(state, gl, renderer)) return;
     renderer.setTextureFolder(scenes::GameContent::directory() / "textures");
     const auto level = static_cast<engine::Quality>(state.range(0));
     const int wave = static_cast<int>(state.range(1));
     state.SetLabel(std::string(engine::qualityName(level)) + " wave " + std::to_string(wave));
-    const auto dir = std::filesystem::temp_directory_path() / ("grisk-render-quality-bench-" + std::to_string(wave));
-    std::filesystem::remove_all(dir);
-    std::ostringstream out, err;
-    {
-        app::SimDriver sim({scenes::gameDefinition(), dir, 1, false}, out);
-        sim.engine().screen().setSize(kWidth, kHeight);
-        std::istringstream setup("load 3\n");
-        sim.run(setup, err);
-        game::GriskSpawner::get()->currentWave = wave;
-        game::ShooterPlayer::get()->healthCount = 1'000'000'000;
-        std::istringstream spawn("wait 6.1\n");
-        sim.run(spawn, err);
-        if (engine::Camera* cam = engine::Camera::main()) {
-            auto& torch = sim.engine().scene().createObject("BenchFlashlight", &cam->gameObject().transform())
-                              .addComponent<engine::Light>();
-            torch.type = engine::Light::Type::Spot;
-            torch.range = 15;
-            torch.intensity = 2;
-        }
-        std::istringstream settle("frames 2\n");
-        sim.run(settle, err);
-        auto* events = sim.engine().findSystem<engine::EventSystem>();
-        engine::UiDrawList ui;
-        engine::DisplayOptions display;
-        display.safeFlashes = safeFlashes;
-        const engine::gl::RenderOptions options = engine::gl::RenderOptions::of(display, level);
-        GpuTimer gpu;
-        double gpuMs = 0;
-        int gpuFrames = 0;
-        bench_support::FrameTimes times(200);
-        for (auto _ : state) {
-            if (gpu.available()) gpu.start();
-            times.time([&] {
-                if (events) engine::buildUiDrawList(*events, ui);
-                renderer.render(sim.engine(), &ui, kWidth, kHeight, options);
-            });
-            state.PauseTiming();
-            if (gpu.available()) gpu.stop();
-            // Waiting for the GPU here keeps its work out of the CPU figure.
-            glFinish();
-            if (gpu.available()) {
-                if (const double ms = gpu.milliseconds(); ms >= 0) {
-                    gpuMs += ms;
-                    ++gpuFrames;
-                }
-            }
-            state.ResumeTiming();
-        }
-        times.report(state);
-        state.counters["draw_calls"] = renderer.stats().drawCalls;
-        state.counters["triangles"] = static_cast<double>(renderer.stats().triangles);
-        state.counters["shadow_maps"] = renderer.stats().shadowMaps;
-        if (gpuFrames > 0) state.counters["gpu_ms"] = gpuMs / gpuFrames;
+    ShooterAtWave shooter("grisk-render-quality-bench-", wave);
+    app::SimDriver& sim = shooter.sim();
+    if (engine::Camera* cam = engine::Camera::main()) {
+        auto& torch = sim.engine()
+                          .scene()
+                          .createObject("BenchFlashlight", &cam->gameObject().transform())
+                          .addComponent<engine::Light>();
+        torch.type = engine::Light::Type::Spot;
+        torch.range = 15;
+        torch.intensity = 2;
     }
-    std::filesystem::remove_all(dir);
+    shooter.run("frames 2\n");
+    auto* events = sim.engine().findSystem<engine::EventSystem>();
+    engine::UiDrawList ui;
+    engine::DisplayOptions display;
+    display.safeFlashes = safeFlashes;
+    const engine::gl::RenderOptions options = engine::gl::RenderOptions::of(display, level);
+    GpuTimer gpu;
+    double gpuMs = 0;
+    int gpuFrames = 0;
+    bench_support::FrameTimes times(200);
+    for (auto _ : state) {
+        if (gpu.available()) gpu.start();
+        times.time([&] {
+            if (events) engine::buildUiDrawList(*events, ui);
+            renderer.render(sim.engine(), &ui, kWidth, kHeight, options);
+        });
+        state.PauseTiming();
+        if (gpu.available()) gpu.stop();
+        // Waiting for the GPU here keeps its work out of the CPU figure.
+        glFinish();
+        if (gpu.available()) {
+            if (const double ms = gpu.milliseconds(); ms >= 0) {
+                gpuMs += ms;
+                ++gpuFrames;
+            }
+        }
+        state.ResumeTiming();
+    }
+    times.report(state);
+    state.counters["draw_calls"] = renderer.stats().drawCalls;
+    state.counters["triangles"] = static_cast<double>(renderer.stats().triangles);
+    state.counters["shadow_maps"] = renderer.stats().shadowMaps;
+    if (gpuFrames > 0) state.counters["gpu_ms"] = gpuMs / gpuFrames;
 }
 
 void BM_RenderQuality(benchmark::State& state) { renderQuality(state, false); }
@@ -194,6 +197,9 @@ void BM_RenderQualitySafeFlashes(benchmark::State& state) { renderQuality(state,
 
 // Each quality level (low, medium, high) at waves 10 and 60, without and with the flash guard.
 BENCHMARK(BM_RenderQuality)->ArgsProduct({{1, 2, 3}, {10, 60}})->Unit(benchmark::kMillisecond)->Iterations(200);
-BENCHMARK(BM_RenderQualitySafeFlashes)->ArgsProduct({{1, 2, 3}, {10, 60}})->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_RenderQualitySafeFlashes)
+    ->ArgsProduct({{1, 2, 3}, {10, 60}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200);
 BENCHMARK(BM_RenderShooterFrame)->Arg(10)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK_MAIN();

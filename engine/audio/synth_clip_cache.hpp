@@ -27,7 +27,6 @@ public:
     // Where the baked sounds are; empty (the default) makes every clip by
     // code. Clips already made stay as they are, so the host sets it at start.
     void setBakedFolder(std::filesystem::path folder) { bakedFolder_ = std::move(folder); }
-    const std::filesystem::path& bakedFolder() const { return bakedFolder_; }
 
 private:
     std::shared_ptr<const AudioClip> readBaked(const std::string& name) const;

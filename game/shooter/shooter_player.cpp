@@ -62,24 +62,17 @@ void ShooterPlayer::UpdateHealthText() {
     if (auto* t = killsText.get()) t->setText("kills: " + std::to_string(gainedCoins / 10));
 }
 
-int ShooterPlayer::remainingGrisks() {
-    // A horde's bites refresh the counters dozens of times a frame, and a scan
-    // of the scene each time is most of such a frame. The living change only
-    // when one dies (it tells OnGriskKill first) or a new one is made (the
-    // scene has more objects), so within a frame the count holds till then.
-    engine::Scene& scene = gameObject().scene();
-    const Counted now{engine::Time::frameCount(), scene.objectCount(), griskDeaths_};
-    if (now == counted_) return remaining_;
-    remaining_ = 0;
-    scene.forEachObjectOfType<ShooterGrisk>([&](const ShooterGrisk& g) {
-        if (!g.griskDied) ++remaining_;
+int ShooterPlayer::remainingGrisks() const {
+    // The scene keeps its Grisks in a list of their own, so a horde's bites
+    // each counting them afresh walk only the Grisks.
+    int remaining = 0;
+    gameObject().scene().forEachObjectOfType<ShooterGrisk>([&](const ShooterGrisk& g) {
+        if (!g.griskDied) ++remaining;
     });
-    counted_ = now;
-    return remaining_;
+    return remaining;
 }
 
 void ShooterPlayer::OnGriskKill() {
-    ++griskDeaths_;
     if (healthCount > 0) gainedCoins += 10;
     UpdateHealthText();
 }

@@ -40,19 +40,8 @@ protected:
     ShooterPlayer* getObject() override { return this; }
 
 private:
-    struct Counted {
-        int64_t frame = -1;
-        size_t objects = 0;
-        uint64_t deaths = 0;
-        bool operator==(const Counted&) const = default;
-    };
-
     void dropWeapon();
-    int remainingGrisks();
-
-    uint64_t griskDeaths_ = 0;  // OnGriskKill calls
-    Counted counted_;           // when remaining_ was counted
-    int remaining_ = 0;
+    int remainingGrisks() const;
 };
 
 }  // namespace game
