@@ -87,7 +87,16 @@ engine::GameDefinition gameDefinition() {
                   .pause = "PauseButton",
                   .pausePanel = "PausePanel",
                   .reload = "ReloadButton",
-                  .action = "ActionButton"};
+                  .action = "ActionButton",
+                  .keys = {
+                      {engine::Key::E, "ActionButton", "use what the action button offers"},
+                      {engine::Key::E, "TvButton", "switch the TV off"},
+                      {engine::Key::F, "doorButton", "open the door"},
+                      {engine::Key::F, "PickupButton", "pick up"},
+                      {engine::Key::Tab, "ReceiptButton", "the receipt"},
+                      {engine::Key::R, "ReloadButton", "reload"},
+                      {engine::Key::P, "PauseButton", "pause"},
+                  }};
     g.pilot = [look = g.controls.look] { return std::make_unique<ScriptPilot>(look); };
     g.flag = storyFlag;
     return g;

@@ -53,20 +53,32 @@ GameObject& rankingRow(engine::Scene& sc) {
     r.anchorMin = r.anchorMax = {0.5f, 0};
     r.pivot = {0.5f, 0};
     r.sizeDelta = {500, kRowHeight - 6};
-    label(row, "Rank", {{0, 0.5f}, {35, 0}, {70, 56}}, "", 36, Text::Alignment::MiddleRight, colors::kDim);
+    label(row, "Rank", {{0, 0.5f}, {35, 0}, {70, 56}}, "", 36, Text::Alignment::MiddleRight, colors::kDim).fitToRect =
+        true;
     image(row, "Flag", {{0, 0.5f}, {110, 0}, {48, 32}}, colors::kText).raycastTarget = false;
     Text& nick = label(row, "Nick", {{0, 0.5f}, {260, 0}, {230, 56}}, "", 36, Text::Alignment::MiddleLeft);
+    nick.fitToRect = true;
     label(nick.gameObject(), "Result", {{1, 0.5f}, {105, 0}, {170, 56}}, "", 32, Text::Alignment::MiddleRight,
-          colors::kGold);
+          colors::kGold)
+        .fitToRect = true;
     return row;
 }
 
-GameObject& rankingColumn(GameObject& phone, const std::string& name, const std::string& title, float x) {
+struct RankingColumn {
+    GameObject* list;
+    Text* status;  // says why the list is empty
+};
+
+RankingColumn rankingColumn(GameObject& phone, const std::string& name, const std::string& title, float x) {
     label(phone, name + "Title", {{0.5f, 0}, {x, 120}, {520, 70}}, title, 44, Text::Alignment::MiddleCenter,
-          colors::kBlood);
+          colors::kBlood)
+        .fitToRect = true;
     GameObject& list = element(phone, name, {{0.5f, 0}, {x, 490}, {520, 640}});
     list.addComponent<game::ListLayout>().spacing = kRowHeight;
-    return list;
+    Text& status = label(phone, name + "Status", {{0.5f, 0}, {x, 220}, {520, 70}}, "", 36,
+                         Text::Alignment::MiddleCenter, colors::kDim);
+    status.fitToRect = true;
+    return {&list, &status};
 }
 
 // The profile form: the nickname field, the country selector with flags and the save button.
@@ -120,8 +132,12 @@ GameObject& buildPhone(engine::Scene& s, GameObject& ui) {
     GameObject& phone = element(ui, "Phone", {{0.5f, 0.5f}, {0, game::MenuCameraPositionManager::kPhoneHiddenY}, {1760, 900}});
     phone.addComponent<engine::Image>().color = colors::kPanel;
     auto& top = s.createObject("TopManager").addComponent<game::TopManager>();
-    top.playersTopLayout = rankingColumn(phone, "KillsTop", "MOST KILLS", -590);
-    top.wavesTopLayout = rankingColumn(phone, "WavesTop", "HIGHEST WAVE", -40);
+    const RankingColumn kills = rankingColumn(phone, "KillsTop", "MOST KILLS", -590);
+    const RankingColumn waves = rankingColumn(phone, "WavesTop", "HIGHEST WAVE", -40);
+    top.playersTopLayout = *kills.list;
+    top.playersTopStatus = *kills.status;
+    top.wavesTopLayout = *waves.list;
+    top.wavesTopStatus = *waves.status;
     top.playersTopItemTemplate = rankingRow;
     buildProfileForm(s, phone);
     return phone;
@@ -158,6 +174,10 @@ void buildMainMenu(engine::Scene& s) {
     menu.killsCountText = label(counters, "KillsCount", {{1, 0.75f}, {-150, 0}, {300, 70}}, "0", 48,
                                 Text::Alignment::MiddleRight);
 
+    // Under the leaderboard view while it is up: the home view neither shows through nor takes a press.
+    GameObject& cover = stretched(ui, "TopCover");
+    cover.addComponent<engine::Image>().color = {0.02f, 0.02f, 0.03f, 1.0f};
+    cover.setActive(false);
     GameObject& phone = buildPhone(s, ui);
 
     auto& views = s.createObject("MenuCameraPositionManager").addComponent<game::MenuCameraPositionManager>();
@@ -165,6 +185,8 @@ void buildMainMenu(engine::Scene& s) {
     views.pos1 = room.home;
     views.pos2 = room.top;
     views.phone = phone.getComponent<engine::RectTransform>();
+    views.cover = cover;
+    closesOnBack(cover, call(views, &game::MenuCameraPositionManager::GoBackFromTop));
 
     // The pulsing hint of the home view opens the leaderboard; the back control of that view returns.
     engine::Button& hint = button(ui, "TouchImage", {{1, 1}, {-330, -150}, {460, 130}}, "LEADERBOARD",

@@ -17,11 +17,13 @@ void addPauseControls(engine::Scene& s, GameObject& ui) {
     engine::Button& settingsButton =
         button(panel, "SettingsButton", {{0.5f, 0.5f}, {0, 340}, {560, 130}}, "SETTINGS", nullptr);
     pause.pausePanel = panel;
+    closesOnBack(panel, call(pause, &game::Pause::changePauseVisible));
 
     // After the panel, so it is drawn over it and takes the touch: the same
     // button closes the panel it opened.
-    iconButton(ui, "PauseButton", safe({1, 0}, {-70, 70}, {140, 140}), "pause",
-               call(pause, &game::Pause::changePauseVisible));
+    pressedByBack(iconButton(ui, "PauseButton", safe({1, 0}, {-70, 70}, {140, 140}), "pause",
+                             call(pause, &game::Pause::changePauseVisible)),
+                  true);
     // Over the pause button too: while it is open the game stays paused under it.
     game::SettingsScreen& settings = addSettingsScreen(s, ui);
     settingsButton.onClick.addListener(call(settings, &game::SettingsScreen::open));

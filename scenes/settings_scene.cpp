@@ -18,33 +18,41 @@ std::string caption(const char* name) {
 
 }  // namespace
 
-game::SettingsScreen& addSettingsScreen(engine::Scene& s, GameObject& ui) {
+game::SettingsScreen& addSettingsScreen(engine::Scene& s, GameObject& /*ui*/) {
     auto& screen = s.createObject("Settings").addComponent<game::SettingsScreen>();
-    GameObject& panel = stretched(ui, "SettingsPanel");
-    panel.addComponent<engine::Image>().color = {0.02f, 0.02f, 0.03f, 0.97f};
+    // A canvas of its own over the scene's others, so nothing of what opened it shows through or takes a press.
+    GameObject& panel = stretched(canvas(s, "SettingsCanvas", game::SettingsScreen::kSortOrder), "SettingsPanel");
+    panel.addComponent<engine::Image>().color = {0.02f, 0.02f, 0.03f, 1.0f};
     label(panel, "Title", {{0.5f, 0}, {0, 80}, {900, 110}}, "SETTINGS", 80, engine::Text::Alignment::MiddleCenter,
-          colors::kBlood);
+          colors::kBlood)
+        .fitToRect = true;
 
+    // The rows fill what the title and the back button leave; the screen lays them out in one or two columns.
+    GameObject& area = panel;
+
+    engine::Handle<game::SettingsScreen> h(screen);
     const auto& settings = game::SettingsPrefs::all();
-    // The rows share the height between the title and the back button, 66 apart at most.
-    constexpr float kTop = 140, kRowsHeight = 800, kMaxRow = 66;
-    const float rowStep = std::min(kMaxRow, kRowsHeight / static_cast<float>(std::max<size_t>(1, settings.size())));
-    const float rowHeight = rowStep - 4, buttonHeight = std::min(70.0f, rowStep - 2);
     for (size_t i = 0; i < settings.size(); ++i) {
         const game::SettingsPrefs::Setting& setting = settings[i];
-        GameObject& row =
-            element(panel, setting.name, {{0.5f, 0}, {0, kTop + rowStep * static_cast<float>(i)}, {1300, rowHeight}});
+        GameObject& row = element(area, setting.name, {{0, 0}, {0, 0}, {1300, 62}});
         auto& highlight = row.addComponent<engine::Image>();
         highlight.raycastTarget = false;
-        label(row, "Name", {{0, 0.5f}, {300, 0}, {600, 70}}, caption(setting.name), 38,
-              engine::Text::Alignment::MiddleLeft);
-        engine::Handle<game::SettingsScreen> h(screen);
-        button(row, "Less", {{1, 0.5f}, {-560, 0}, {110, buttonHeight}}, "<", [h, i] {
+        // The name takes the row's width less the controls at its right end.
+        engine::Text& name = label(row, "Name", {{0.5f, 0.5f}, {0, 0}, {100, 70}}, caption(setting.name), 38,
+                                   engine::Text::Alignment::MiddleLeft);
+        name.fitToRect = true;
+        auto& nameRect = *name.gameObject().getComponent<engine::RectTransform>();
+        nameRect.anchorMin = {0, 0};
+        nameRect.anchorMax = {1, 1};
+        nameRect.sizeDelta = {-660, -4};
+        nameRect.anchoredPosition = {-310, 0};
+        button(row, "Less", {{1, 0.5f}, {-560, 0}, {110, 56}}, "<", [h, i] {
             if (auto* c = h.get()) c->stepLess(i);
         });
-        engine::Text& value = label(row, "Value", {{1, 0.5f}, {-330, 0}, {320, 70}}, "", 38,
+        engine::Text& value = label(row, "Value", {{1, 0.5f}, {-330, 0}, {320, 56}}, "", 38,
                                     engine::Text::Alignment::MiddleCenter, colors::kGold);
-        button(row, "More", {{1, 0.5f}, {-100, 0}, {110, buttonHeight}}, ">", [h, i] {
+        value.fitToRect = true;
+        button(row, "More", {{1, 0.5f}, {-100, 0}, {110, 56}}, ">", [h, i] {
             if (auto* c = h.get()) c->stepMore(i);
         });
         screen.rows.push_back({&setting, engine::Handle<engine::Text>(value), engine::Handle<engine::Image>(highlight)});
@@ -52,6 +60,7 @@ game::SettingsScreen& addSettingsScreen(engine::Scene& s, GameObject& ui) {
     button(panel, "SettingsBackButton", {{0.5f, 1}, {0, -70}, {360, 100}}, "BACK",
            call(screen, &game::SettingsScreen::back));
     screen.panel = panel;
+    closesOnBack(panel, call(screen, &game::SettingsScreen::back));
     return screen;
 }
 

@@ -49,7 +49,8 @@ void buildShop(engine::Scene& s) {
                                            Text::Alignment::MiddleCenter, colors::kBlood)
                                          .gameObject());
     }
-    button(ui, "BackButton", {{0, 0}, {200, 110}, {280, 110}}, "BACK", call(shop, &game::ShopManager::OnBackPressed));
+    pressedByBack(button(ui, "BackButton", {{0, 0}, {200, 110}, {280, 110}}, "BACK",
+                         call(shop, &game::ShopManager::OnBackPressed)));
     // A low drone under the racks, on the music volume.
     auto& drone = s.createObject("Ambience_drone").addComponent<game::Ambience>();
     drone.clip = "drone";

@@ -275,6 +275,7 @@ StoryUi buildStoryUi(StoryPlayer& p) {
     label(ui.bookImage->gameObject(), "Page", {{0.5f, 0.45f}, {0, 0}, {900, 500}},
           "Don't forget!\n\nSafe: 3-1-7-4", 64, engine::Text::Alignment::MiddleCenter, {0.15f, 0.1f, 0.08f, 1})
         .raycastTarget = false;
+    pressedByBack(*ui.bookImage);
     ui.bookImage->gameObject().setActive(false);
     ui.bookCanvas->setActive(false);
 
@@ -287,6 +288,7 @@ StoryUi buildStoryUi(StoryPlayer& p) {
           "Don't leave the lights off.\n\nIt comes closer\nin the dark.", 52, engine::Text::Alignment::MiddleCenter,
           {0.15f, 0.12f, 0.1f, 1})
         .raycastTarget = false;
+    pressedByBack(*ui.noteImage);
     ui.noteImage->gameObject().setActive(false);
     ui.noteCanvas->setActive(false);
 
@@ -301,6 +303,7 @@ StoryUi buildStoryUi(StoryPlayer& p) {
         line.raycastTarget = false;
         ui.receiptLines[i] = &line;
     }
+    pressedByBack(receipt);
     ui.receiptImage = &receipt.gameObject();
     ui.receiptImage->setActive(false);
     return ui;

@@ -263,6 +263,7 @@ game::noteList& buildReceipt(engine::Scene& s, GameObject& ui, GameObject& playe
     sheet.addComponent<engine::Image>().color = {0, 0, 0, 0.6f};
     auto& close = sheet.addComponent<engine::Button>();
     close.onClick.addListener(call(receipt, &game::noteList::onReceiptClicked));
+    pressedByBack(close);
     receipt.receiptImage = close;
     auto& paper = image(sheet, "Paper", {{0.5f, 0.5f}, {0, 0}, {620, 860}}, {0.88f, 0.86f, 0.8f, 1});
     paper.raycastTarget = false;

@@ -1,6 +1,7 @@
 #include "scenes/ui_kit.hpp"
 
 #include "engine/core/debug.hpp"
+#include "engine/ui/back_action.hpp"
 #include "engine/ui/canvas.hpp"
 #include "scenes/game_content.hpp"
 
@@ -79,6 +80,19 @@ engine::Button& iconButton(GameObject& parent, const std::string& name, const Pl
     auto& b = o.addComponent<engine::Button>();
     if (onClick) b.onClick.addListener(std::move(onClick));
     return b;
+}
+
+void closesOnBack(GameObject& o, std::function<void()> onBack) {
+    o.addComponent<engine::BackAction>().onBackPressed.addListener(std::move(onBack));
+}
+
+void pressedByBack(engine::Button& b, bool opens) {
+    auto& back = b.gameObject().addComponent<engine::BackAction>();
+    back.closesPanel = !opens;
+    engine::Handle<engine::Button> h(b);
+    back.onBackPressed.addListener([h] {
+        if (engine::Button* button = h.get(); button && button->isInteractable()) button->onClick.invoke();
+    });
 }
 
 }  // namespace scenes

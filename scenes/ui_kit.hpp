@@ -69,6 +69,14 @@ engine::Button& button(GameObject& parent, const std::string& name, const Place&
 engine::Button& iconButton(GameObject& parent, const std::string& name, const Place& place, const std::string& icon,
                            std::function<void()> onClick);
 
+// "Back" (Escape, a gamepad's B, a phone's back button) runs `onBack` while
+// `o` is on screen: for a panel, the handler that closes it.
+void closesOnBack(GameObject& o, std::function<void()> onBack);
+// "Back" presses the button while it is on screen, closing what it is the
+// close button of; with `opens` (the pause button) only when nothing else
+// on screen closes.
+void pressedByBack(engine::Button& b, bool opens = false);
+
 // Binds a click to a component's handler; the call is dropped once the component is gone.
 template <class T>
 std::function<void()> call(T& component, void (T::*handler)()) {

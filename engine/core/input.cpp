@@ -9,7 +9,8 @@ namespace engine {
 bool parseKey(const std::string& name, Key& out) {
     static const std::map<std::string, Key> names = {
         {"q", Key::Q},          {"r", Key::R},         {"w", Key::W},       {"a", Key::A},
-        {"s", Key::S},          {"d", Key::D},         {"up", Key::Up},     {"down", Key::Down},
+        {"s", Key::S},          {"d", Key::D},         {"e", Key::E},       {"f", Key::F},
+        {"p", Key::P},          {"tab", Key::Tab},     {"up", Key::Up},     {"down", Key::Down},
         {"left", Key::Left},    {"right", Key::Right}, {"escape", Key::Escape}, {"esc", Key::Escape},
         {"space", Key::Space},  {"return", Key::Return}, {"enter", Key::Return},
     };
@@ -17,6 +18,29 @@ bool parseKey(const std::string& name, Key& out) {
     if (it == names.end()) return false;
     out = it->second;
     return true;
+}
+
+const char* keyName(Key k) {
+    switch (k) {
+        case Key::Q: return "q";
+        case Key::R: return "r";
+        case Key::W: return "w";
+        case Key::A: return "a";
+        case Key::S: return "s";
+        case Key::D: return "d";
+        case Key::E: return "e";
+        case Key::F: return "f";
+        case Key::P: return "p";
+        case Key::Tab: return "tab";
+        case Key::Up: return "up";
+        case Key::Down: return "down";
+        case Key::Left: return "left";
+        case Key::Right: return "right";
+        case Key::Escape: return "escape";
+        case Key::Space: return "space";
+        case Key::Return: return "return";
+    }
+    return "?";
 }
 
 void Input::queueKeyTap(Key k) { queued_.push_back({k, true}); queued_.push_back({k, false}); }

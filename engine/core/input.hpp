@@ -9,7 +9,20 @@
 
 namespace engine {
 
-enum class Key { Q, R, W, A, S, D, Up, Down, Left, Right, Escape, Space, Return };
+// Escape is the one "back" key: a phone's back button and a gamepad's B arrive as it.
+enum class Key { Q, R, W, A, S, D, E, F, P, Tab, Up, Down, Left, Right, Escape, Space, Return };
+
+// The name the driver writes for a key ("q", "escape", "tab").
+const char* keyName(Key k);
+
+// A key that presses an on-screen control, for a player whose mouse turns the
+// view and cannot reach it: `element` names a UI element of the running scene.
+// Bindings of one key are tried in order; the first element on screen is pressed.
+struct KeyBinding {
+    Key key;
+    std::string element;
+    std::string what;  // what it does, as the README lists it ("use", "reload")
+};
 
 // Parses a key name as the driver writes it ("q", "escape", "space", ...).
 [[nodiscard]] bool parseKey(const std::string& name, Key& out);

@@ -7,7 +7,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/core/input.hpp"
 #include "engine/host/driver_bot.hpp"
 
 namespace engine {
@@ -17,12 +19,15 @@ class EventSystem;
 
 // Names of UI elements of the running scene; an empty name binds nothing.
 struct ControlBindings {
-    std::string fire;        // held by the left mouse button when it lands on the 3D view, and the right trigger
-    std::string look;        // the drag area over the 3D view the right mouse button and right stick move
-    std::string pause;       // tapped by Escape, the gamepad's Start and when the game goes to the background
+    std::string fire;        // held by the left mouse button on the 3D view (or while it turns the view), and the right trigger
+    std::string look;        // the drag area over the 3D view the mouse, the right button's drag and right stick move
+    std::string pause;       // tapped by the gamepad's Start and when the game goes to the background
     std::string pausePanel;  // present while paused: going to the background leaves it alone
     std::string reload;      // tapped by R and the gamepad's X
     std::string action;      // tapped by the gamepad's A when no menu button has its focus
+    // Keys that press on-screen controls, in the window and the driver alike
+    // (Escape is "back" and needs none).
+    std::vector<KeyBinding> keys;
 };
 
 // Walks and turns the running scene's player through its own controls, for

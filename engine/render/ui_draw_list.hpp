@@ -45,6 +45,7 @@ struct UiDrawList {
         float pixelSize = 0;
         Alignment alignment = Alignment::UpperLeft;
         Rect clip;
+        bool fit = false;  // one line, drawn smaller where it would not fit the rectangle
     };
     using Item = std::variant<Quad, TextRun>;
 

@@ -1,7 +1,9 @@
 #include "engine/ui/dropdown.hpp"
 
 #include "engine/core/debug.hpp"
+#include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
+#include "engine/ui/dropdown_list.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 
@@ -60,11 +62,20 @@ void Dropdown::refreshShownValue() {
 }
 
 void Dropdown::show() {
-    if (!isInteractable()) return;
+    if (!isInteractable() || expanded_) return;
+    if (options_.empty()) {
+        Debug::log("dropdown " + gameObject().path() + " has no options to show");
+        return;
+    }
     expanded_ = true;
+    list_ = Handle<GameObject>(DropdownList::open(*this));
 }
 
-void Dropdown::hide() { expanded_ = false; }
+void Dropdown::hide() {
+    expanded_ = false;
+    if (GameObject* list = list_.get()) destroy(*list);
+    list_.reset();
+}
 
 void Dropdown::select(int index) {
     if (!isInteractable()) {
@@ -83,7 +94,11 @@ void Dropdown::select(int index) {
 
 void Dropdown::onPointerClick(PointerEventData& /*data*/) { show(); }
 
-void Dropdown::onDeselect() { hide(); }
+// The open list covers the screen and takes every press itself, so a
+// deselect while it is open is its own press, not one elsewhere.
+void Dropdown::onDeselect() {
+    if (!list_.get()) hide();
+}
 
 void Dropdown::awake() { refreshShownValue(); }
 

@@ -1,8 +1,7 @@
 // A dropdown: a list of options of which one is chosen and shown in the
-// caption (its text and its picture). A tap opens the list; picking an option
-// chooses it and closes the list; a tap elsewhere closes it. Headless, the
-// open list is just `expanded()`; the renderer draws the options from
-// options().
+// caption (its text and its picture). A tap opens the list (a DropdownList,
+// drawn over everything else); picking an option chooses it and closes the
+// list; a tap elsewhere or back closes it.
 #pragma once
 
 #include <memory>
@@ -68,6 +67,7 @@ private:
     std::vector<OptionData> options_;
     int value_ = kNothingChosen;
     bool expanded_ = false;
+    Handle<GameObject> list_;
 };
 
 }  // namespace engine

@@ -62,3 +62,26 @@ public:
 };
 
 }  // namespace engine
+
+namespace engine {
+
+// The back key (Escape, a gamepad's B, a phone's back button): offered to the
+// topmost element on screen that closes something, then to the ones below it,
+// until one takes it; only when none does, to those that open something (a
+// pause button). Return false to let it pass.
+class IBackHandler {
+public:
+    virtual ~IBackHandler() = default;
+    virtual bool onBack() = 0;
+    virtual bool closes() const { return true; }
+};
+
+// The mouse wheel (or a trackpad's two-finger scroll) over an element: lines
+// to scroll, positive towards the end of a list.
+class IScrollHandler {
+public:
+    virtual ~IScrollHandler() = default;
+    virtual void onScroll(float lines) = 0;
+};
+
+}  // namespace engine

@@ -53,6 +53,23 @@ void send(GameObject* o, Call call) {
         if (Component* c = h.get(); c && c->isActiveAndEnabled()) call(*dynamic_cast<I*>(c));
 }
 
+// Whether `o` is `root` or below it.
+bool isWithin(const GameObject* o, const GameObject& root) {
+    for (const Transform* t = o ? &o->transform() : nullptr; t; t = t->parent())
+        if (&t->gameObject() == &root) return true;
+    return false;
+}
+
+// The back handlers of a tree, in the order collectGraphics draws it.
+void collectBackHandlers(GameObject& o, std::vector<Handle<Component>>& out) {
+    if (!o.activeInHierarchy() || o.isDestroying()) return;
+    if (auto* c = o.getComponent<Canvas>(); c && !c->enabled()) return;
+    for (Component* c : o.getComponents<Component>())
+        if (c->isActiveAndEnabled() && dynamic_cast<IBackHandler*>(c)) out.emplace_back(c);
+    const auto& children = o.transform().children();
+    for (size_t i = 0; i < children.size(); ++i) collectBackHandlers(children[i]->gameObject(), out);
+}
+
 void collectGraphics(GameObject& o, std::vector<Graphic*>& out) {
     if (!o.activeInHierarchy() || o.isDestroying()) return;
     // A disabled canvas hides its tree, nested ones included.
@@ -90,6 +107,7 @@ void EventSystem::pointerDown(int pointerId, Vec2 position) { queue_.push_back({
 void EventSystem::pointerMove(int pointerId, Vec2 position) { queue_.push_back({Kind::Move, pointerId, position}); }
 void EventSystem::pointerUp(int pointerId, Vec2 position) { queue_.push_back({Kind::Up, pointerId, position}); }
 void EventSystem::pointerCancel(int pointerId) { queue_.push_back({Kind::Cancel, pointerId, Vec2(0.0f)}); }
+void EventSystem::scroll(Vec2 position, float lines) { queue_.push_back({Kind::Scroll, 0, position, lines}); }
 void EventSystem::moveFocus(Vec2 direction) { queue_.push_back({Kind::FocusMove, 0, direction}); }
 void EventSystem::submitFocus() { queue_.push_back({Kind::Submit, 0, Vec2(0.0f)}); }
 
@@ -105,17 +123,71 @@ void EventSystem::onInputStage() {
             case Kind::Cancel: cancel(q.pointerId); break;
             case Kind::FocusMove: stepFocus(q.position); break;
             case Kind::Submit: submit(); break;
+            case Kind::Scroll:
+                send<IScrollHandler>(handlerFor<IScrollHandler>(raycast(q.position)),
+                                     [&](IScrollHandler& h) { h.onScroll(q.amount); });
+                break;
         }
+    }
+    keys();
+}
+
+void EventSystem::keys() {
+    // Last frame's key presses are lifted first, so a key held down presses once.
+    for (const auto& [pointerId, at] : keyPresses_) up(pointerId, at);
+    keyPresses_.clear();
+    const Input& input = engine_->input();
+    if (input.keyDown(Key::Escape)) back();
+    for (size_t i = 0; i < keyBindings.size();) {
+        const Key key = keyBindings[i].key;
+        size_t end = i;
+        while (end < keyBindings.size() && keyBindings[end].key == key) ++end;
+        if (input.keyDown(key)) {
+            for (size_t b = i; b < end; ++b) {
+                GameObject* o = engine_->scene().find(keyBindings[b].element);
+                auto* rt = o ? o->getComponent<RectTransform>() : nullptr;
+                if (!rt) continue;
+                const Vec2 at = rt->screenRect().center();
+                // Only a control a finger could press: shown, and not under a panel.
+                if (!isWithin(raycast(at), *o)) continue;
+                const int pointerId = kFirstKeyPointer + static_cast<int>(b);
+                down(pointerId, at);
+                keyPresses_.emplace_back(pointerId, at);
+                break;
+            }
+        }
+        i = end;
     }
 }
 
-std::vector<Graphic*> EventSystem::drawList() const {
+void EventSystem::back() {
+    std::vector<Handle<Component>> handlers;
+    for (Canvas* c : rootCanvases()) collectBackHandlers(c->gameObject(), handlers);
+    // Topmost first, what closes before what opens; a handler may close what
+    // lies under it, so each is looked up again.
+    for (bool closing : {true, false}) {
+        for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) {
+            Component* c = it->get();
+            if (!c || !c->isActiveAndEnabled() || isGone(c->gameObject())) continue;
+            auto* h = dynamic_cast<IBackHandler*>(c);
+            if (h->closes() == closing && h->onBack()) return;
+        }
+    }
+    Debug::log("back: nothing open to close");
+}
+
+std::vector<Canvas*> EventSystem::rootCanvases() const {
     std::vector<Canvas*> roots;
     canvases_.forEach([&](Canvas& c) {
         if (c.isRootCanvas() && !isGone(c.gameObject())) roots.push_back(&c);
     });
     // The list is in the order they were made; keep it among equals.
     std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    return roots;
+}
+
+std::vector<Graphic*> EventSystem::drawList() const {
+    const std::vector<Canvas*> roots = rootCanvases();
     std::vector<Graphic*> out;
     for (Canvas* c : roots) collectGraphics(c->gameObject(), out);
     return out;

@@ -17,6 +17,11 @@
 // could reach on the topmost canvas that has any take the focus, so an open
 // panel keeps it away from what it covers.
 //
+// Keys come from the engine's input, whoever queued them (the window, the
+// driver): Escape is "back", offered to the topmost element with a back
+// handler; a key with a binding presses its element as a finger would, down
+// in this frame and up in the next.
+//
 // Positions are screen pixels with the origin at the top-left, y down.
 #pragma once
 
@@ -26,6 +31,7 @@
 #include "engine/core/component_list.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/handle.hpp"
+#include "engine/core/input.hpp"
 #include "engine/ui/pointer_event_data.hpp"
 
 namespace engine {
@@ -56,6 +62,13 @@ public:
     // The platform took the touch away (a system gesture, a call): the press
     // ends without a click, and a later up for it is ignored.
     void pointerCancel(int pointerId);
+    // The wheel over `position`: to the nearest scroll handler under it.
+    void scroll(Vec2 position, float lines);
+
+    // The keys that press on-screen controls (set by the program from the game's definition).
+    std::vector<KeyBinding> keyBindings;
+    // Pointer ids the key presses use, one per binding from here on.
+    static constexpr int kFirstKeyPointer = 2000;
 
     // The object of the topmost graphic that takes touches at `position`:
     // enabled, with raycastTarget, on an active object, containing the point,
@@ -82,11 +95,12 @@ public:
 private:
     friend class Canvas;
 
-    enum class Kind { Down, Move, Up, Cancel, FocusMove, Submit };
+    enum class Kind { Down, Move, Up, Cancel, FocusMove, Submit, Scroll };
     struct Queued {
         Kind kind;
         int pointerId;
         Vec2 position;
+        float amount = 0;  // a scroll's lines
     };
     struct Pointer {
         PointerEventData data;
@@ -100,6 +114,10 @@ private:
     void select(GameObject* o);
     void stepFocus(Vec2 direction);
     void submit();
+    void keys();
+    void back();
+    // Enabled root canvases, back to front.
+    std::vector<Canvas*> rootCanvases() const;
     // The buttons that may take the focus now, back to front.
     std::vector<GameObject*> focusable() const;
 
@@ -110,6 +128,7 @@ private:
     std::vector<Queued> queue_;
     std::map<int, Pointer> pointers_;
     std::vector<int> cancelled_;  // their up may still come; it is not news
+    std::vector<std::pair<int, Vec2>> keyPresses_;  // lifted at the next input stage
     Handle<GameObject> selected_;
     Handle<GameObject> focused_;
 };

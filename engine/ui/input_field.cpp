@@ -24,6 +24,11 @@ void InputField::activateInput() {
         Debug::log("input field " + gameObject().path() + " is not interactable; not focused");
         return;
     }
+    focus();
+}
+
+void InputField::focus() {
+    if (!focused_) textBeforeEdit_ = text_;
     focused_ = true;
 }
 
@@ -55,8 +60,14 @@ void InputField::endEdit() {
     onEndEdit.invoke(std::string(text_));
 }
 
+void InputField::cancelEdit() {
+    if (!focused_) return;
+    change(textBeforeEdit_, true);
+    endEdit();
+}
+
 void InputField::onPointerClick(PointerEventData& /*data*/) {
-    if (isInteractable()) focused_ = true;
+    if (isInteractable()) focus();
 }
 
 void InputField::onDeselect() { endEdit(); }

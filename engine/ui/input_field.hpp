@@ -41,6 +41,8 @@ public:
     void setTextAsTyped(std::string value);
     // Unfocuses and fires onEndEdit with the text; nothing when not focused.
     void endEdit();
+    // Puts back the text the edit began with, then ends it as endEdit does.
+    void cancelEdit();
 
     void onPointerClick(PointerEventData& data) override;
     void onDeselect() override;
@@ -52,7 +54,10 @@ private:
     bool acceptsTyping(const char* what);
     void updateShown();
 
+    void focus();
+
     std::string text_;
+    std::string textBeforeEdit_;
     bool focused_ = false;
 };
 

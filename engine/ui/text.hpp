@@ -19,6 +19,9 @@ public:
     std::string text;
     int fontSize = 14;  // canvas units
     Alignment alignment = Alignment::UpperLeft;
+    // Drawn on one line, and smaller where the player's text size would take
+    // it past its rectangle: for labels laid out beside others.
+    bool fitToRect = false;
 
     void setText(std::string value) { text = std::move(value); }
 };

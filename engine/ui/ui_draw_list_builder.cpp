@@ -213,6 +213,7 @@ void buildUiDrawList(const EventSystem& events, UiDrawList& out) {
             run.pixelSize = static_cast<float>(text->fontSize) * scale * textScale;
             run.alignment = toList(text->alignment);
             run.clip = clip;
+            run.fit = text->fitToRect;
             out.items.emplace_back(std::move(run));
         }
     }

@@ -139,6 +139,7 @@ void CloudStoreManager::RequestTop10(engine::Handle<engine::Component> listener)
 void CloudStoreManager::DeliverTop10(engine::Handle<engine::Component> listener, const QueryResult& result) {
     if (!result.ok) {
         engine::Debug::logError("GetTop20Players failed: " + result.error);
+        if (auto* target = liveListener<IGetTop10PlayersListener>(listener)) target->OnFailureTop10();
         return;
     }
     auto* target = liveListener<IGetTop10PlayersListener>(listener);
@@ -175,6 +176,7 @@ void CloudStoreManager::RequestWaves(engine::Handle<engine::Component> listener)
 void CloudStoreManager::DeliverWaves(engine::Handle<engine::Component> listener, const QueryResult& result) {
     if (!result.ok) {
         engine::Debug::logError("GetWavesTopsPlayers failed: " + result.error);
+        if (auto* target = liveListener<IGetWavesTopPlayersListener>(listener)) target->OnFailureWaves();
         return;
     }
     auto* target = liveListener<IGetWavesTopPlayersListener>(listener);

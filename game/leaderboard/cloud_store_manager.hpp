@@ -20,11 +20,14 @@ public:
     public:
         virtual ~IGetTop10PlayersListener() = default;
         virtual void OnSuccessTop10(const std::vector<UserInfo>& topPlayers) = 0;
+        // The query failed (no server, a timeout, a refusal): nothing to show.
+        virtual void OnFailureTop10() {}
     };
     class IGetWavesTopPlayersListener {
     public:
         virtual ~IGetWavesTopPlayersListener() = default;
         virtual void OnSuccessWaves(const std::vector<UserInfo>& topWavesPlayers) = 0;
+        virtual void OnFailureWaves() {}
     };
 
     CloudStoreManager() = delete;
@@ -37,7 +40,7 @@ public:
 
     // The players with the most kills: at most ten, whatever the name says.
     // Listeners are components that may be gone when the answer arrives; it
-    // is dropped then. A failed query calls nobody.
+    // is dropped then. A failed query calls the listener's failure handler.
     template <class T>
     requires std::derived_from<T, engine::Component> && std::derived_from<T, IGetTop10PlayersListener>
     static void GetTop20Players(engine::Handle<T> listener) {

@@ -30,16 +30,16 @@ void MenuCameraPositionManager::start() {
 
 void MenuCameraPositionManager::GoToTop() {
     if (auto* hint = touchImage.get()) setShown(*hint, false);
-    MoveTo(pos2.get() ? &pos2->transform() : nullptr, kPhoneShownY, backBtn);
+    MoveTo(pos2.get() ? &pos2->transform() : nullptr, kPhoneShownY, backBtn, true);
 }
 
 void MenuCameraPositionManager::GoBackFromTop() {
     if (auto* back = backBtn.get()) setShown(*back, false);
-    MoveTo(pos1.get() ? &pos1->transform() : nullptr, kPhoneHiddenY, touchImage);
+    MoveTo(pos1.get() ? &pos1->transform() : nullptr, kPhoneHiddenY, touchImage, false);
 }
 
 void MenuCameraPositionManager::MoveTo(engine::Transform* pose, float phoneY,
-                                       engine::Handle<engine::Image> enableWhenDone) {
+                                       engine::Handle<engine::Image> enableWhenDone, bool covered) {
     engine::Transform* camera = cam.get() ? &cam->transform() : nullptr;
     engine::RectTransform* panel = phone.get();
     if (!camera || !pose || !panel) {
@@ -49,12 +49,17 @@ void MenuCameraPositionManager::MoveTo(engine::Transform* pose, float phoneY,
     // A move still under way (only code can start one then) gives way to this one,
     // without enabling the control it was heading for.
     move_.kill();
+    // The cover comes at once and goes once the panel has left, so nothing
+    // under it can be pressed while the panel is on its way.
+    if (covered)
+        if (auto* c = cover.get()) c->setActive(true);
     move_ = engine::Sequence::create()
                 .append(engine::tweenMove(*camera, pose->position(), kMoveSeconds))
                 .join(engine::tweenRotate(*camera, pose->rotation(), kMoveSeconds))
                 .join(engine::tweenAnchorPosY(*panel, phoneY, kMoveSeconds))
-                .onComplete([enableWhenDone] {
+                .onComplete([enableWhenDone, covered, c = cover] {
                     if (auto* control = enableWhenDone.get()) setShown(*control, true);
+                    if (auto* o = c.get(); o && !covered) o->setActive(false);
                 });
 }
 

@@ -21,6 +21,9 @@ public:
     engine::Handle<engine::RectTransform> phone;
     engine::Handle<engine::Image> touchImage;  // opens the leaderboard view
     engine::Handle<engine::Image> backBtn;     // returns to the home view
+    // An opaque cover behind the panel, shown with the leaderboard view: the
+    // home view's buttons neither show through nor take a press under it.
+    engine::Handle<engine::GameObject> cover;
 
     // Where `phone` rests in each view (anchored y, canvas units down).
     static constexpr float kPhoneShownY = 0;
@@ -34,7 +37,7 @@ protected:
     MenuCameraPositionManager* getObject() override { return this; }
 
 private:
-    void MoveTo(engine::Transform* pose, float phoneY, engine::Handle<engine::Image> enableWhenDone);
+    void MoveTo(engine::Transform* pose, float phoneY, engine::Handle<engine::Image> enableWhenDone, bool covered);
 
     engine::Sequence move_;
 };

@@ -30,12 +30,29 @@ void TopManager::start() {
     CloudStoreManager::GetWavesTopsPlayers(self);
 }
 
+namespace {
+void say(engine::Handle<engine::Text>& status, const char* what) {
+    if (auto* t = status.get()) t->setText(what);
+}
+}  // namespace
+
 void TopManager::OnSuccessTop10(const std::vector<UserInfo>& topPlayers) {
     Fill(playersTopLayout.get() ? &playersTopLayout->transform() : nullptr, topPlayers, "kills: ", false);
+    say(playersTopStatus, topPlayers.empty() ? kNoPlayers : "");
 }
 
 void TopManager::OnSuccessWaves(const std::vector<UserInfo>& topWavesPlayers) {
     Fill(wavesTopLayout.get() ? &wavesTopLayout->transform() : nullptr, topWavesPlayers, "waves: ", true);
+    say(wavesTopStatus, topWavesPlayers.empty() ? kNoPlayers : "");
+}
+
+// The rows of an earlier answer stay: they are still the last known rankings.
+void TopManager::OnFailureTop10() {
+    if (playersTopLayout.get() && playersTopLayout->transform().children().empty()) say(playersTopStatus, kUnreachable);
+}
+
+void TopManager::OnFailureWaves() {
+    if (wavesTopLayout.get() && wavesTopLayout->transform().children().empty()) say(wavesTopStatus, kUnreachable);
 }
 
 void TopManager::Fill(engine::Transform* layout, const std::vector<UserInfo>& ranking, const char* resultPrefix,

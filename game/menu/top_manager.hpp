@@ -9,6 +9,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/core/transform.hpp"
+#include "engine/ui/text.hpp"
 #include "engine/ui/sprite.hpp"
 #include "game/leaderboard/cloud_store_manager.hpp"
 #include "game/shell/singleton_with_get.hpp"
@@ -22,10 +23,19 @@ public:
     // the nickname label whose child 0 is the result label.
     engine::Template playersTopItemTemplate;
     engine::Handle<engine::GameObject> wavesTopLayout;
+    // Over each list: says why it is empty ("No players yet", or that the
+    // leaderboard cannot be reached); blank while it has rows.
+    engine::Handle<engine::Text> playersTopStatus;
+    engine::Handle<engine::Text> wavesTopStatus;
+
+    static constexpr const char* kNoPlayers = "No players yet";
+    static constexpr const char* kUnreachable = "The leaderboard cannot be reached";
 
     void start() override;
     void OnSuccessTop10(const std::vector<UserInfo>& topPlayers) override;
     void OnSuccessWaves(const std::vector<UserInfo>& topWavesPlayers) override;
+    void OnFailureTop10() override;
+    void OnFailureWaves() override;
 
 protected:
     TopManager* getObject() override { return this; }

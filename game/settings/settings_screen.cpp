@@ -28,6 +28,7 @@ void SettingsScreen::open() {
     engine::Debug::log("settings open");
     selected_ = 0;
     if (auto* p = panel.get()) p->setActive(true);
+    layoutRows();
     show();
 }
 
@@ -60,14 +61,37 @@ void SettingsScreen::show() {
     }
 }
 
+void SettingsScreen::layoutRows() {
+    engine::GameObject* p = panel.get();
+    auto* area = p ? p->getComponent<engine::RectTransform>() : nullptr;
+    if (!area || rows.empty()) return;
+    const engine::Rect whole = area->rect();
+    const engine::Rect r{kRowsSide, kRowsTop, whole.width - 2 * kRowsSide, whole.height - kRowsTop - kRowsBottom};
+    const size_t n = rows.size();
+    const size_t columns = r.height / static_cast<float>(n) >= kMinRowStep ? 1 : 2;
+    const size_t perColumn = (n + columns - 1) / columns;
+    const float step = std::min(kMaxRowStep, r.height / static_cast<float>(perColumn));
+    const float gaps = kColumnGap * static_cast<float>(columns - 1);
+    const float width = std::min(kMaxRowWidth, (r.width - gaps) / static_cast<float>(columns));
+    const float left = (r.width - width * static_cast<float>(columns) - gaps) / 2;
+    for (size_t i = 0; i < n; ++i) {
+        engine::Image* h = rows[i].highlight.get();
+        auto* rt = h ? h->gameObject().getComponent<engine::RectTransform>() : nullptr;
+        if (!rt) continue;
+        const size_t column = i / perColumn, line = i % perColumn;
+        rt->anchorMin = rt->anchorMax = {0, 0};
+        rt->pivot = {0, 0};
+        rt->anchoredPosition = {r.x + left + static_cast<float>(column) * (width + kColumnGap),
+                                r.y + step * static_cast<float>(line)};
+        rt->sizeDelta = {width, step - 6};
+    }
+}
+
 void SettingsScreen::update() {
     if (!isOpen() || rows.empty()) return;
+    layoutRows();
     using engine::Input;
     using engine::Key;
-    if (Input::getKeyDown(Key::Escape)) {
-        back();
-        return;
-    }
     if (Input::getKeyDown(Key::Down)) selected_ = (selected_ + 1) % rows.size();
     if (Input::getKeyDown(Key::Up)) selected_ = (selected_ + rows.size() - 1) % rows.size();
     if (Input::getKeyDown(Key::Left)) step(selected_, -1);

@@ -1,8 +1,8 @@
 // The settings screen: a row per setting with its value and a button either
 // side to step it, and a back button. Opened over the main menu or over a
 // pause panel (the game stays paused), it closes back to where it was opened.
-// The arrow keys walk the rows (up, down) and step the value (left, right);
-// Escape goes back.
+// The arrow keys walk the rows (up, down) and step the value (left, right,
+// and Return); back (Escape) closes it, through the panel's back action.
 #pragma once
 
 #include <vector>
@@ -10,6 +10,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/ui/image.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
 #include "game/shell/settings_prefs.hpp"
 
@@ -22,8 +23,15 @@ public:
         engine::Handle<engine::Text> value;
         engine::Handle<engine::Image> highlight;  // shows the row the keys act on
     };
-    engine::Handle<engine::GameObject> panel;  // set in the scene
+    // Set in the scene. The rows are its children, laid out between the title
+    // and the back button: one column where they fit at a readable height,
+    // else two; worked out again every frame, so a resized window lays them out anew.
+    engine::Handle<engine::GameObject> panel;
     std::vector<Row> rows;
+
+    static constexpr int kSortOrder = 20;  // over the scene's canvases, under a dropdown's list
+    static constexpr float kRowsTop = 180, kRowsBottom = 150, kRowsSide = 40;
+    static constexpr float kMinRowStep = 58, kMaxRowStep = 72, kMaxRowWidth = 1300, kColumnGap = 60;
 
     void start() override;
     void update() override;
@@ -47,6 +55,7 @@ public:
 
 private:
     void show();
+    void layoutRows();
     size_t selected_ = 0;
 };
 

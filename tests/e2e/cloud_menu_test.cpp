@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <sstream>
 #include <string>
@@ -126,6 +131,40 @@ TEST_P(CloudMenu, TheLeaderboardViewShowsBothRankingsFromTheServer) {
     ASSERT_EQ(sim.run(print, err), 0) << err.str();
     EXPECT_NE(out.str().find("text KillsTop/TopItem/Nick \"Alder\"\n"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("text WavesTop/TopItem/Nick/Result \"waves: 12\"\n"), std::string::npos) << out.str();
+}
+
+// With a server that does not answer, the view says so instead of showing two empty lists.
+TEST(CloudMenuOffline, AnUnreachableLeaderboardSaysSo) {
+    // A loopback port nothing listens on: bound, then let go.
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(s, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len), 0);
+    ::close(s);
+
+    TempDir dir;
+    std::ostringstream out, err;
+    app::SimOptions o;
+    o.game = scenes::gameDefinition();
+    o.dataDir = dir.path / "data";
+    o.cloudUrl = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+    app::SimDriver sim(o, out);
+    const auto status = [&](const char* name) {
+        auto* t = sim.engine().scene().find(name)->getComponent<engine::Text>();
+        return t ? t->text : std::string();
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((status("KillsTopStatus").empty() || status("WavesTopStatus").empty()) &&
+           std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        sim.runFrames(1);
+    }
+    EXPECT_EQ(status("KillsTopStatus"), "The leaderboard cannot be reached");
+    EXPECT_EQ(status("WavesTopStatus"), "The leaderboard cannot be reached");
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, CloudMenu, ::testing::Values("sqlite", "postgres"),

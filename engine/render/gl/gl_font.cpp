@@ -144,6 +144,16 @@ float FontAtlas::width(const std::u32string& s, float scale) const {
     return w;
 }
 
+float FontAtlas::fittedSize(const std::string& text, float pixelSize, const UiDrawList::Rect& rect) const {
+    if (!loaded() || pixelSize <= 0) return pixelSize;
+    const float scale = pixelSize / kBakePixels;
+    const float wide = width(decode(text), scale), tall = lineHeight_ * scale;
+    float fit = 1.0f;
+    if (wide > rect.width && wide > 0) fit = std::min(fit, rect.width / wide);
+    if (tall > rect.height && tall > 0) fit = std::min(fit, rect.height / tall);
+    return pixelSize * fit;
+}
+
 std::vector<GlyphQuad> FontAtlas::layout(const std::string& text, float pixelSize, const UiDrawList::Rect& rect,
                                          UiDrawList::Alignment alignment) const {
     std::vector<GlyphQuad> quads;

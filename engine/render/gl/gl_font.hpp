@@ -38,6 +38,9 @@ public:
     // width and aligned inside it.
     std::vector<GlyphQuad> layout(const std::string& text, float pixelSize, const UiDrawList::Rect& rect,
                                   UiDrawList::Alignment alignment) const;
+    // `pixelSize`, or smaller where the text on one line would be wider or
+    // taller than the rectangle.
+    float fittedSize(const std::string& text, float pixelSize, const UiDrawList::Rect& rect) const;
     // The next mip level of a square single-channel atlas of side `size`: each
     // texel the mean of four, then pushed away from grey, so a stroke thinner
     // than a texel keeps a solid core instead of fading into its background

@@ -156,9 +156,10 @@ void UiPass::draw(const UiDrawList& list, const UiProgram& program, int width, i
                           tex, q->color, program, stats);
         } else if (const auto* t = std::get_if<UiDrawList::TextRun>(&item); t && font_.loaded()) {
             clipTo(t->clip);
-            const std::vector<GlyphQuad> glyphs = font_.layout(t->text, t->pixelSize, t->rect, t->alignment);
+            const float size = t->fit ? font_.fittedSize(t->text, t->pixelSize, t->rect) : t->pixelSize;
+            const std::vector<GlyphQuad> glyphs = font_.layout(t->text, size, t->rect, t->alignment);
             glyphVertices_.clear();
-            for (const GlyphQuad& g : glyphs) pushQuad(glyphVertices_, FontAtlas::haloOf(g, t->pixelSize));
+            for (const GlyphQuad& g : glyphs) pushQuad(glyphVertices_, FontAtlas::haloOf(g, size));
             const Vec4 halo{kHaloColor.r, kHaloColor.g, kHaloColor.b, kHaloColor.a * t->color.a};
             drawTriangles(glyphVertices_.data(), glyphVertices_.size(), UiShade::Glyphs, haloTexture_, halo, program,
                           stats);

@@ -89,6 +89,7 @@ private:
 // What one leaderboard screen was handed, and on which thread.
 struct Calls {
     std::vector<Ranking> top10, waves;
+    int failedTop10 = 0, failedWaves = 0;
     std::vector<std::thread::id> threads;
 };
 
@@ -103,6 +104,8 @@ public:
         calls->waves.push_back(topWavesPlayers);
         calls->threads.push_back(std::this_thread::get_id());
     }
+    void OnFailureTop10() override { ++calls->failedTop10; }
+    void OnFailureWaves() override { ++calls->failedWaves; }
 };
 
 Document player(const std::string& id, const std::string& nick, int64_t score, int64_t maxWave) {
@@ -346,13 +349,16 @@ TEST_F(CloudStoreTest, AListenerDestroyedBeforeItsAnswerIsNotCalled) {
     }
 }
 
-TEST_F(CloudStoreTest, AFailedQueryCallsNobody) {
+// The screen hears of it only to say the leaderboard cannot be reached.
+TEST_F(CloudStoreTest, AFailedQueryDeliversNoRankingAndTellsTheScreen) {
     canned.offline = true;
     loadScene();
     CloudStoreManager::GetTop20Players(boards["Leaderboard"]);
     CloudStoreManager::GetWavesTopsPlayers(boards["Leaderboard"]);
     steps(3);
     EXPECT_TRUE(calls["Leaderboard"].top10.empty() && calls["Leaderboard"].waves.empty());
+    EXPECT_EQ(calls["Leaderboard"].failedTop10, 1);
+    EXPECT_EQ(calls["Leaderboard"].failedWaves, 1);
     EXPECT_TRUE(logged("GetTop20Players failed: offline"));
     EXPECT_TRUE(logged("GetWavesTopsPlayers failed: offline"));
     EXPECT_FALSE(loggedStartingWith("Read all data"));

@@ -183,19 +183,49 @@ TEST_F(Settings, SafeFlashesHasARowOfItsOwnAboveTheBackButton) {
     EXPECT_EQ(sim->factsStartingWith("pref pref_settings_safe_flashes"),
               std::vector<std::string>{"pref pref_settings_safe_flashes 1"});
     EXPECT_TRUE(SettingsPrefs::SafeFlashes());
-    // Every row's buttons clear the next row's and the back button.
+}
+
+// The rows take one column where they fit and two where the screen is short;
+// on every shape of screen nothing of one row overlaps another, the title or
+// the back button, and nothing leaves the screen.
+TEST_F(Settings, TheRowsClearEachOtherTheTitleAndTheBackButtonOnEveryScreen) {
+    run("open settings\n");
     const auto rect = [&](const std::string& name) {
-        return scene().find(name)->getComponent<engine::RectTransform>()->screenRect();
+        auto* o = scene().find(name);
+        EXPECT_NE(o, nullptr) << name;
+        return o ? o->getComponent<engine::RectTransform>()->screenRect() : engine::Rect{};
     };
-    const auto& all = SettingsPrefs::all();
-    for (size_t i = 0; i + 1 < all.size(); ++i) {
-        const std::string row = std::string("SettingsPanel/") + all[i].name + "/More";
-        const std::string below = std::string("SettingsPanel/") + all[i + 1].name + "/More";
-        ASSERT_NE(scene().find(row), nullptr) << row;
-        EXPECT_LE(rect(row).max().y, rect(below).min().y) << row;
+    const auto overlap = [](const engine::Rect& a, const engine::Rect& b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    };
+    struct Screen {
+        int width, height;
+    };
+    for (const Screen size : {Screen{800, 600}, Screen{1024, 768}, Screen{1280, 720}, Screen{1920, 1080},
+                              Screen{2520, 1080}, Screen{1080, 2340}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        sim->driver->engine().screen().setSize(size.width, size.height);
+        run("frames 2\n");
+        const engine::Rect title = rect("SettingsPanel/Title"), back = rect("SettingsBackButton");
+        std::vector<std::vector<engine::Rect>> rows;
+        for (const auto& setting : SettingsPrefs::all()) {
+            std::vector<engine::Rect> parts;
+            for (const char* part : {"Name", "Less", "Value", "More"})
+                parts.push_back(rect(std::string("SettingsPanel/") + setting.name + "/" + part));
+            rows.push_back(parts);
+        }
+        for (size_t i = 0; i < rows.size(); ++i) {
+            for (const engine::Rect& r : rows[i]) {
+                EXPECT_GE(r.x, 0);
+                EXPECT_LE(r.x + r.width, static_cast<float>(size.width));
+                EXPECT_GE(r.y, title.y + title.height) << SettingsPrefs::all()[i].name;
+                EXPECT_LE(r.y + r.height, back.y) << SettingsPrefs::all()[i].name;
+                for (size_t j = i + 1; j < rows.size(); ++j)
+                    for (const engine::Rect& other : rows[j])
+                        EXPECT_FALSE(overlap(r, other)) << SettingsPrefs::all()[i].name << " and " << SettingsPrefs::all()[j].name;
+            }
+        }
     }
-    const std::string last = std::string("SettingsPanel/") + all.back().name + "/More";
-    EXPECT_LE(rect(last).max().y, rect("SettingsBackButton").min().y);
 }
 
 TEST_F(Settings, TheGraphicsQualityIsAutoUntilChosenAndIsStoredAsItsLevel) {
