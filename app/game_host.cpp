@@ -106,6 +106,8 @@ GameHost::GameHost(GameHostOptions o) : game_(std::move(o.game)) {
     engine::PhysicsWorld::install(*engine_);
     engine::NavigationSystem::install(*engine_);
     events_ = &engine::EventSystem::install(*engine_);
+    // The same keys press the same controls in the window and in the driver.
+    events_->keyBindings = game_.controls.keys;
     if (game_.registerScenes) game_.registerScenes(*engine_);
 }
 

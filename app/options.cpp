@@ -33,7 +33,10 @@ struct OptionEntry {
 
 std::string got(const std::string& value) { return value.empty() ? "" : ", got '" + value + "'"; }
 
-const std::array<OptionEntry, 10> kOptions = {{
+// Smaller than a phone's smallest screen or larger than any display is a typo.
+constexpr int kMinSide = 240, kMaxSide = 16384;
+
+const std::array<OptionEntry, 11> kOptions = {{
     {Option::Data, "--data", "DIR", "the user data directory (default $XDG_DATA_HOME/grisk, else ~/.local/share/grisk)",
      [](ProgramOptions& o, const std::string& v) -> std::string {
          if (v.empty()) return "--data needs a directory";
@@ -63,6 +66,20 @@ const std::array<OptionEntry, 10> kOptions = {{
     {Option::Fullscreen, "--fullscreen", "", "fill the screen",
      [](ProgramOptions& o, const std::string&) -> std::string {
          o.fullscreen = true;
+         return "";
+     }},
+    {Option::Size, "--size", "WxH", "the window's size in pixels (grisk-sim: the screen it lays the UI out on, default 1920x1080)",
+     [](ProgramOptions& o, const std::string& v) -> std::string {
+         const size_t x = v.find('x');
+         int w = 0, h = 0;
+         const char* end = v.data() + v.size();
+         const bool good = x != std::string::npos &&
+                           std::from_chars(v.data(), v.data() + x, w) == std::from_chars_result{v.data() + x, std::errc()} &&
+                           std::from_chars(v.data() + x + 1, end, h) == std::from_chars_result{end, std::errc()};
+         if (!good || w < kMinSide || h < kMinSide || w > kMaxSide || h > kMaxSide)
+             return "--size needs WIDTHxHEIGHT, each " + std::to_string(kMinSide) + " to " + std::to_string(kMaxSide) +
+                    got(v);
+         o.size = std::make_pair(w, h);
          return "";
      }},
     {Option::Screenshot, "--screenshot", "FILE", "save a PNG of the window after --after seconds and exit",

@@ -8,11 +8,12 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace app {
 
-enum class Option { Data, Seed, Ads, Cloud, Fullscreen, Screenshot, Scene, After, Verbose, Help };
+enum class Option { Data, Seed, Ads, Cloud, Fullscreen, Size, Screenshot, Scene, After, Verbose, Help };
 
 struct ProgramOptions {
     std::filesystem::path dataDir;
@@ -21,6 +22,8 @@ struct ProgramOptions {
     // The leaderboard server; empty: the embedded store in the data directory.
     std::string cloudUrl;
     bool fullscreen = false;
+    // --size WxH: the window's size (the driver's screen); unset: as remembered, or the default.
+    std::optional<std::pair<int, int>> size;
     std::optional<std::filesystem::path> screenshot;
     int scene = 0;
     double after = 1.0;

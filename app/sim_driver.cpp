@@ -188,7 +188,7 @@ std::string badValue(const Param& p, const std::string& word) {
                 return {"number of pixels", "a number in [-" + std::to_string(static_cast<int64_t>(kMaxPixels)) + ", " +
                                                 std::to_string(static_cast<int64_t>(kMaxPixels)) + "]"};
             case Kind::KeyName:
-                return {"key", "q, r, w, a, s, d, up, down, left, right, escape, space or return"};
+                return {"key", "q, r, w, a, s, d, e, f, p, tab, up, down, left, right, escape, space or return"};
             case Kind::Name:
             case Kind::Rest:
             case Kind::OptionalRest:
@@ -262,7 +262,7 @@ const std::vector<SimDriver::Command>& SimDriver::commands() {
          "press on NAME, move DX DY pixels over ten frames, release",
          &SimDriver::drag},
         {"joystick", {{K::Axis, "H"}, {K::Axis, "V"}}, "hold the move joystick at those axes", &SimDriver::joystick},
-        {"key", {{K::KeyName, "K"}}, "press and release a key (q, r, escape, ...)", &SimDriver::key},
+        {"key", {{K::KeyName, "K"}}, "press and release a key as the window does (escape is back; e, f, tab, r, p press their controls)", &SimDriver::key},
         {"select", {{K::Name, "NAME"}, {K::Integer, "INDEX", "index"}}, "choose a dropdown option", &SimDriver::select},
         {"type",
          {{K::Name, "NAME"}, {K::OptionalRest, "TEXT"}},
@@ -292,6 +292,10 @@ const std::vector<SimDriver::Command>& SimDriver::commands() {
          "hand the controls to a bot (shooter, story, survival, survival-still), or take them back", &SimDriver::bot},
         {"print text", {{K::Name, "NAME"}}, "the text of a label or input field", &SimDriver::printText},
         {"print active", {{K::Name, "NAME"}}, "whether an object is active in the hierarchy", &SimDriver::printActive},
+        {"print rect",
+         {{K::Name, "NAME"}},
+         "where a UI element is on the screen: rect NAME X Y W H, pixels from the top left",
+         &SimDriver::printRect},
         {"print pref",
          {{K::Name, "KEY"}},
          "a stored preference, by its stored type, or missing",
@@ -343,6 +347,7 @@ SimDriver::SimDriver(const SimOptions& options, std::ostream& out) : out_(out) {
     engine_ = &host_->engine();
     events_ = &host_->events();
     engine_->onSceneLoaded = [this](int index) { print("scene " + std::to_string(index)); };
+    engine_->screen().setSize(options.screenWidth, options.screenHeight);
     engine_->loadSceneNow(0);
     // The menu's first frame, as every load gets: the first command sees it started.
     runFrames(1);
@@ -709,6 +714,21 @@ bool SimDriver::printText(const Args& a, std::string&) {
         else
             print("error no text " + name);
     }
+    return true;
+}
+
+bool SimDriver::printRect(const Args& a, std::string&) {
+    const std::string& name = a[0].text;
+    engine::GameObject* o = findActive(name);
+    if (!o) return true;
+    auto* rt = o->getComponent<engine::RectTransform>();
+    if (!rt) {
+        print("error no UI element " + name);
+        return true;
+    }
+    const engine::Rect r = rt->screenRect();
+    auto px = [](float v) { return std::to_string(static_cast<long>(std::lround(v))); };
+    print("rect " + name + " " + px(r.x) + " " + px(r.y) + " " + px(r.width) + " " + px(r.height));
     return true;
 }
 

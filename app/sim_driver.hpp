@@ -28,6 +28,9 @@ struct SimOptions {
     uint64_t seed = 1;
     bool houseAds = false;
     std::string cloudUrl = {};  // the leaderboard server; empty: the embedded store
+    // The screen the UI is laid out on, as a window of that size would lay it out.
+    int screenWidth = kDefaultScreenWidth, screenHeight = kDefaultScreenHeight;
+    static constexpr int kDefaultScreenWidth = 1920, kDefaultScreenHeight = 1080;
 };
 
 
@@ -91,6 +94,7 @@ private:
     bool help(const Args& a, std::string& error);
     bool printText(const Args& a, std::string& error);
     bool printActive(const Args& a, std::string& error);
+    bool printRect(const Args& a, std::string& error);
     bool printPref(const Args& a, std::string& error);
     bool printVisible(const Args& a, std::string& error);
     bool printPosition(const Args& a, std::string& error);

@@ -3,6 +3,7 @@
 // Exit codes: 0 done, 1 a bad script line or no such script, 2 bad arguments.
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 #include <iostream>
 #include <span>
 #include <string>
@@ -16,7 +17,9 @@ namespace {
 constexpr int kBadArguments = 2;
 
 const app::Program kProgram{
-    "grisk-sim", {app::Option::Data, app::Option::Seed, app::Option::Ads, app::Option::Cloud, app::Option::Help}, "SCRIPT"};
+    "grisk-sim",
+    {app::Option::Data, app::Option::Seed, app::Option::Ads, app::Option::Cloud, app::Option::Size, app::Option::Help},
+    "SCRIPT"};
 
 }  // namespace
 
@@ -50,6 +53,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    app::SimDriver driver({scenes::gameDefinition(), o.dataDir, o.seed, o.houseAds, o.cloudUrl}, std::cout);
+    app::SimOptions sim{scenes::gameDefinition(), o.dataDir, o.seed, o.houseAds, o.cloudUrl};
+    if (o.size) std::tie(sim.screenWidth, sim.screenHeight) = *o.size;
+    app::SimDriver driver(sim, std::cout);
     return driver.run(scriptPath.empty() ? std::cin : file, std::cerr);
 }

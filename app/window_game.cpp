@@ -9,6 +9,7 @@
 #include "engine/render/gl/gl_renderer.hpp"
 #include "engine/render/render_registry.hpp"
 #include "engine/ui/event_system.hpp"
+#include "engine/ui/input_field.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/ui_draw_list_builder.hpp"
 
@@ -42,6 +43,8 @@ WindowGame::~WindowGame() = default;
 
 void WindowGame::frame() {
     applyPadLook();
+    // A panel over the view (the pause panel, a receipt) hands the pointer back.
+    if (captured_ && !viewReachable()) releasePointer();
     engine_->frame();
     for (const engine::Vec2& p : pendingUps_) events_->pointerUp(kTapPointer, p);
     pendingUps_.clear();
@@ -74,15 +77,44 @@ bool WindowGame::tap(const std::string& name) {
     return true;
 }
 
-void WindowGame::leftDown(engine::Vec2 p) {
-    // A press on the 3D view (nothing of the UI, or only the look area over
-    // it) pulls the trigger, when the scene has one.
-    engine::GameObject* hit = events_->raycast(p);
+// Nothing of the UI under the point but the look area: the 3D view.
+bool WindowGame::onView(engine::Vec2 p) const {
+    const engine::GameObject* hit = events_->raycast(p);
+    return !hit || hit->name == controls().look;
+}
+
+// The look area is on screen and nothing covers its middle.
+bool WindowGame::viewReachable() const {
+    engine::Vec2 centre;
+    if (!centreOf(controls().look, centre)) return false;
+    const engine::GameObject* hit = events_->raycast(centre);
+    return hit && hit->name == controls().look;
+}
+
+void WindowGame::pressFire() {
     engine::Vec2 fire;
-    if ((!hit || hit->name == controls().look) && centreOf(controls().fire, fire)) {
-        events_->pointerDown(kFirePointer, fire);
-        firing_ = true;
+    if (firing_ || !centreOf(controls().fire, fire)) return;
+    events_->pointerDown(kFirePointer, fire);
+    firing_ = true;
+}
+
+void WindowGame::leftDown(engine::Vec2 p) {
+    if (captured_) {
+        pressFire();
         return;
+    }
+    if (onView(p)) {
+        if (viewReachable() && centreOf(controls().look, capturedLookAt_)) {
+            events_->pointerDown(kMouseLookPointer, capturedLookAt_);
+            captured_ = true;
+        }
+        // A press on the 3D view pulls the trigger, when the scene has one.
+        engine::Vec2 fire;
+        if (centreOf(controls().fire, fire)) {
+            pressFire();
+            return;
+        }
+        if (captured_) return;
     }
     events_->pointerDown(kMousePointer, p);
     leftOnUi_ = true;
@@ -101,31 +133,78 @@ void WindowGame::leftUp(engine::Vec2 p) {
     }
 }
 
+void WindowGame::capturedMove(engine::Vec2 delta) {
+    if (!captured_) return;
+    capturedLookAt_ += delta;
+    events_->pointerMove(kMouseLookPointer, capturedLookAt_);
+}
+
+void WindowGame::releasePointer() {
+    if (!captured_) return;
+    // Let go where the motion left it, so the view stays turned.
+    events_->pointerUp(kMouseLookPointer, capturedLookAt_);
+    captured_ = false;
+    leftUp(capturedLookAt_);
+}
+
 void WindowGame::rightDown(engine::Vec2 p) {
-    if (looking_ || !centreOf(controls().look, lookStart_)) return;
+    if (looking_ || captured_ || !centreOf(controls().look, lookStart_)) return;
     lookMouseStart_ = p;
+    lookAt_ = lookStart_;
     events_->pointerDown(kLookPointer, lookStart_);
     looking_ = true;
 }
 
 void WindowGame::rightUp() {
     if (!looking_) return;
-    events_->pointerUp(kLookPointer, lookStart_);
+    // Lifted where the drag has got to: an up elsewhere would be one more move, undoing the turn.
+    events_->pointerUp(kLookPointer, lookAt_);
     looking_ = false;
 }
 
 void WindowGame::mouseMove(engine::Vec2 p) {
     if (leftOnUi_) events_->pointerMove(kMousePointer, p);
-    if (looking_) events_->pointerMove(kLookPointer, lookStart_ + (p - lookMouseStart_));
+    if (looking_) {
+        lookAt_ = lookStart_ + (p - lookMouseStart_);
+        events_->pointerMove(kLookPointer, lookAt_);
+    }
 }
 
 void WindowGame::keyDown(engine::Key key) {
-    switch (key) {
-        case engine::Key::Escape: (void)tap(controls().pause); break;
-        case engine::Key::R: (void)tap(controls().reload); break;
-        case engine::Key::Q: engine_->input().queueKeyTap(engine::Key::Q); break;
-        default: break;
-    }
+    if (key == engine::Key::Escape) releasePointer();
+    engine_->input().queueKeyDown(key);
+}
+
+void WindowGame::keyUp(engine::Key key) { engine_->input().queueKeyUp(key); }
+
+engine::InputField* WindowGame::editedField() const {
+    engine::GameObject* o = events_->selected();
+    auto* field = o ? o->getComponent<engine::InputField>() : nullptr;
+    return field && field->isFocused() && field->isInteractable() ? field : nullptr;
+}
+
+bool WindowGame::editedFieldRect(engine::Rect& out) const {
+    engine::InputField* field = editedField();
+    auto* rt = field ? field->gameObject().getComponent<engine::RectTransform>() : nullptr;
+    if (!rt) return false;
+    out = rt->screenRect();
+    return true;
+}
+
+void WindowGame::typeText(const std::string& utf8) {
+    if (engine::InputField* f = editedField()) f->appendText(utf8);
+}
+
+void WindowGame::typeBackspace() {
+    if (engine::InputField* f = editedField()) f->backspace();
+}
+
+void WindowGame::endEdit() {
+    if (engine::InputField* f = editedField()) f->endEdit();
+}
+
+void WindowGame::cancelEdit() {
+    if (engine::InputField* f = editedField()) f->cancelEdit();
 }
 
 void WindowGame::setMoveKeys(bool up, bool down, bool left, bool right) {
@@ -182,19 +261,27 @@ void WindowGame::setPadFire(bool held) {
 }
 
 void WindowGame::padButton(PadButton b) {
+    engine::Input& input = engine_->input();
+    auto arrow = [&](engine::Key key, engine::Vec2 direction) {
+        events_->moveFocus(direction);
+        input.queueKeyTap(key);
+    };
     switch (b) {
         case PadButton::A:
-            if (events_->focused())
+            if (events_->focused()) {
                 events_->submitFocus();
-            else
+            } else {
+                input.queueKeyTap(engine::Key::Return);
                 (void)tap(controls().action);
+            }
             break;
+        case PadButton::B: input.queueKeyTap(engine::Key::Escape); break;
         case PadButton::X: (void)tap(controls().reload); break;
         case PadButton::Start: (void)tap(controls().pause); break;
-        case PadButton::Up: events_->moveFocus(engine::Vec2(0, -1)); break;
-        case PadButton::Down: events_->moveFocus(engine::Vec2(0, 1)); break;
-        case PadButton::Left: events_->moveFocus(engine::Vec2(-1, 0)); break;
-        case PadButton::Right: events_->moveFocus(engine::Vec2(1, 0)); break;
+        case PadButton::Up: arrow(engine::Key::Up, engine::Vec2(0, -1)); break;
+        case PadButton::Down: arrow(engine::Key::Down, engine::Vec2(0, 1)); break;
+        case PadButton::Left: arrow(engine::Key::Left, engine::Vec2(-1, 0)); break;
+        case PadButton::Right: arrow(engine::Key::Right, engine::Vec2(1, 0)); break;
     }
 }
 
@@ -204,6 +291,7 @@ static engine::OpenAlBackend* openAl() {
 }
 
 void WindowGame::pauseForBackground() {
+    releasePointer();
     const engine::ControlBindings& c = controls();
     const bool paused = !c.pausePanel.empty() && engine_->scene().find(c.pausePanel);
     if (!paused) (void)tap(c.pause);  // a scene without a pause button has nothing to pause

@@ -14,9 +14,11 @@
 #include "engine/core/engine.hpp"
 #include "engine/render/quality.hpp"
 #include "engine/render/ui_draw_list.hpp"
+#include "engine/ui/rect.hpp"
 
 namespace engine {
 class EventSystem;
+class InputField;
 }
 namespace engine::gl {
 class GlRenderer;
@@ -32,16 +34,18 @@ public:
     static constexpr int kFirstFinger = 1;
     static constexpr int kFirePointer = 1000;
     static constexpr int kLookPointer = 1001;
-    // Taps made for keys (Esc, R) and for leaving the app.
+    // Taps made for leaving the app and the gamepad's buttons.
     static constexpr int kTapPointer = 1002;
     // The gamepad's trigger and right stick, apart from the mouse's so both can play.
     static constexpr int kPadFirePointer = 1003;
     static constexpr int kPadLookPointer = 1004;
+    // The captured mouse, holding the look area while it turns the view.
+    static constexpr int kMouseLookPointer = 1005;
     // Look-area pixels a full right stick drags per second: a half turn in
     // about a second at the look area's own sensitivity.
     static constexpr float kPadLookSpeed = 900.0f;
 
-    enum class PadButton { A, X, Start, Up, Down, Left, Right };
+    enum class PadButton { A, B, X, Start, Up, Down, Left, Right };
 
     // An empty cloudUrl keeps the leaderboard in the data directory. A clock
     // (null: the steady clock) lets a caller step time itself, frame by frame.
@@ -69,17 +73,38 @@ public:
     // Where the active element's centre is on screen; false when there is none.
     [[nodiscard]] bool centreOf(const std::string& name, engine::Vec2& out) const;
 
-    // Mouse buttons: left presses the UI, or holds the fire button when the
-    // press lands on the 3D view; right drags the look area.
+    // Mouse buttons: left presses the UI; a left press on the 3D view of a
+    // scene with a look area captures the pointer (and fires, where the
+    // scene has a fire button); right drags the look area, and the view stays
+    // where the drag left it.
     void leftDown(engine::Vec2 p);
     void leftUp(engine::Vec2 p);
     void rightDown(engine::Vec2 p);
     void rightUp();
     void mouseMove(engine::Vec2 p);
 
-    // A key pressed (not a repeat): Esc taps the pause button, which opens
-    // and closes the pause panel; R taps reload; Q is the game's own key.
+    // Mouse look as on a desktop: while the pointer is captured, mouse motion
+    // turns the view as a drag of the look area does (so the look sensitivity
+    // and inverted look apply) and the left button fires. Escape, a loss of
+    // focus, or a panel coming over the view lets the pointer go.
+    bool pointerCaptured() const { return captured_; }
+    void capturedMove(engine::Vec2 delta);
+    void releasePointer();
+
+    // Keys go to the game's input as they are pressed and let go, as the
+    // driver's do: Escape is "back" (it closes the topmost panel, or pauses),
+    // and the game's bindings press its on-screen controls.
     void keyDown(engine::Key key);
+    void keyUp(engine::Key key);
+
+    // The input field being edited, if any: typing goes to it.
+    engine::InputField* editedField() const;
+    // Where it is on screen, for the keyboard or IME window to sit beside it.
+    bool editedFieldRect(engine::Rect& out) const;
+    void typeText(const std::string& utf8);
+    void typeBackspace();
+    void endEdit();
+    void cancelEdit();
 
     // Held movement keys, as the move stick's axes.
     void setMoveKeys(bool up, bool down, bool left, bool right);
@@ -90,8 +115,9 @@ public:
     void setPadMove(float horizontal, float vertical);
     void setPadLook(float horizontal, float vertical);
     void setPadFire(bool held);
-    // A presses the focused menu button, or else the action button; X taps
-    // reload, Start pause; the D-pad moves the menu focus.
+    // A presses the focused menu button, or else Return and the action
+    // button; B is back; X taps reload, Start pause; the D-pad moves the menu
+    // focus and is the arrow keys (an open list, the settings rows).
     void padButton(PadButton b);
 
     // The player left the game (focus lost, app sent to the background):
@@ -112,7 +138,13 @@ private:
     engine::UiDrawList ui_;  // kept from frame to frame for its storage
     std::vector<engine::Vec2> pendingUps_;
     bool leftOnUi_ = false, firing_ = false, looking_ = false;
-    engine::Vec2 lookStart_{0, 0}, lookMouseStart_{0, 0};
+    engine::Vec2 lookStart_{0, 0}, lookMouseStart_{0, 0}, lookAt_{0, 0};
+    bool captured_ = false;
+    engine::Vec2 capturedLookAt_{0, 0};
+
+    bool onView(engine::Vec2 p) const;
+    bool viewReachable() const;
+    void pressFire();
 
     void applyMove();
     void applyPadLook();

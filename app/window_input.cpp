@@ -26,23 +26,112 @@ engine::Vec2 withDeadZone(float x, float y) {
 
 }  // namespace
 
+WindowInput::WindowInput(SDL_Window* window, WindowGame& game, bool pauseInBackground)
+    : window_(window), game_(game), pauseInBackground_(pauseInBackground) {
+    // A desktop SDL starts with text entry on; it is on only while a field is edited.
+    if (window_ && SDL_IsTextInputActive()) SDL_StopTextInput();
+}
+
 WindowInput::~WindowInput() {
     for (auto& [id, c] : controllers_) SDL_GameControllerClose(c);
+    if (relativeMouse_) SDL_SetRelativeMouseMode(SDL_FALSE);
 }
 
 bool WindowInput::pollEvents() {
     bool running = true;
+    // The last frame may have focused a field or covered the view.
+    syncWithGame();
     SDL_Event e;
-    while (SDL_PollEvent(&e)) running = handle(e) && running;
+    while (SDL_PollEvent(&e)) {
+        running = handle(e) && running;
+        syncWithGame();
+    }
     playRumble();
     return running;
+}
+
+void WindowInput::syncWithGame() {
+    const bool editing = window_ && game_.editedField() != nullptr;
+    if (editing && !textInput_) {
+        engine::Rect r;
+        if (game_.editedFieldRect(r)) {
+            const engine::Vec2 a = toWindow(r.x, r.y), b = toWindow(r.x + r.width, r.y + r.height);
+            SDL_Rect rect{static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x - a.x),
+                          static_cast<int>(b.y - a.y)};
+            SDL_SetTextInputRect(&rect);
+        }
+        SDL_StartTextInput();
+        textInput_ = true;
+    } else if (!editing && textInput_) {
+        SDL_StopTextInput();
+        textInput_ = false;
+    }
+    const bool capture = game_.pointerCaptured();
+    if (window_ && capture != relativeMouse_) {
+        // Where relative mode cannot be had (some remote displays), the motion's
+        // own deltas still turn the view; the pointer just stays visible.
+        if (SDL_SetRelativeMouseMode(capture ? SDL_TRUE : SDL_FALSE) != 0 && capture)
+            base::log(base::Level::Info, std::string("the mouse could not be captured: ") + SDL_GetError());
+        relativeMouse_ = capture;
+    }
+}
+
+bool WindowInput::gameKey(SDL_Keycode sym, engine::Key& out) {
+    switch (sym) {
+        case SDLK_q: out = engine::Key::Q; return true;
+        case SDLK_r: out = engine::Key::R; return true;
+        case SDLK_w: out = engine::Key::W; return true;
+        case SDLK_a: out = engine::Key::A; return true;
+        case SDLK_s: out = engine::Key::S; return true;
+        case SDLK_d: out = engine::Key::D; return true;
+        case SDLK_e: out = engine::Key::E; return true;
+        case SDLK_f: out = engine::Key::F; return true;
+        case SDLK_p: out = engine::Key::P; return true;
+        case SDLK_TAB: out = engine::Key::Tab; return true;
+        case SDLK_UP: out = engine::Key::Up; return true;
+        case SDLK_DOWN: out = engine::Key::Down; return true;
+        case SDLK_LEFT: out = engine::Key::Left; return true;
+        case SDLK_RIGHT: out = engine::Key::Right; return true;
+        case SDLK_SPACE: out = engine::Key::Space; return true;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: out = engine::Key::Return; return true;
+        // A phone's back button arrives as AC_BACK: back, never a quit.
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK: out = engine::Key::Escape; return true;
+        default: return false;
+    }
+}
+
+void WindowInput::editKey(const SDL_KeyboardEvent& k) {
+    switch (k.keysym.sym) {
+        case SDLK_BACKSPACE: game_.typeBackspace(); break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: game_.endEdit(); break;
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK: game_.cancelEdit(); break;
+        case SDLK_v:
+            if ((k.keysym.mod & KMOD_CTRL) && SDL_HasClipboardText()) {
+                char* text = SDL_GetClipboardText();
+                std::string pasted = text ? text : "";
+                SDL_free(text);
+                // One line: a pasted line break or tab is not part of a name.
+                std::erase_if(pasted, [](char c) { return c == '\n' || c == '\r' || c == '\t'; });
+                if (!pasted.empty()) game_.typeText(pasted);
+            }
+            break;
+        default: break;
+    }
 }
 
 void WindowInput::updateMoveKeys() {
     const Uint8* k = SDL_GetKeyboardState(nullptr);
     if (!k) return;
-    const bool now[4] = {k[SDL_SCANCODE_W] || k[SDL_SCANCODE_UP], k[SDL_SCANCODE_S] || k[SDL_SCANCODE_DOWN],
-                         k[SDL_SCANCODE_A] || k[SDL_SCANCODE_LEFT], k[SDL_SCANCODE_D] || k[SDL_SCANCODE_RIGHT]};
+    // Letters typed into a field do not walk.
+    const bool typing = game_.editedField() != nullptr;
+    const bool now[4] = {!typing && (k[SDL_SCANCODE_W] || k[SDL_SCANCODE_UP]),
+                         !typing && (k[SDL_SCANCODE_S] || k[SDL_SCANCODE_DOWN]),
+                         !typing && (k[SDL_SCANCODE_A] || k[SDL_SCANCODE_LEFT]),
+                         !typing && (k[SDL_SCANCODE_D] || k[SDL_SCANCODE_RIGHT])};
     if (std::equal(now, now + 4, moveKeys_)) return;
     std::copy(now, now + 4, moveKeys_);
     game_.setMoveKeys(now[0], now[1], now[2], now[3]);
@@ -59,7 +148,10 @@ bool WindowInput::handle(const SDL_Event& e) {
             game_.resumeFromBackground();
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && pauseInBackground_) game_.pauseForBackground();
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                game_.releasePointer();
+                if (pauseInBackground_) game_.pauseForBackground();
+            }
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) game_.resumeFromBackground();
             break;
         case SDL_MOUSEBUTTONDOWN:
@@ -73,7 +165,21 @@ bool WindowInput::handle(const SDL_Event& e) {
             if (e.button.button == SDL_BUTTON_RIGHT) game_.rightUp();
             break;
         case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID) game_.mouseMove(toScreen(e.motion.x, e.motion.y));
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            if (game_.pointerCaptured())
+                game_.capturedMove(toScreen(e.motion.xrel, e.motion.yrel));
+            else
+                game_.mouseMove(toScreen(e.motion.x, e.motion.y));
+            break;
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+            // SDL's y is up the page; a list scrolls on towards its end for a wheel turned down.
+            const float lines = static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? e.wheel.y : -e.wheel.y);
+            game_.events().scroll(toScreen(e.wheel.mouseX, e.wheel.mouseY), lines);
+            break;
+        }
+        case SDL_TEXTINPUT:
+            game_.typeText(e.text.text);
             break;
         case SDL_FINGERDOWN:
             game_.events().pointerDown(fingerPointer(e.tfinger.fingerId), fingerAt(e.tfinger));
@@ -85,12 +191,20 @@ bool WindowInput::handle(const SDL_Event& e) {
             game_.events().pointerUp(fingerPointer(e.tfinger.fingerId), fingerAt(e.tfinger));
             fingers_.erase(e.tfinger.fingerId);
             break;
-        case SDL_KEYDOWN:
-            if (e.key.repeat) break;
-            if (e.key.keysym.sym == SDLK_ESCAPE) game_.keyDown(engine::Key::Escape);
-            if (e.key.keysym.sym == SDLK_r) game_.keyDown(engine::Key::R);
-            if (e.key.keysym.sym == SDLK_q) game_.keyDown(engine::Key::Q);
+        case SDL_KEYDOWN: {
+            if (game_.editedField()) {
+                editKey(e.key);  // Backspace repeats while held, as in any text box
+                break;
+            }
+            engine::Key key;
+            if (!e.key.repeat && gameKey(e.key.keysym.sym, key)) game_.keyDown(key);
             break;
+        }
+        case SDL_KEYUP: {
+            engine::Key key;
+            if (gameKey(e.key.keysym.sym, key)) game_.keyUp(key);
+            break;
+        }
         case SDL_CONTROLLERDEVICEADDED:
             controllerAdded(e.cdevice.which);
             break;
@@ -133,6 +247,7 @@ void WindowInput::axis(const SDL_ControllerAxisEvent& a) {
 void WindowInput::button(const SDL_ControllerButtonEvent& b) {
     switch (b.button) {
         case SDL_CONTROLLER_BUTTON_A: game_.padButton(WindowGame::PadButton::A); break;
+        case SDL_CONTROLLER_BUTTON_B: game_.padButton(WindowGame::PadButton::B); break;
         case SDL_CONTROLLER_BUTTON_X: game_.padButton(WindowGame::PadButton::X); break;
         case SDL_CONTROLLER_BUTTON_START: game_.padButton(WindowGame::PadButton::Start); break;
         case SDL_CONTROLLER_BUTTON_DPAD_UP: game_.padButton(WindowGame::PadButton::Up); break;
@@ -189,6 +304,15 @@ engine::Vec2 WindowInput::toScreen(int x, int y) const {
     return engine::Vec2(
         static_cast<float>(x) * static_cast<float>(screen.width()) / static_cast<float>(std::max(ww, 1)),
         static_cast<float>(y) * static_cast<float>(screen.height()) / static_cast<float>(std::max(wh, 1)));
+}
+
+// Screen pixels back to window points.
+engine::Vec2 WindowInput::toWindow(float x, float y) const {
+    const engine::Screen& screen = game_.engine().screen();
+    int ww = screen.width(), wh = screen.height();
+    if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+    return engine::Vec2(x * static_cast<float>(ww) / static_cast<float>(std::max(screen.width(), 1)),
+                        y * static_cast<float>(wh) / static_cast<float>(std::max(screen.height(), 1)));
 }
 
 // Each finger keeps the lowest pointer id free when it touched down.

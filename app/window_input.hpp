@@ -21,8 +21,7 @@ public:
 
     // A run that takes a screenshot keeps playing when the window loses
     // focus. A null window maps mouse positions to screen pixels one to one.
-    WindowInput(SDL_Window* window, WindowGame& game, bool pauseInBackground)
-        : window_(window), game_(game), pauseInBackground_(pauseInBackground) {}
+    WindowInput(SDL_Window* window, WindowGame& game, bool pauseInBackground);
     ~WindowInput();
     WindowInput(const WindowInput&) = delete;
     WindowInput& operator=(const WindowInput&) = delete;
@@ -35,7 +34,16 @@ public:
     // The move stick only hears of changes, so a thumb on it is not overruled.
     void updateMoveKeys();
 
+    // The game's key for an SDL key, if it has one.
+    static bool gameKey(SDL_Keycode sym, engine::Key& out);
+
 private:
+    // Starts text entry (the IME, a phone's keyboard) while an input field is
+    // being edited and stops it when the edit ends; captures the mouse while the game holds it.
+    void syncWithGame();
+    // A key while an input field is being edited: the field's, not the game's.
+    void editKey(const SDL_KeyboardEvent& k);
+
     void axis(const SDL_ControllerAxisEvent& a);
     void button(const SDL_ControllerButtonEvent& b);
     void controllerAdded(int deviceIndex);
@@ -43,6 +51,7 @@ private:
     void controllerRemoved(SDL_JoystickID id);
 
     engine::Vec2 toScreen(int x, int y) const;
+    engine::Vec2 toWindow(float x, float y) const;
     int fingerPointer(SDL_FingerID id);
     engine::Vec2 fingerAt(const SDL_TouchFingerEvent& f) const;
 
@@ -55,6 +64,8 @@ private:
     // Raw stick axes (-1..1, y down) and the trigger, as last reported.
     float leftX_ = 0, leftY_ = 0, rightX_ = 0, rightY_ = 0;
     bool triggerHeld_ = false;
+    bool textInput_ = false;
+    bool relativeMouse_ = false;
 };
 
 }  // namespace app

@@ -1,5 +1,5 @@
 // grisk: the game in a window, drawn with OpenGL ES 3.0.
-//   grisk [--data DIR] [--cloud URL] [--fullscreen] [--screenshot FILE] [--scene N] [--after S] [--verbose] [--help]
+//   grisk [--data DIR] [--cloud URL] [--fullscreen] [--size WxH] [--screenshot FILE] [--scene N] [--after S] [--verbose] [--help]
 // A player's terminal shows only warnings and errors; every line of the run
 // goes to grisk.log in the data directory (the run before: grisk.previous.log).
 // Exit codes: 0 done, 1 a screenshot could not be saved, 2 bad arguments,
@@ -20,6 +20,8 @@
 #include "base/log_file.hpp"
 #include "app/window_game.hpp"
 #include "app/window_input.hpp"
+#include "app/window_loop.hpp"
+#include "app/window_place.hpp"
 #include "engine/core/input.hpp"
 #include "engine/core/screen.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
@@ -36,7 +38,8 @@ constexpr int kBadArguments = 2;
 constexpr int kNoDisplay = 3;
 
 const app::Program kProgram{"grisk",
-                            {app::Option::Data, app::Option::Cloud, app::Option::Fullscreen, app::Option::Screenshot,
+                            {app::Option::Data, app::Option::Cloud, app::Option::Fullscreen, app::Option::Size,
+                             app::Option::Screenshot,
                              app::Option::Scene, app::Option::After, app::Option::Verbose, app::Option::Help},
                             ""};
 
@@ -56,6 +59,7 @@ int noDisplay(const std::string& why) {
 struct Window {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
+    app::WindowPlace windowed;  // the size and place it has when not full screen
     ~Window() {
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
@@ -71,11 +75,22 @@ void setSdlHints() {
     // Without a Wayland session, probing for one only prints libwayland's complaint.
     if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("WAYLAND_DISPLAY"))
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm,offscreen");
+    // A phone's back button is the game's "back", not the end of the activity.
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+}
+
+// The window's place is kept beside the player's other data.
+std::filesystem::path placeFile(const app::ProgramOptions& o) { return o.dataDir / "window.txt"; }
+
+app::DesktopArea usableArea() {
+    SDL_Rect r{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &r) != 0 && SDL_GetDisplayBounds(0, &r) != 0) return {};
+    return {r.x, r.y, r.w, r.h};
 }
 
 // Starts SDL and opens the window with an OpenGL ES 3.0 context; the reason
 // when there is no display to do that on.
-std::optional<std::string> openWindow(bool fullscreen, Window& w) {
+std::optional<std::string> openWindow(const app::ProgramOptions& o, Window& w) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return SDL_GetError();
     // SDL falls back to its invisible drivers when there is no screen; a
     // window nobody sees is no display, unless asked for by name.
@@ -89,22 +104,19 @@ std::optional<std::string> openWindow(bool fullscreen, Window& w) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    const app::WindowPlace place =
+        app::chooseWindowPlace(app::readWindowPlace(placeFile(o)), o.size, o.fullscreen, usableArea());
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    w.window = SDL_CreateWindow("Grisk", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720, flags);
+    if (place.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const int x = place.position ? place.position->first : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    const int y = place.position ? place.position->second : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    w.window = SDL_CreateWindow("Grisk", x, y, place.width, place.height, flags);
     if (!w.window) return SDL_GetError();
+    w.windowed = place;
     w.context = SDL_GL_CreateContext(w.window);
     if (!w.context) return std::string("no OpenGL ES 3.0 context: ") + SDL_GetError();
     SDL_GL_SetSwapInterval(1);
     return std::nullopt;
-}
-
-// The drawable's size in pixels, which the engine's screen follows.
-std::pair<int, int> syncDrawableSize(SDL_Window* window, engine::Screen& screen) {
-    int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(window, &dw, &dh);
-    screen.setSize(dw, dh);
-    return {dw, dh};
 }
 
 // Saves the frame just drawn and says so; the program's exit code.
@@ -119,46 +131,32 @@ int saveScreenshot(const std::filesystem::path& file, int width, int height, con
     return 0;
 }
 
-// Holds the frame to the player's frame cap (a phone's battery lasts longer at
-// 30); at 60 the swap's vsync paces it. `frameStart` moves on to the next frame.
-void paceFrame(Uint64& frameStart, int frameCap) {
-    const Uint64 frequency = SDL_GetPerformanceFrequency();
-    const Uint64 budget = frequency / static_cast<Uint64>(std::max(1, frameCap));
-    const Uint64 elapsed = SDL_GetPerformanceCounter() - frameStart;
-    if (elapsed < budget) SDL_Delay(static_cast<Uint32>((budget - elapsed) * 1000 / frequency));
-    frameStart = SDL_GetPerformanceCounter();
+// What the player leaves the window at is where it opens next time.
+void rememberPlace(const app::ProgramOptions& o, Window& w) {
+    app::WindowPlace p = w.windowed;
+    p.fullscreen = (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (!p.fullscreen) {
+        SDL_GetWindowSize(w.window, &p.width, &p.height);
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(w.window, &x, &y);
+        p.position = std::make_pair(x, y);
+    }
+    (void)app::writeWindowPlace(placeFile(o), p);
 }
 
 // Plays until the window is closed, or until the screenshot is due and taken;
 // the program's exit code.
-int runLoop(SDL_Window* window, app::WindowGame& game, engine::gl::GlRenderer& renderer, const app::ProgramOptions& o) {
+int runLoop(Window& w, app::WindowGame& game, engine::gl::GlRenderer& renderer, const app::ProgramOptions& o) {
     engine::Engine& engine = game.engine();
-    app::WindowInput input(window, game, !o.screenshot);
+    app::WindowLoop loop(w.window, game, renderer, !o.screenshot);
     const double shotAt = engine.clock().realtimeSeconds() + o.after;
-    // The frame in which the window is closed is still played and drawn.
-    Uint64 frameStart = SDL_GetPerformanceCounter();
-    engine::AutoQuality device(engine::qualityForRenderer(renderer.gpuName()));
-    base::log(base::Level::Info, std::string("renderer: ") + renderer.gpuName() + ", auto quality starts " +
-                                      engine::qualityName(device.level()));
     for (bool running = true; running;) {
-        running = input.pollEvents();
-        input.updateMoveKeys();
-        const auto [dw, dh] = syncDrawableSize(window, engine.screen());
-        game.frame();
-        // On auto quality, the level the device has shown it can keep up with.
-        game.draw(renderer, dw, dh, device.level());
-        const engine::DisplayOptions& display = engine::RenderRegistry::install(engine).display();
-        if (o.screenshot && engine.clock().realtimeSeconds() >= shotAt)
-            return saveScreenshot(*o.screenshot, dw, dh, renderer);
-        SDL_GL_SwapWindow(window);
-        // The frame's own time, before any wait for the frame cap.
-        const double ms = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) * 1000.0 /
-                          static_cast<double>(SDL_GetPerformanceFrequency());
-        if (!display.quality && device.frame(ms, display.frameCap))
-            base::log(base::Level::Info, std::string("renderer: frames run long; auto quality now ") +
-                                              engine::qualityName(device.level()));
-        paceFrame(frameStart, display.frameCap);
+        const bool shot = o.screenshot && engine.clock().realtimeSeconds() >= shotAt;
+        running = loop.step(!shot);
+        if (shot) return saveScreenshot(*o.screenshot, loop.width(), loop.height(), renderer);
     }
+    // A screenshot run is a tool's, not the player's: it leaves the kept place alone.
+    rememberPlace(o, w);
     return 0;
 }
 
@@ -190,7 +188,7 @@ int main(int argc, char** argv) {
 
     setSdlHints();
     Window w;
-    if (auto why = openWindow(o.fullscreen, w)) return noDisplay(*why);
+    if (auto why = openWindow(o, w)) return noDisplay(*why);
 
     engine::gl::GlRenderer renderer;
     renderer.setTextureFolder(scenes::GameContent::directory() / "textures");
@@ -198,8 +196,10 @@ int main(int argc, char** argv) {
     if (!ready.ok()) return noDisplay(ready.error);
     if (!ready.warning.empty()) std::cerr << "grisk: " << ready.warning << '\n';
     app::WindowGame game(scenes::gameDefinition(), o.dataDir, o.cloudUrl);
-    syncDrawableSize(w.window, game.engine().screen());
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(w.window, &dw, &dh);
+    game.engine().screen().setSize(dw, dh);
     if (!game.engine().hasScene(o.scene)) return usage("there is no scene " + std::to_string(o.scene));
     game.engine().loadSceneNow(o.scene);
-    return runLoop(w.window, game, renderer, o);
+    return runLoop(w, game, renderer, o);
 }

@@ -15,7 +15,8 @@ using app::Option;
 const app::Program kSim{"grisk-sim", {Option::Data, Option::Seed, Option::Ads, Option::Cloud, Option::Help}, "SCRIPT"};
 const app::Program kWindow{
     "grisk",
-    {Option::Data, Option::Fullscreen, Option::Screenshot, Option::Scene, Option::After, Option::Verbose, Option::Help},
+    {Option::Data, Option::Fullscreen, Option::Size, Option::Screenshot, Option::Scene, Option::After, Option::Verbose,
+     Option::Help},
     ""};
 
 app::ParsedOptions parse(const app::Program& program, std::vector<std::string> words) {
@@ -35,8 +36,10 @@ TEST(Options, ReadsEveryValueItsProgramAccepts) {
     EXPECT_EQ(sim.options.operands, (std::vector<std::string>{"run.sim"}));
 
     const auto window =
-        parse(kWindow, {"--fullscreen", "--screenshot", "a.png", "--scene", "4", "--after", "2.5", "--verbose"});
+        parse(kWindow, {"--fullscreen", "--screenshot", "a.png", "--scene", "4", "--after", "2.5", "--verbose", "--size",
+                        "800x600"});
     ASSERT_EQ(window.error, "");
+    EXPECT_EQ(window.options.size, std::make_pair(800, 600));
     EXPECT_TRUE(window.options.fullscreen);
     ASSERT_TRUE(window.options.screenshot.has_value());
     EXPECT_EQ(*window.options.screenshot, "a.png");
@@ -90,6 +93,12 @@ TEST(Options, BadArgumentsAreRefusedInPlainWords) {
         {&kWindow, {"--after", "-1"}, "--after needs seconds, got '-1'"},
         {&kWindow, {"--after", "inf"}, "--after needs seconds, got 'inf'"},
         {&kWindow, {"--after", "3601"}, "--after needs seconds, got '3601'"},
+        {&kWindow, {"--size"}, "--size needs WIDTHxHEIGHT, each 240 to 16384"},
+        {&kWindow, {"--size", "800"}, "--size needs WIDTHxHEIGHT, each 240 to 16384, got '800'"},
+        {&kWindow, {"--size", "800x"}, "--size needs WIDTHxHEIGHT, each 240 to 16384, got '800x'"},
+        {&kWindow, {"--size", "800x600x2"}, "--size needs WIDTHxHEIGHT, each 240 to 16384, got '800x600x2'"},
+        {&kWindow, {"--size", "100x600"}, "--size needs WIDTHxHEIGHT, each 240 to 16384, got '100x600'"},
+        {&kWindow, {"--size", "-800x600"}, "--size needs WIDTHxHEIGHT, each 240 to 16384, got '-800x600'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.words));
@@ -108,7 +117,7 @@ TEST(Options, HelpStopsTheParseSoLaterMistakesDoNotHideIt) {
 TEST(Options, UsageAndHelpNameOnlyTheProgramsOwnOptions) {
     EXPECT_EQ(app::usageLine(kSim), "usage: grisk-sim [--data DIR] [--seed N] [--ads house] [--cloud URL] [--help] [SCRIPT]");
     EXPECT_EQ(app::usageLine(kWindow),
-              "usage: grisk [--data DIR] [--fullscreen] [--screenshot FILE] [--scene N] [--after S] [--verbose] "
+              "usage: grisk [--data DIR] [--fullscreen] [--size WxH] [--screenshot FILE] [--scene N] [--after S] [--verbose] "
               "[--help]");
     std::ostringstream help;
     app::writeOptionHelp(kSim, help);

@@ -31,7 +31,7 @@ TEST(DriverCommands, BadLinesStopTheRunWithTheirLineNumberAndUsage) {
         // unknown verbs
         {"fly away", "unknown command 'fly'"},
         {"Wait 1", "unknown command 'Wait'"},
-        {"print", "usage: print text|active|pref|visible|position|flag|timescale|scene|gains|objects|frametimes ..."},
+        {"print", "usage: print text|active|rect|pref|visible|position|flag|timescale|scene|gains|objects|frametimes ..."},
         {"print colour X", "print: unknown fact 'colour'"},
         // missing arguments
         {"wait", "wait: missing S (usage: wait S)"},

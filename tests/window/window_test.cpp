@@ -251,10 +251,12 @@ TEST_F(WindowControls, EscapeOpensThePausePanelAndClosesItAgain) {
                 frames(3);
             }
         game.keyDown(engine::Key::Escape);
+        game.keyUp(engine::Key::Escape);
         frames(3);
         EXPECT_TRUE(active("PausePanel")) << scene;
         EXPECT_EQ(game.engine().timeState().timeScale, 0) << scene;
         game.keyDown(engine::Key::Escape);
+        game.keyUp(engine::Key::Escape);
         frames(3);
         EXPECT_FALSE(active("PausePanel")) << scene;
         EXPECT_EQ(game.engine().timeState().timeScale, 1) << scene;

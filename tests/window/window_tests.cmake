@@ -15,14 +15,23 @@ add_executable(grisk_screenshot_tests "${CMAKE_CURRENT_LIST_DIR}/screenshots_tes
 target_link_libraries(grisk_screenshot_tests PRIVATE grisk_test_support grisk_window grisk_app grisk_scenes GTest::gtest GTest::gtest_main)
 # It draws what the game loads from the content folder, the made models among it.
 add_dependencies(grisk_screenshot_tests grisk_content grisk_models)
+# The controls as a player works them: the window program's loop on a real
+# window, fed events through SDL's queue; a program of its own, for its window.
+add_executable(grisk_window_controls_tests "${CMAKE_CURRENT_LIST_DIR}/controls/controls_test.cpp")
+target_link_libraries(grisk_window_controls_tests PRIVATE grisk_test_support grisk_window grisk_app grisk_scenes GTest::gtest GTest::gtest_main)
+add_dependencies(grisk_window_controls_tests grisk_content grisk_models)
 find_program(XVFB_RUN xvfb-run)
 if(XVFB_RUN)
   add_test(NAME grisk_window_tests
-    COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x720x24" $<TARGET_FILE:grisk_window_tests>)
+    COMMAND ${XVFB_RUN} -a -s "-screen 0 1600x900x24" $<TARGET_FILE:grisk_window_tests>)
   set_tests_properties(grisk_window_tests PROPERTIES TIMEOUT 300 ENVIRONMENT
     "LIBGL_ALWAYS_SOFTWARE=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan_suppressions.txt")
   add_test(NAME grisk_screenshot_tests
-    COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x720x24" $<TARGET_FILE:grisk_screenshot_tests>)
+    COMMAND ${XVFB_RUN} -a -s "-screen 0 1600x900x24" $<TARGET_FILE:grisk_screenshot_tests>)
+  add_test(NAME grisk_window_controls_tests
+    COMMAND ${XVFB_RUN} -a -s "-screen 0 1600x900x24" $<TARGET_FILE:grisk_window_controls_tests>)
+  set_tests_properties(grisk_window_controls_tests PROPERTIES TIMEOUT 300 ENVIRONMENT
+    "LIBGL_ALWAYS_SOFTWARE=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan_suppressions.txt")
   # GRISK_SCREENSHOT_DIR is left unset: the suite never writes into the tree.
   set_tests_properties(grisk_screenshot_tests PROPERTIES TIMEOUT 300 ENVIRONMENT
     "LIBGL_ALWAYS_SOFTWARE=1;GRISK_SCREENSHOT_DIR=;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan_suppressions.txt")
