@@ -1,5 +1,6 @@
 #include "engine/render/camera.hpp"
 #include "engine/ui/dropdown.hpp"
+#include "engine/ui/fit_to_canvas.hpp"
 #include "engine/ui/input_field.hpp"
 #include "game/fpkit/ambience.hpp"
 #include "game/menu/countries_manager.hpp"
@@ -131,6 +132,8 @@ void buildProfileForm(engine::Scene& s, GameObject& phone) {
 GameObject& buildPhone(engine::Scene& s, GameObject& ui) {
     GameObject& phone = element(ui, "Phone", {{0.5f, 0.5f}, {0, game::MenuCameraPositionManager::kPhoneHiddenY}, {1760, 900}});
     phone.addComponent<engine::Image>().color = colors::kPanel;
+    // Clear of the view's back button at the top-left corner.
+    phone.addComponent<engine::FitToCanvas>().margin = {40, 150};
     auto& top = s.createObject("TopManager").addComponent<game::TopManager>();
     const RankingColumn kills = rankingColumn(phone, "KillsTop", "MOST KILLS", -590);
     const RankingColumn waves = rankingColumn(phone, "WavesTop", "HIGHEST WAVE", -40);

@@ -12,6 +12,8 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/core/screen.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "scenes/game.hpp"
 #include "tests/support/sim_run.hpp"
 
@@ -45,6 +47,38 @@ TEST(Back, EscapeClosesTheTopmostThingOpenInTurnAndPausesInPlay) {
               std::vector<std::string>{"error no object DropdownList"});
     EXPECT_EQ(sim.factsStartingWith("active TopCover"),
               (std::vector<std::string>{"active TopCover true", "active TopCover false"}));
+}
+
+// The leaderboard view on every shape of screen: the panel whole on the
+// screen and clear of the back button, its lists clear of the profile form.
+TEST(Back, TheLeaderboardViewLaysOutWithoutOverlapsOnEveryScreen) {
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{800, 600}, Size{1024, 768}, Size{1280, 720}, Size{1920, 1080}, Size{2520, 1080}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        TempDir data;
+        SimRun sim(data.path);
+        sim.driver->engine().screen().setSize(size.width, size.height);
+        ASSERT_EQ(sim.run("tap TouchImage\nwait 1.2\n"), 0) << sim.err.str();
+        const auto rect = [&](const std::string& name) {
+            auto* o = sim.driver->engine().scene().find(name);
+            EXPECT_NE(o, nullptr) << name;
+            return o ? o->getComponent<engine::RectTransform>()->screenRect() : engine::Rect{};
+        };
+        const auto overlap = [](const engine::Rect& a, const engine::Rect& b) {
+            return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+        };
+        const engine::Rect phone = rect("Phone");
+        EXPECT_GE(phone.x, 0);
+        EXPECT_GE(phone.y, 0);
+        EXPECT_LE(phone.x + phone.width, static_cast<float>(size.width));
+        EXPECT_LE(phone.y + phone.height, static_cast<float>(size.height));
+        EXPECT_FALSE(overlap(rect("BackButton"), phone)) << "the back button covers the panel";
+        for (const char* part : {"KillsTop", "KillsTopTitle", "WavesTop", "WavesTopTitle"})
+            EXPECT_FALSE(overlap(rect(part), rect("ProfilePanel"))) << part;
+        EXPECT_FALSE(overlap(rect("KillsTop"), rect("WavesTop")));
+    }
 }
 
 // The README's table of keys, as (key, element) pairs.
