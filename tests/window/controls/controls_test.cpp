@@ -342,6 +342,12 @@ TEST_F(WindowControls, ANicknameTypedAndACountryPickedFromTheDrawnListAreStoredO
     key(SDLK_RETURN);
     EXPECT_FALSE(active("DropdownList"));
     EXPECT_EQ(game.engine().scene().find("CountryDropdown")->getComponent<engine::Dropdown>()->value(), picked + 2);
+    // The gamepad's D-pad and A do the same.
+    click("CountryDropdown");
+    padButton(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    padButton(SDL_CONTROLLER_BUTTON_A);
+    EXPECT_FALSE(active("DropdownList"));
+    EXPECT_EQ(game.engine().scene().find("CountryDropdown")->getComponent<engine::Dropdown>()->value(), picked + 3);
     // Escape closes an open list without choosing, and only the list.
     click("CountryDropdown");
     key(SDLK_ESCAPE);
