@@ -8,6 +8,7 @@
 #include "engine/core/input.hpp"
 #include "engine/core/screen.hpp"
 #include "engine/ui/event_system.hpp"
+#include "engine/ui/utf8.hpp"
 
 namespace app {
 
@@ -114,8 +115,10 @@ void WindowInput::editKey(const SDL_KeyboardEvent& k) {
                 char* text = SDL_GetClipboardText();
                 std::string pasted = text ? text : "";
                 SDL_free(text);
-                // One line: a pasted line break or tab is not part of a name.
+                // One line: a pasted line break or tab is not part of a name; nor is a
+                // page of text, which would only be cut at the save.
                 std::erase_if(pasted, [](char c) { return c == '\n' || c == '\r' || c == '\t'; });
+                pasted.resize(engine::utf8Prefix(pasted, kMostPasted).size());
                 if (!pasted.empty()) game_.typeText(pasted);
             }
             break;

@@ -18,6 +18,8 @@ public:
     // finger resting near the point does not fire in bursts.
     static constexpr float kTriggerPull = 0.5f;
     static constexpr float kTriggerRelease = 0.3f;
+    // Characters a paste may bring into a field at once.
+    static constexpr size_t kMostPasted = 64;
 
     // A run that takes a screenshot keeps playing when the window loses
     // focus. A null window maps mouse positions to screen pixels one to one.
