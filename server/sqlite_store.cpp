@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -278,10 +279,44 @@ private:
     std::thread thread_;  // last, so it starts once the rest is built
 };
 
+// Copies the log back into the database file on a connection of its own,
+// so the writer never stops for a checkpoint's syncs: it only appends to
+// the log, and restarts it once a checkpoint has taken all of it.
+class Checkpointer {
+public:
+    explicit Checkpointer(std::unique_ptr<Connection> c) : c_(std::move(c)), thread_([this] { loop(); }) {}
+    ~Checkpointer() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    Checkpointer(const Checkpointer&) = delete;
+    Checkpointer& operator=(const Checkpointer&) = delete;
+
+private:
+    void loop() {
+        std::unique_lock lock(mutex_);
+        while (!wake_.wait_for(lock, kCheckpointEvery, [&] { return stopping_; })) {
+            sqlite3_wal_checkpoint_v2(c_->db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        }
+    }
+
+    static constexpr auto kCheckpointEvery = std::chrono::milliseconds(500);
+    std::unique_ptr<Connection> c_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
 class SqliteStore final : public Store {
 public:
     ConnectionPool<Connection> readers;
     std::unique_ptr<GroupWriter> writer;
+    std::unique_ptr<Checkpointer> checkpointer;
 
     StoreResult<Registration> registerDevice(const NewDevice& d) override {
         StoreResult<Registration> outcome = Registration::Created;
@@ -444,7 +479,11 @@ std::variant<std::unique_ptr<Store>, StoreError> openSqliteStore(const std::stri
         if (auto* e = std::get_if<StoreError>(&c)) return *e;
         store->readers.add(std::move(std::get<std::unique_ptr<Connection>>(c)));
     }
+    auto checkpoints = connect(file);
+    if (auto* e = std::get_if<StoreError>(&checkpoints)) return *e;
+    if (!w->exec("PRAGMA wal_autocheckpoint=0")) return w->error("setting up the store");
     store->writer = std::make_unique<GroupWriter>(std::move(w));
+    store->checkpointer = std::make_unique<Checkpointer>(std::move(std::get<std::unique_ptr<Connection>>(checkpoints)));
     return std::unique_ptr<Store>(std::move(store));
 }
 
