@@ -7,12 +7,15 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 #include "server/api.hpp"
 
@@ -53,6 +56,8 @@ public:
     void requestAnswering(MHD_Connection* c);
     void requestDone(MHD_Connection* c);
     Api& api() { return *api_; }
+    // Runs `job` on a worker thread.
+    void handOff(std::function<void()> job);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -64,6 +69,7 @@ private:
 
     HttpServer() = default;
     void enforceDeadlines();
+    void work();
 
     MHD_Daemon* daemon_ = nullptr;
     Api* api_ = nullptr;
@@ -74,6 +80,11 @@ private:
     bool stopping_ = false;
     std::unordered_map<MHD_Connection*, Watched> watched_;
     std::thread reaper_;
+    std::mutex jobsMutex_;
+    std::condition_variable jobsReady_;
+    bool jobsStopping_ = false;
+    std::deque<std::function<void()>> jobs_;
+    std::vector<std::thread> workers_;
 };
 
 }  // namespace server
