@@ -350,17 +350,20 @@ TEST_P(Service, OnlyCompleteDocumentsWithinWhatPlayReachesAreRanked) {
         int secondStatus;
         const char* reason;  // of the last refusal
     };
-    // 10 kills a second and 10 s a wave: 1.5 s after registering, a device
-    // can have 15 kills and be in wave 1.
+    // 10 kills a second and 10 s a wave, after a head start of 600 kills and
+    // 10 waves: 1.5 s after registering, a device can have 615 kills and be
+    // in wave 11.
     const Case cases[] = {
         {"a forged kill total", complete(2147483647, 1000), Json(), 400, 0, "score grows faster than play allows"},
-        {"more kills than the time since registering", Json{{"score", 100}}, Json(), 400, 0,
+        {"more kills than the time since registering", Json{{"score", 700}}, Json(), 400, 0,
          "score grows faster than play allows"},
-        {"a wave further than the time since registering", complete(10, 2), Json(), 400, 0,
+        {"a wave further than the time since registering", complete(600, 13), Json(), 400, 0,
          "maxWave grows faster than play allows"},
-        {"more kills than the time since the last update", complete(1, 1), complete(13, 1), 200, 400,
+        {"more kills than the time since the last update", complete(100, 1), complete(112, 1), 200, 400,
          "score grows faster than play allows"},
-        {"honest play", complete(14, 1), complete(14, 1), 200, 200, ""},
+        {"a wave further than the time since the last update", complete(300, 2), complete(300, 3), 200, 400,
+         "maxWave grows faster than play allows"},
+        {"honest play", complete(614, 11), complete(614, 11), 200, 200, ""},
     };
     std::vector<std::string> tokens;
     for (size_t i = 0; i < std::size(cases); ++i) tokens.push_back(registerDevice("device-" + std::to_string(i)));
@@ -384,10 +387,10 @@ TEST_P(Service, OnlyCompleteDocumentsWithinWhatPlayReachesAreRanked) {
             EXPECT_EQ(Json::parse(r.body)["error"], c.reason) << c.what;
         }
     }
-    // The case that was refused at its second update keeps its first.
-    EXPECT_EQ(nicks(ranking("score")), (std::vector<std::string>{"Honest", "Honest"}));
-    EXPECT_EQ(ranking("score", 10)[0]["score"], 14);
-    EXPECT_EQ(ranking("maxWave", 10).size(), 2u);
+    // The cases refused at their second update keep their first.
+    EXPECT_EQ(nicks(ranking("score")), (std::vector<std::string>{"Honest", "Honest", "Honest"}));
+    EXPECT_EQ(ranking("score", 10)[0]["score"], 614);
+    EXPECT_EQ(ranking("maxWave", 10)[0]["maxWave"], 11);
 }
 
 TEST_P(Service, RegistrationsAreBoundedPerAddressAndUnusedOnesForgotten) {
