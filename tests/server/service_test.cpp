@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "server/tokens.hpp"
 #include "tests/server/http_client.hpp"
 #include "tests/server/server_process.hpp"
 
@@ -53,6 +54,8 @@ protected:
     std::unique_ptr<Backend> backend;
     std::unique_ptr<ServerProcess> server;
 };
+
+std::string publicIdOf(const std::string& deviceId) { return server::publicId(deviceId); }
 
 std::vector<std::string> nicks(const Json& documents) {
     std::vector<std::string> out;
@@ -335,6 +338,48 @@ TEST_P(Service, SlowClientsDoNotHoldUpAnHonestRequest) {
     }
     done = true;
     trickler.join();
+}
+
+TEST_P(Service, EveryAcknowledgedUpdateSurvivesAKill) {
+    ASSERT_TRUE(server::initTokens());
+    startServer();
+    constexpr int kWriters = 8;
+    std::vector<std::string> tokens;
+    for (int w = 0; w < kWriters; ++w) {
+        const std::string id = "device-" + std::to_string(w);
+        tokens.push_back(registerDevice(id));
+        ASSERT_EQ(patch(id, tokens.back(), {{"nick", "Writer"}, {"country", "Chile"}, {"score", 0}, {"maxWave", 1}}).status,
+                  200);
+    }
+    std::vector<int> acknowledged(kWriters, 0);
+    std::atomic<bool> killed = false;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([&, w] {
+            for (int score = 1; !killed; ++score) {
+                if (patch("device-" + std::to_string(w), tokens[w], {{"score", score}}).status == 200) {
+                    acknowledged[w] = score;
+                }
+            }
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    server->stop(SIGKILL);
+    killed = true;
+    for (auto& t : writers) t.join();
+
+    startServer();
+    const Json documents = ranking("score");
+    ASSERT_EQ(documents.size(), static_cast<size_t>(kWriters));
+    int total = 0;
+    for (const Json& d : documents) {
+        int w = 0;
+        while (d["id"] != publicIdOf("device-" + std::to_string(w)) && w < kWriters) ++w;
+        ASSERT_LT(w, kWriters);
+        EXPECT_GE(d["score"].get<int>(), acknowledged[w]) << "writer " << w;
+        total += acknowledged[w];
+    }
+    EXPECT_GT(total, 0) << "no update was acknowledged before the kill";
 }
 
 TEST_P(Service, OnlyCompleteDocumentsWithinWhatPlayReachesAreRanked) {
