@@ -85,8 +85,8 @@ Response Api::registerDevice(const Request& request) {
                            limits_.registrationsPerAddressPerDay,
                            now - int64_t{limits_.forgetUnusedAfterSeconds} * 1000};
     const auto registered = store_.registerDevice(device);
-    if (auto* e = std::get_if<StoreError>(&registered)) return storeFailure(*e);
-    storeWorks();
+    if (auto* e = std::get_if<StoreError>(&registered)) return storeFailure(Writes, *e);
+    storeWorks(Writes);
     switch (std::get<Registration>(registered)) {
         case Registration::Created: break;
         // The token of a registered id went to its device once; handing out
@@ -108,8 +108,8 @@ Response Api::update(const Request& request, const std::string& deviceId) {
     if (int wait = perToken_.take(hash)) return tooMany(wait);
 
     const auto owner = store_.ownerOfToken(hash);
-    if (auto* e = std::get_if<StoreError>(&owner)) return storeFailure(*e);
-    storeWorks();
+    if (auto* e = std::get_if<StoreError>(&owner)) return storeFailure(Reads, *e);
+    storeWorks(Reads);
     const TokenOwner& o = std::get<TokenOwner>(owner);
     if (!o.found) return refusalResponse(Refusal{401, "unknown token"});
     // A token is found by its hash, a lookup that tells nothing about the
@@ -119,7 +119,8 @@ Response Api::update(const Request& request, const std::string& deviceId) {
     auto patch = parsePatch(request.body);
     if (auto* r = std::get_if<Refusal>(&patch)) return refusalResponse(*r);
     auto updated = store_.update(deviceId, std::get<Patch>(patch), millisSinceEpoch(), limits_.play);
-    if (auto* e = std::get_if<StoreError>(&updated)) return storeFailure(*e);
+    if (auto* e = std::get_if<StoreError>(&updated)) return storeFailure(Writes, *e);
+    storeWorks(Writes);
     if (auto* r = std::get_if<Refusal>(&updated)) return refusalResponse(*r);
     return jsonResponse(200, Json{{"document", documentJson(std::get<Document>(updated))}});
 }
@@ -129,7 +130,7 @@ Response Api::ranking(const Request& request) {
     if (auto* r = std::get_if<Refusal>(&query)) return refusalResponse(*r);
     const RankingQuery& q = std::get<RankingQuery>(query);
     const auto cached = cachedRanking(q.field);
-    if (auto* e = std::get_if<StoreError>(&cached)) return storeFailure(*e);
+    if (auto* e = std::get_if<StoreError>(&cached)) return storeFailure(Reads, *e);
     RankingSnapshot& snapshot = *std::get<std::shared_ptr<RankingSnapshot>>(cached);
     const auto limit = static_cast<size_t>(q.limit);
     std::call_once(snapshot.rendered[limit], [&] {
@@ -154,7 +155,7 @@ StoreResult<std::shared_ptr<Api::RankingSnapshot>> Api::cachedRanking(RankingFie
     }
     auto fresh = store_.ranking(field, kRankingRowsCached);
     if (auto* e = std::get_if<StoreError>(&fresh)) return *e;
-    storeWorks();
+    storeWorks(Reads);
     auto snapshot = std::make_shared<RankingSnapshot>();
     snapshot->at = now;
     snapshot->rows = std::get<std::vector<RankedDocument>>(std::move(fresh));
@@ -163,24 +164,26 @@ StoreResult<std::shared_ptr<Api::RankingSnapshot>> Api::cachedRanking(RankingFie
     return snapshot;
 }
 
-Response Api::storeFailure(const StoreError& e) {
+Response Api::storeFailure(StoreUse use, const StoreError& e) {
     {
         std::lock_guard lock(healthMutex_);
-        if (failedRequests_++ == 0) {
-            storeFailing_ = true;
-            base::log(base::Level::Error, "store: " + oneLine(e.message) + "; requests get 503 until it works again");
+        if (failedRequests_[use]++ == 0) {
+            storeFailing_[use] = true;
+            base::log(base::Level::Error, std::string("store: ") + (use == Reads ? "reads" : "writes") + " fail (" +
+                                              oneLine(e.message) + "); requests get 503 until they work again");
         }
     }
     return Response{503, R"({"error":"store unavailable"})", 0};
 }
 
-void Api::storeWorks() {
-    if (!storeFailing_.load(std::memory_order_relaxed)) return;
+void Api::storeWorks(StoreUse use) {
+    if (!storeFailing_[use].load(std::memory_order_relaxed)) return;
     std::lock_guard lock(healthMutex_);
-    if (failedRequests_ == 0) return;
-    base::log(base::Level::Info, "store: works again after " + std::to_string(failedRequests_) + " failed requests");
-    failedRequests_ = 0;
-    storeFailing_ = false;
+    if (failedRequests_[use] == 0) return;
+    base::log(base::Level::Info, std::string("store: ") + (use == Reads ? "reads" : "writes") + " work again after " +
+                                     std::to_string(failedRequests_[use]) + " failed requests");
+    failedRequests_[use] = 0;
+    storeFailing_[use] = false;
 }
 
 }  // namespace server
