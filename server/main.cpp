@@ -1,5 +1,6 @@
 // grisk-server: the online leaderboard service. Serves until SIGINT or
-// SIGTERM; `hide` takes one document out of the rankings and exits.
+// SIGTERM; `hide` takes one document out of the rankings (named by its device id
+// or its public id) and exits.
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -55,7 +56,7 @@ int hide(const server::HideCommand& cmd) {
         return 1;
     }
     if (!std::get<bool>(hidden)) {
-        std::cerr << "no document for that device id\n";
+        std::cerr << "no document with that device id or public id\n";
         return 1;
     }
     std::cout << "hidden\n";

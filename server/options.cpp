@@ -11,7 +11,9 @@ const char* const kUsage =
     "                    [--max-connections N] [--per-address-connections N] [--timeout SECONDS]\n"
     "                    [--token-burst N] [--token-rate PER_SECOND]\n"
     "                    [--address-burst N] [--address-rate PER_SECOND]\n"
-    "       grisk-server hide DEVICE_ID [--db ...]\n"
+    "                    [--request-deadline SECONDS] [--registrations-per-day N]\n"
+    "                    [--forget-unused-after SECONDS] [--kills-per-second N] [--seconds-per-wave N]\n"
+    "       grisk-server hide DEVICE_ID|PUBLIC_ID [--db ...]\n"
     "       grisk-server --help\n";
 
 namespace {
@@ -31,7 +33,7 @@ std::variant<ServeCommand, HideCommand, HelpCommand, std::string> parseCommandLi
     std::optional<std::string> hideId;
     size_t i = 0;
     if (!args.empty() && args[0] == "hide") {
-        if (args.size() < 2 || !isDeviceId(args[1])) return std::string("hide needs a device id");
+        if (args.size() < 2 || !isDeviceId(args[1])) return std::string("hide needs a device id or a public id");
         hideId = args[1];
         i = 2;
     }
@@ -65,6 +67,16 @@ std::variant<ServeCommand, HideCommand, HelpCommand, std::string> parseCommandLi
             ok = number(v, serve.limits.addressBurst, 1.0, 1e9);
         } else if (a == "--address-rate") {
             ok = number(v, serve.limits.addressPerSecond, 0.001, 1e9);
+        } else if (a == "--request-deadline") {
+            ok = number(v, serve.http.requestDeadlineSeconds, 1, 3600);
+        } else if (a == "--registrations-per-day") {
+            ok = number(v, serve.limits.registrationsPerAddressPerDay, 1, 1000000000);
+        } else if (a == "--forget-unused-after") {
+            ok = number(v, serve.limits.forgetUnusedAfterSeconds, 1, 365 * 24 * 3600);
+        } else if (a == "--kills-per-second") {
+            ok = number(v, serve.limits.play.killsPerSecond, 0.0, 1e12);
+        } else if (a == "--seconds-per-wave") {
+            ok = number(v, serve.limits.play.secondsPerWave, 0.0, 86400.0);
         } else {
             return "unknown option " + a;
         }

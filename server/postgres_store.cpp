@@ -23,6 +23,20 @@ constexpr const char* kMigrations[] = {
     "hidden BOOLEAN NOT NULL DEFAULT false);"
     "CREATE INDEX users_by_score ON users(score DESC, seq) WHERE NOT hidden AND score IS NOT NULL;"
     "CREATE INDEX users_by_wave ON users(max_wave DESC, seq) WHERE NOT hidden AND max_wave IS NOT NULL;",
+    // Times in milliseconds since the Unix epoch. Documents from before
+    // count as registered and updated long ago; empty ones are forgotten.
+    "ALTER TABLE users ADD COLUMN registered_at BIGINT NOT NULL DEFAULT 0, ADD COLUMN last_update_at BIGINT;"
+    "UPDATE users SET last_update_at = 0 "
+    "WHERE nick IS NOT NULL OR country IS NOT NULL OR score IS NOT NULL OR max_wave IS NOT NULL;"
+    "DROP INDEX users_by_score;"
+    "DROP INDEX users_by_wave;"
+    "CREATE INDEX users_by_score ON users(score DESC, seq) WHERE NOT hidden AND nick IS NOT NULL AND "
+    "country IS NOT NULL AND score IS NOT NULL AND max_wave IS NOT NULL;"
+    "CREATE INDEX users_by_wave ON users(max_wave DESC, seq) WHERE NOT hidden AND nick IS NOT NULL AND "
+    "country IS NOT NULL AND score IS NOT NULL AND max_wave IS NOT NULL;"
+    "CREATE INDEX users_unused ON users(registered_at) WHERE last_update_at IS NULL;"
+    "CREATE TABLE registrations(address_key TEXT NOT NULL, day BIGINT NOT NULL, count INTEGER NOT NULL, "
+    "PRIMARY KEY(address_key, day));",
 };
 constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
 
@@ -36,24 +50,42 @@ struct Statement {
     const char* name;
     const char* sql;
 };
+constexpr Statement kForgetUnused{"forget_unused",
+                                  "DELETE FROM users WHERE last_update_at IS NULL AND registered_at < $1::bigint"};
+constexpr Statement kForgetOldDays{"forget_old_days", "DELETE FROM registrations WHERE day < $1::bigint"};
+constexpr Statement kIsRegistered{"is_registered", "SELECT 1 FROM users WHERE id = $1"};
+// The count goes up first and is read back, so instances registering from
+// one address at once queue on its row instead of both passing the check.
+constexpr Statement kCountRegistration{
+    "count_registration",
+    "INSERT INTO registrations(address_key, day, count) VALUES($1, $2::bigint, 1) "
+    "ON CONFLICT(address_key, day) DO UPDATE SET count = registrations.count + 1 RETURNING count"};
 constexpr Statement kRegister{"register",
-                              "INSERT INTO users(id, public_id, token_hash) VALUES($1, $2, $3) ON CONFLICT DO NOTHING"};
+                              "INSERT INTO users(id, public_id, token_hash, registered_at) "
+                              "VALUES($1, $2, $3, $4::bigint) ON CONFLICT DO NOTHING"};
 constexpr Statement kOwnerOfToken{"owner_of_token", "SELECT id FROM users WHERE token_hash = $1"};
 // FOR UPDATE holds the row until the transaction ends, so a concurrent
 // update on another instance cannot slip between the check and the write.
-constexpr Statement kSelectDocument{"select_document",
-                                    "SELECT nick, country, score, max_wave FROM users WHERE id = $1 FOR UPDATE"};
-constexpr Statement kUpdateDocument{
-    "update_document", "UPDATE users SET nick = $2, country = $3, score = $4::integer, max_wave = $5::integer WHERE id = $1"};
+constexpr Statement kSelectDocument{
+    "select_document",
+    "SELECT nick, country, score, max_wave, registered_at, last_update_at FROM users WHERE id = $1 FOR UPDATE"};
+constexpr Statement kUpdateDocument{"update_document",
+                                    "UPDATE users SET nick = $2, country = $3, score = $4::integer, "
+                                    "max_wave = $5::integer, last_update_at = $6::bigint WHERE id = $1"};
+#define GRISK_COMPLETE "NOT hidden AND nick IS NOT NULL AND country IS NOT NULL AND score IS NOT NULL AND max_wave IS NOT NULL"
 constexpr Statement kRankByScore{"rank_by_score",
-                                 "SELECT public_id, nick, country, score, max_wave FROM users "
-                                 "WHERE NOT hidden AND score IS NOT NULL ORDER BY score DESC, seq LIMIT $1::integer"};
+                                 "SELECT public_id, nick, country, score, max_wave FROM users WHERE " GRISK_COMPLETE
+                                 " ORDER BY score DESC, seq LIMIT $1::integer"};
 constexpr Statement kRankByWave{"rank_by_wave",
-                                "SELECT public_id, nick, country, score, max_wave FROM users "
-                                "WHERE NOT hidden AND max_wave IS NOT NULL ORDER BY max_wave DESC, seq LIMIT $1::integer"};
-constexpr Statement kHide{"hide", "UPDATE users SET hidden = true WHERE id = $1"};
-constexpr Statement kStatements[] = {kRegister, kOwnerOfToken, kSelectDocument, kUpdateDocument,
-                                     kRankByScore, kRankByWave, kHide};
+                                "SELECT public_id, nick, country, score, max_wave FROM users WHERE " GRISK_COMPLETE
+                                " ORDER BY max_wave DESC, seq LIMIT $1::integer"};
+#undef GRISK_COMPLETE
+constexpr Statement kHide{"hide", "UPDATE users SET hidden = true WHERE id = $1 OR public_id = $1"};
+constexpr Statement kStatements[] = {kForgetUnused, kForgetOldDays, kIsRegistered, kCountRegistration,
+                                     kRegister,     kOwnerOfToken,  kSelectDocument, kUpdateDocument,
+                                     kRankByScore,  kRankByWave,    kHide};
+
+constexpr int64_t kMillisPerDay = 24 * 60 * 60 * 1000;
 
 using ResultPtr = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
@@ -170,13 +202,20 @@ class PostgresStore final : public Store {
 public:
     ConnectionPool<Connection> pool;
 
-    StoreResult<Registration> registerDevice(const std::string& deviceId, const std::string& publicId,
-                                             const std::string& tokenHash) override {
+    StoreResult<Registration> registerDevice(const NewDevice& d) override {
         auto c = pool.borrow();
         if (auto e = c->ready()) return *e;
-        auto r = c->run(kRegister, {deviceId, publicId, tokenHash});
-        if (!ok(r)) return c->error("registering");
-        return std::string(PQcmdTuples(r.get())) == "1" ? Registration::Created : Registration::AlreadyRegistered;
+        if (!c->exec("BEGIN")) return c->error("starting a registration");
+        auto outcome = registerInTransaction(*c, d);
+        const bool keep = std::holds_alternative<Registration>(outcome) &&
+                          std::get<Registration>(outcome) != Registration::TooManyFromAddress;
+        if (keep && !c->exec("COMMIT")) {
+            outcome = c->error("committing a registration");
+            c->exec("ROLLBACK");
+        } else if (!keep) {
+            c->exec("ROLLBACK");
+        }
+        return outcome;
     }
 
     StoreResult<TokenOwner> ownerOfToken(const std::string& tokenHash) override {
@@ -188,11 +227,12 @@ public:
         return TokenOwner{true, text(r, 0, 0).value_or("")};
     }
 
-    std::variant<Document, Refusal, StoreError> update(const std::string& deviceId, const Patch& patch) override {
+    std::variant<Document, Refusal, StoreError> update(const std::string& deviceId, const Patch& patch, int64_t nowMs,
+                                                       const PlayBounds& bounds) override {
         auto c = pool.borrow();
         if (auto e = c->ready()) return *e;
         if (!c->exec("BEGIN")) return c->error("starting an update");
-        auto outcome = updateInTransaction(*c, deviceId, patch);
+        auto outcome = updateInTransaction(*c, deviceId, patch, nowMs, bounds);
         if (std::holds_alternative<Document>(outcome)) {
             if (!c->exec("COMMIT")) {
                 outcome = c->error("committing an update");
@@ -216,25 +256,49 @@ public:
         return rows;
     }
 
-    StoreResult<bool> hide(const std::string& deviceId) override {
+    StoreResult<bool> hide(const std::string& id) override {
         auto c = pool.borrow();
         if (auto e = c->ready()) return *e;
-        auto r = c->run(kHide, {deviceId});
+        auto r = c->run(kHide, {id});
         if (!ok(r)) return c->error("hiding");
-        return std::string(PQcmdTuples(r.get())) == "1";
+        return std::string(PQcmdTuples(r.get())) != "0";
     }
 
 private:
+    static StoreResult<Registration> registerInTransaction(Connection& c, const NewDevice& d) {
+        const std::string today = std::to_string(d.nowMs / kMillisPerDay);
+        if (!ok(c.run(kForgetUnused, {std::to_string(d.forgetUnusedBeforeMs)})) ||
+            !ok(c.run(kForgetOldDays, {today}))) {
+            return c.error("forgetting unused registrations");
+        }
+        auto known = c.run(kIsRegistered, {d.deviceId});
+        if (!ok(known)) return c.error("registering");
+        if (PQntuples(known.get()) > 0) return Registration::AlreadyRegistered;
+        auto counted = c.run(kCountRegistration, {d.addressKey, today});
+        if (!ok(counted) || PQntuples(counted.get()) != 1) return c.error("counting registrations");
+        if (std::stoll(PQgetvalue(counted.get(), 0, 0)) > d.perAddressPerDay) return Registration::TooManyFromAddress;
+        auto r = c.run(kRegister, {d.deviceId, d.publicId, d.tokenHash, std::to_string(d.nowMs)});
+        if (!ok(r)) return c.error("registering");
+        // Another instance registered the same id a moment ago.
+        if (std::string(PQcmdTuples(r.get())) != "1") return Registration::AlreadyRegistered;
+        return Registration::Created;
+    }
+
     static std::variant<Document, Refusal, StoreError> updateInTransaction(Connection& c, const std::string& deviceId,
-                                                                           const Patch& patch) {
+                                                                           const Patch& patch, int64_t nowMs,
+                                                                           const PlayBounds& bounds) {
         auto r = c.run(kSelectDocument, {deviceId});
         if (!ok(r)) return c.error("reading a document");
         if (PQntuples(r.get()) == 0) return Refusal{404, "no such document"};
         const Document stored = documentFrom(r, 0, 0);
-        if (auto refusal = checkAgainstStored(stored, patch)) return *refusal;
+        const Timeline time{std::stoll(PQgetvalue(r.get(), 0, 4)),
+                            PQgetisnull(r.get(), 0, 5) ? std::nullopt
+                                                       : std::optional<int64_t>(std::stoll(PQgetvalue(r.get(), 0, 5))),
+                            nowMs};
+        if (auto refusal = checkAgainstStored(stored, patch, time, bounds)) return *refusal;
         const Document after = merged(stored, patch);
-        auto u = c.run(kUpdateDocument,
-                       {deviceId, after.nick, after.country, numberText(after.score), numberText(after.maxWave)});
+        auto u = c.run(kUpdateDocument, {deviceId, after.nick, after.country, numberText(after.score),
+                                         numberText(after.maxWave), std::to_string(nowMs)});
         if (!ok(u)) return c.error("updating a document");
         return after;
     }

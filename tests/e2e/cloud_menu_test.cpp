@@ -42,7 +42,8 @@ struct Player {
 };
 
 // Twelve whole documents and one without a country, the most kills and the
-// best wave of all: the game cannot show it and must leave it out.
+// best wave of all: the server ranks whole documents only, so it neither
+// shows nor takes a place.
 const Player kPlayers[] = {
     {"Alder", "Canada", 500, 4},    {"Birch", "Brazil", 480, 9},     {"Cedar", "Belgium", 460, 2},
     {"Dahlia", "Austria", 440, 11}, {"Elmo", "Armenia", 420, 5},     {"Ficus", "Bolivia", 400, 12},
@@ -75,9 +76,11 @@ protected:
         if (GetParam() == "postgres" && !server_test::postgresUrl())
             GTEST_SKIP() << "GRISK_TEST_PG_URL is not set (scripts/with-postgres sets it)";
         backend = std::make_unique<Backend>(GetParam());
-        // Many players from one address in a moment: more than one device would send.
-        server = std::make_unique<ServerProcess>(backend->db,
-                                                 std::vector<std::string>{"--address-burst", "1000"});
+        // Many players from one address in a moment, with results played long
+        // ago: more than one device would send, faster than play reaches.
+        server = std::make_unique<ServerProcess>(
+            backend->db, std::vector<std::string>{"--address-burst", "1000", "--kills-per-second", "0",
+                                                  "--seconds-per-wave", "0"});
         ASSERT_NE(server->port, 0) << server->log();
     }
 
@@ -112,7 +115,8 @@ TEST_P(CloudMenu, TheLeaderboardViewShowsBothRankingsFromTheServer) {
 
     const Rows kills = {"1. ca Alder kills: 500",   "2. br Birch kills: 480",  "3. be Cedar kills: 460",
                         "4. at Dahlia kills: 440",  "5. am Elmo kills: 420",   "6. bo Ficus kills: 400",
-                        "7. al Ginkgo kills: 380",  "8. bt Hazel kills: 360",  "9. bj Iris kills: 340"};
+                        "7. al Ginkgo kills: 380",  "8. bt Hazel kills: 360",  "9. bj Iris kills: 340",
+                        "10. bz Juniper kills: 320"};
     const Rows waves = {"1. bo Ficus waves: 12", "2. at Dahlia waves: 11", "3. bj Iris waves: 10",
                         "4. br Birch waves: 9", "5. bs Kalmia waves: 8"};
     // The answers come over the network in real time: frames run until both lists are in, a bounded while.
