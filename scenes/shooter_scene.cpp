@@ -36,6 +36,7 @@
 #include "scenes/level_builder.hpp"
 #include "scenes/player_rig.hpp"
 #include "scenes/props.hpp"
+#include "scenes/scene_sound.hpp"
 #include "scenes/scene_table.hpp"
 #include "scenes/ui_kit.hpp"
 
@@ -187,6 +188,9 @@ void buildWeapons(engine::Scene& s, GameObject& camera, game::ShooterPlayer& pla
         auto& voice = w.addComponent<engine::AudioSource>();
         voice.playWhenEnabled = false;
         voice.setClip(shot);
+        // The player's own gun is heard centred, though it is held to the right; it rings in the arena.
+        voice.set2D(true);
+        voice.setEchoes(true);
         // What the gun lands on when the player drops it; off while it is held.
         auto& hull = w.addComponent<engine::BoxCollider>();
         hull.setSize(size);
@@ -309,6 +313,8 @@ void buildRetryScreen(GameObject& ui) {
     g.interactable = false;
     g.blocksRaycasts = false;
     auto& retry = screen.addComponent<game::RetryScreenManager>();
+    // The screen is there from the start, faded out: its sting waits for Show().
+    addSting(screen, "death_sting", 0.8f).playWhenEnabled = false;
     label(screen, "Title", {{0.5f, 0.2f}, {0, 0}, {1200, 160}}, "YOU DIED", 130, Text::Alignment::MiddleCenter,
           colors::kBlood);
     GameObject& earned = element(screen, "NewCoinsLayout", {{0.5f, 0.42f}, {0, 0}, {800, 100}});
@@ -378,6 +384,9 @@ void buildShooter(engine::Scene& s) {
     rig.body->addComponent<game::Heartbeat>();
 
     buildRetryScreen(ui);
+    // The arena's drone under everything, its walls answering every shot.
+    addBed(s, "ArenaDrone", "drone", 0.35f);
+    addSceneEcho(s, engine::ReverbPreset::Arena);
     s.createObject("AdsManager").addComponent<game::AdsManager>();
     addPauseControls(s, ui);
 }

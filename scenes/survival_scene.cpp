@@ -35,6 +35,7 @@
 #include "scenes/model_look.hpp"
 #include "scenes/player_rig.hpp"
 #include "scenes/props.hpp"
+#include "scenes/scene_sound.hpp"
 #include "scenes/scene_table.hpp"
 #include "scenes/ui_kit.hpp"
 
@@ -346,6 +347,13 @@ void buildSurvival(engine::Scene& s) {
     GameObject& gameover =
         endScreen(ui, "GameOverScreen", "YOU DIED", "GameOverMenuButton", "GameOverRetryButton", player);
     buildDeath(s, *rig.camera, gameover);
+    addSting(*player.winScreen.get(), "win_sting", 0.7f);
+    addSting(gameover, "death_sting", 0.8f);
+
+    // The night yard all round, the ruin's walls ringing inside it.
+    addBed(s, "NightYard", "yard", 0.5f);
+    addSceneEcho(s, engine::ReverbPreset::Yard);
+    addRoomEcho(s, built, "HouseFloor", engine::ReverbPreset::Room, 3.2f);
 
     // Held back until the opening flight ends.
     auto& intro = s.createObject("SurvivalIntro").addComponent<game::SurvivalIntro>();

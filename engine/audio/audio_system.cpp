@@ -1,5 +1,7 @@
 #include "engine/audio/audio_system.hpp"
 
+#include <algorithm>
+
 #include "engine/audio/audio_source.hpp"
 #include "engine/audio/null_audio_backend.hpp"
 #include "engine/audio/reverb_zone.hpp"
@@ -86,6 +88,7 @@ void AudioSystem::refreshListener() {
 void AudioSystem::onAfterLateUpdate() {
     refreshListener();
     sources_.forEach([&](AudioSource& s) { s.followObject(*backend_); });
+    if (wallTest_) testWalls();
     const Vec3 ears = backend_->listener().position;
     const ReverbZone* best = nullptr;
     zones_.forEach([&](ReverbZone& z) {
@@ -97,6 +100,25 @@ void AudioSystem::onAfterLateUpdate() {
     });
     const ReverbPreset preset = best ? best->preset : ReverbPreset::None;
     if (preset != backend_->reverb()) backend_->setReverb(preset);
+}
+
+void AudioSystem::setWallTest(WallTest test) {
+    wallTest_ = std::move(test);
+    if (!wallTest_) sources_.forEach([](AudioSource& s) { s.setOcclusion(0); });
+}
+
+void AudioSystem::testWalls() {
+    // The world's sounds in shares of kWallTestsPerFrame, one share a frame:
+    // each sound is tested once every `turns` frames.
+    const size_t turns = std::max<size_t>(1, (worldHeard_ + kWallTestsPerFrame - 1) / kWallTestsPerFrame);
+    const size_t turn = wallTurn_++ % turns;
+    const Vec3 ears = backend_->listener().position;
+    size_t index = 0;
+    sources_.forEach([&](AudioSource& s) {
+        if (!s.playsInWorld(*backend_)) return;
+        if (index++ % turns == turn) s.setOcclusion(wallTest_(ears, s.worldPosition()) ? 1.0f : 0.0f);
+    });
+    worldHeard_ = index;
 }
 
 void AudioSystem::setGroupGain(AudioGroup group, float gain) { backend_->setGroupGain(group, gain); }

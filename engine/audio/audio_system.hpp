@@ -68,6 +68,15 @@ public:
     // Moves the backend's listener to where the locator says, now.
     void refreshListener();
 
+    // Whether a wall stands between the listener and a sound: the host
+    // answers with a ray through the level. Tested a few sounds a frame in
+    // turn (kWallTestsPerFrame), so a horde costs no more than a handful;
+    // a sound behind a wall plays muffled until a test finds it clear. Null
+    // (the default) tests nothing: every sound is heard clear.
+    using WallTest = std::function<bool(const Vec3& listener, const Vec3& sound)>;
+    void setWallTest(WallTest test);
+    static constexpr size_t kWallTestsPerFrame = 6;
+
     // The reverb the listener hears now (the zones' choice as of the last frame).
     ReverbPreset reverb() const { return backend_->reverb(); }
 
@@ -90,7 +99,12 @@ private:
     ListenerLocator locateListener_;
     ComponentList<AudioSource> sources_;
     ComponentList<ReverbZone> zones_;
+    void testWalls();
+
     std::vector<std::pair<uint64_t, PlayObserver>> playObservers_;
+    WallTest wallTest_;
+    size_t wallTurn_ = 0;    // which share of the world's sounds is tested this frame
+    size_t worldHeard_ = 0;  // world sounds playing, as of the last test
     uint64_t nextObserver_ = 1;
 };
 

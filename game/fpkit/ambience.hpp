@@ -1,6 +1,10 @@
 // A scene's sound bed: one looping clip, 2D, faded in when the scene starts
 // (menu music, a house's room tone, wind over the shooter's yard). Scenes
 // add one per loop they want; it goes with the scene.
+//
+// A bed runs on real time, so a scene is never dead silent: while game time
+// stands still (the pause panel) it plays on, ducked, and comes back up when
+// the game goes on.
 #pragma once
 
 #include <string>
@@ -13,6 +17,11 @@ namespace game {
 
 class Ambience : public engine::Component {
 public:
+    // The share of the volume a bed keeps while the game is paused (-12 dB).
+    static constexpr float kPausedShare = 0.25f;
+    // Seconds the duck takes each way.
+    static constexpr float kDuckSeconds = 0.4f;
+
     // A clip of the synth by name ("music", "house", "forest", ...).
     std::string clip;
     float volume = 0.5f;
@@ -25,8 +34,11 @@ public:
     void update() override;
 
 private:
+    void apply();
+
     engine::Handle<engine::AudioSource> source_;
     float faded_ = 0;
+    float duck_ = 1;
 };
 
 }  // namespace game

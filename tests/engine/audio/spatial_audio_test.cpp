@@ -151,6 +151,8 @@ TEST(SpatialMix, ARoomLeavesAnEchoAfterTheSoundAndNoneLeavesNothing) {
     if (!backend->hasReverb()) GTEST_SKIP() << "this OpenAL has no effects";
     const auto click = tone(0.05, 0.8f);
     auto tailAfter = [&](ReverbPreset preset, bool spatial) {
+        // The last room's tail dies away first.
+        backend->render(frames(3.0));
         backend->setReverb(preset);
         AudioPlayback p = at(click, {0, 0, 2}, false);
         p.spatial = spatial;

@@ -155,6 +155,16 @@ TEST_F(AudioCues, AmbienceLoopsFlatAndFadesInOnItsGroup) {
     EXPECT_TRUE(source->isPlaying()) << "longer than the clip: it loops";
     EXPECT_EQ(backend->playing().size(), 1u) << "an unknown clip plays nothing";
     EXPECT_TRUE(log().contains("no sound named 'no_such_sound'"));
+
+    // The pause panel stops game time: the bed plays on under it, ducked, and comes back.
+    engine::Time::setTimeScale(0);
+    seconds(1);
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_TRUE(voice->playback.ignoreTimeScale);
+    EXPECT_NEAR(source->volume(), 0.5f * game::Ambience::kPausedShare, 1e-3f);
+    engine::Time::setTimeScale(1);
+    seconds(1);
+    EXPECT_FLOAT_EQ(source->volume(), 0.5f);
 }
 
 }  // namespace
