@@ -98,12 +98,14 @@ void addGriskVoices(engine::Scene& s, GameObject& grisk, float walkSpeed) {
         a.setMaxDistance(max);
         return a;
     };
-    auto& walking = voice("Steps", steps, 0.9f, 2, 40);
+    // A wave's worth of these close by is as loud as the game gets: set so the
+    // crowd stays under the limiter and the shooter as loud as the other scenes.
+    auto& walking = voice("Steps", steps, 0.55f, 2, 40);
     walking.playWhenEnabled = false;
     walking.gameObject().transform().setLocalPosition({0, 0.1f, 0});
     walking.gameObject().addComponent<game::Footsteps>().walkSpeed = walkSpeed;
-    voice("Breath", breath, 0.6f, 1.5f, 20).setLoop(true);
-    voice("Scream", scream, 0.7f, 3, 60);
+    voice("Breath", breath, 0.4f, 1.5f, 20).setLoop(true);
+    voice("Scream", scream, 0.45f, 3, 60);
 }
 
 // The creature's look: its skinned model on "Body", with the states the
@@ -385,7 +387,7 @@ void buildShooter(engine::Scene& s) {
 
     buildRetryScreen(ui);
     // The arena's drone under everything, its walls answering every shot.
-    addBed(s, "ArenaDrone", "drone", 0.35f);
+    addBed(s, "ArenaDrone", "drone", 0.6f);
     addSceneEcho(s, engine::ReverbPreset::Arena);
     s.createObject("AdsManager").addComponent<game::AdsManager>();
     addPauseControls(s, ui);

@@ -672,7 +672,7 @@ void buildStory(engine::Scene& s) {
     GameObject& music = s.createObject("Music");
     auto& tune = voice(music, sound({"music", "drone"}), true, true);
     tune.setGroup(engine::AudioGroup::Music);
-    tune.setVolume(0.6f);
+    tune.setVolume(0.75f);
     // Heard as a score, not from a place: the forest's wind plays on it too.
     tune.set2D(true);
     music.setActive(false);

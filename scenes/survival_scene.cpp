@@ -351,7 +351,7 @@ void buildSurvival(engine::Scene& s) {
     addSting(gameover, "death_sting", 0.8f);
 
     // The night yard all round, the ruin's walls ringing inside it.
-    addBed(s, "NightYard", "yard", 0.5f);
+    addBed(s, "NightYard", "yard", 1.0f);
     addSceneEcho(s, engine::ReverbPreset::Yard);
     addRoomEcho(s, built, "HouseFloor", engine::ReverbPreset::Room, 3.2f);
 

@@ -169,30 +169,41 @@ Samples notification(Noise&) {
             const double env = std::sin(std::numbers::pi * t / 0.16);
             s[i] += static_cast<float>(0.5 * env * env * std::sin(kTau * b.freq * t));
         }
-    normalize(s, 0.7f);
+    // Soft: the phone's chime sets up the lamp, it must not outdo it.
+    normalize(s, 0.3f);
     fadeEnds(s);
     return s;
 }
 
 Samples lampBreak(Noise& rng) {
-    Samples s = frames(0.8);
+    // The story's first scare, and its loudest moment: the bulb bursts with a
+    // thump, the glass shatters, and shards rain down for a second after.
+    const double length = 1.6;
+    Samples s = frames(length);
     HighPass high(2500);
-    // The pop of the bulb, then shards tinkling down.
-    for (int burst = 0; burst < 7; ++burst) {
-        const double start = burst == 0 ? 0.005 : rng.range(0.05, 0.6);
-        const double level = burst == 0 ? 1.0 : rng.range(0.2, 0.5);
-        const double decay = burst == 0 ? 0.05 : rng.range(0.01, 0.03);
-        const double ping = rng.range(3000, 7000);
+    LowPass body(400);
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = timeAt(i);
+        const double attack = std::min(1.0, t / 0.002);
+        const double pop = body(rng.white()) * 2 * std::exp(-t / 0.04) + std::sin(kTau * (110 * t - 80 * t * t)) * std::exp(-t / 0.06);
+        const double shatter = high(rng.white()) * (1.2 * std::exp(-t / 0.25) + 0.4 * std::exp(-t / 0.7));
+        s[i] = static_cast<float>(attack * (0.5 * pop + shatter));
+    }
+    for (int shard = 0; shard < 28; ++shard) {
+        const double start = rng.range(0.05, length - 0.3);
+        const double level = rng.range(0.15, 0.5) * (1 - start / length);
+        const double decay = rng.range(0.01, 0.04), ping = rng.range(3000, 7000);
         for (size_t i = static_cast<size_t>(start * kRate); i < s.size(); ++i) {
             const double t = timeAt(i) - start;
             const double env = level * std::exp(-t / decay) * std::min(1.0, t / 0.002);
             if (t > 0.002 && env < 1e-4) break;
-            s[i] += static_cast<float>(env * (rng.white() + 0.6 * std::sin(kTau * ping * t)));
+            s[i] += static_cast<float>(env * (0.5 * rng.white() + std::sin(kTau * ping * t)));
         }
     }
-    for (float& v : s) v = static_cast<float>(high(v));
-    normalize(s, 0.85f);
-    fadeEnds(s, 0.003);
+    // Driven hard: glass breaking is dense, not a click and a trickle.
+    for (float& v : s) v = static_cast<float>(std::tanh(1.8 * v));
+    normalize(s, 0.95f);
+    fadeEnds(s, 0.02);
     return s;
 }
 
@@ -244,7 +255,7 @@ Samples drone(Noise&) {
         for (const auto& p : partials) v += p.level * std::sin(kTau * p.cycles / length * t);
         s[i] = static_cast<float>(swell * v);
     }
-    normalize(s, 0.6f);
+    normalize(s, 0.9f);
     return s;
 }
 
@@ -467,7 +478,7 @@ Samples music(Noise&) {
             bright *= brightStep;
         }
     }
-    normalize(s, 0.6f);
+    normalize(s, 0.9f);
     return s;
 }
 
@@ -606,7 +617,7 @@ Samples nightYard(Noise& rng) {
             s[i] += static_cast<float>(0.12 * env * std::sin(kTau * h.hz * (1 - 0.04 * t / h.dur) * t));
         }
     foldLoop(s, overlap);
-    normalize(s, 0.55f);
+    normalize(s, 0.95f);
     fadeEnds(s, 0.003);
     return s;
 }
