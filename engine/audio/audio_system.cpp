@@ -108,17 +108,18 @@ void AudioSystem::setWallTest(WallTest test) {
 }
 
 void AudioSystem::testWalls() {
-    // The world's sounds in shares of kWallTestsPerFrame, one share a frame:
-    // each sound is tested once every `turns` frames.
-    const size_t turns = std::max<size_t>(1, (worldHeard_ + kWallTestsPerFrame - 1) / kWallTestsPerFrame);
-    const size_t turn = wallTurn_++ % turns;
+    // The next kWallTestsPerFrame of the world's playing sounds, from where
+    // the last frame stopped; past the last, round again from the first.
     const Vec3 ears = backend_->listener().position;
-    size_t index = 0;
+    const size_t from = wallCursor_;
+    size_t index = 0, tested = 0;
     sources_.forEach([&](AudioSource& s) {
         if (!s.playsInWorld(*backend_)) return;
-        if (index++ % turns == turn) s.setOcclusion(wallTest_(ears, s.worldPosition()) ? 1.0f : 0.0f);
+        if (index++ < from || tested == kWallTestsPerFrame) return;
+        s.setOcclusion(wallTest_(ears, s.worldPosition()) ? 1.0f : 0.0f);
+        ++tested;
     });
-    worldHeard_ = index;
+    wallCursor_ = from + tested < index ? from + tested : 0;
 }
 
 void AudioSystem::setGroupGain(AudioGroup group, float gain) { backend_->setGroupGain(group, gain); }

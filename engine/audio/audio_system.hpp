@@ -70,7 +70,7 @@ public:
 
     // Whether a wall stands between the listener and a sound: the host
     // answers with a ray through the level. Tested a few sounds a frame in
-    // turn (kWallTestsPerFrame), so a horde costs no more than a handful;
+    // turn (kWallTestsPerFrame), so a horde costs no more than a handful of rays;
     // a sound behind a wall plays muffled until a test finds it clear. Null
     // (the default) tests nothing: every sound is heard clear.
     using WallTest = std::function<bool(const Vec3& listener, const Vec3& sound)>;
@@ -103,8 +103,7 @@ private:
 
     std::vector<std::pair<uint64_t, PlayObserver>> playObservers_;
     WallTest wallTest_;
-    size_t wallTurn_ = 0;    // which share of the world's sounds is tested this frame
-    size_t worldHeard_ = 0;  // world sounds playing, as of the last test
+    size_t wallCursor_ = 0;  // the first of the world's playing sounds the next frame tests
     uint64_t nextObserver_ = 1;
 };
 

@@ -170,7 +170,7 @@ Samples notification(Noise&) {
             s[i] += static_cast<float>(0.5 * env * env * std::sin(kTau * b.freq * t));
         }
     // Soft: the phone's chime sets up the lamp, it must not outdo it.
-    normalize(s, 0.3f);
+    normalize(s, 0.32f);
     fadeEnds(s);
     return s;
 }
