@@ -49,6 +49,7 @@
 #include "scenes/level_builder.hpp"
 #include "scenes/player_rig.hpp"
 #include "scenes/props.hpp"
+#include "game/fpkit/ambience.hpp"
 #include "scenes/scene_sound.hpp"
 #include "scenes/scene_table.hpp"
 #include "scenes/story_cutscenes.hpp"
@@ -675,6 +676,7 @@ void buildStory(engine::Scene& s) {
     tune.setVolume(0.75f);
     // Heard as a score, not from a place: the forest's wind plays on it too.
     tune.set2D(true);
+    music.addComponent<game::PauseDuck>();
     music.setActive(false);
 
     buildIntro(s, p, built, music);

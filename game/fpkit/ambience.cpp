@@ -29,12 +29,15 @@ void Ambience::start() {
     s->play();
 }
 
+float Ambience::duckStep(float duck, float dt) {
+    const float to = engine::Time::timeScale() > 0 ? 1.0f : kPausedShare;
+    const float step = (1 - kPausedShare) * dt / kDuckSeconds;
+    return to > duck ? std::min(to, duck + step) : std::max(to, duck - step);
+}
+
 void Ambience::update() {
     if (!source_.get()) return;
-    const auto dt = static_cast<float>(engine::Time::unscaledDeltaTime());
-    const float duckTo = engine::Time::timeScale() > 0 ? 1.0f : kPausedShare;
-    const float duckStep = (1 - kPausedShare) * dt / kDuckSeconds;
-    const float duck = duckTo > duck_ ? std::min(duckTo, duck_ + duckStep) : std::max(duckTo, duck_ - duckStep);
+    const float duck = duckStep(duck_, static_cast<float>(engine::Time::unscaledDeltaTime()));
     // The fade-in is on game time: a scene that opens paused starts it when play does.
     const float faded = faded_ >= 1 ? 1.0f
                                     : std::min(1.0f, faded_ + static_cast<float>(engine::Time::deltaTime()) / fadeIn);
@@ -46,6 +49,26 @@ void Ambience::update() {
 
 void Ambience::apply() {
     if (engine::AudioSource* s = source_.get()) s->setVolume(std::clamp(volume, 0.0f, 1.0f) * faded_ * duck_);
+}
+
+void PauseDuck::start() {
+    auto* s = gameObject().getComponent<engine::AudioSource>();
+    if (!s) {
+        engine::Debug::log("PauseDuck on " + gameObject().path() + ": no audio source");
+        return;
+    }
+    source_ = engine::Handle<engine::AudioSource>(*s);
+    volume_ = s->volume();
+    s->setIgnoreTimeScale(true);
+}
+
+void PauseDuck::update() {
+    engine::AudioSource* s = source_.get();
+    if (!s) return;
+    const float duck = Ambience::duckStep(duck_, static_cast<float>(engine::Time::unscaledDeltaTime()));
+    if (duck == duck_) return;
+    duck_ = duck;
+    s->setVolume(volume_ * duck_);
 }
 
 }  // namespace game

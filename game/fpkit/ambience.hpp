@@ -33,11 +33,30 @@ public:
     void start() override;
     void update() override;
 
+    // The share of a bed's volume for now, moved on from `duck` by a frame of
+    // `dt` real seconds: down while game time stands still, back up after.
+    static float duckStep(float duck, float dt);
+
 private:
     void apply();
 
     engine::Handle<engine::AudioSource> source_;
     float faded_ = 0;
+    float duck_ = 1;
+};
+
+// The same duck for a looping source that game code plays itself (the
+// story's music, which its cut-scenes switch to the forest's wind and the
+// house's tone): on the same object, it keeps the source going on real time
+// under the pause, at the share of the volume the source had when it started.
+class PauseDuck : public engine::Component {
+public:
+    void start() override;
+    void update() override;
+
+private:
+    engine::Handle<engine::AudioSource> source_;
+    float volume_ = 1;
     float duck_ = 1;
 };
 

@@ -168,3 +168,30 @@ TEST_F(AudioCues, AmbienceLoopsFlatAndFadesInOnItsGroup) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AudioCues, TheStorysOwnMusicSourceDucksUnderThePauseToo) {
+    engine::AudioSource* music = nullptr;
+    load([&](engine::Scene& s) {
+        auto& o = s.createObject("Music");
+        music = &o.addComponent<engine::AudioSource>();
+        music->setClip(engine::SoundSynth::byName("music"));
+        music->setLoop(true);
+        music->setVolume(0.8f);
+        o.addComponent<game::PauseDuck>();
+    });
+    frames(1);
+    ASSERT_TRUE(music->isPlaying());
+    engine::Time::setTimeScale(0);
+    seconds(1);
+    const double at = music->time();
+    seconds(1);
+    EXPECT_GT(music->time(), at + 0.9) << "it plays on under the pause";
+    EXPECT_NEAR(music->volume(), 0.8f * game::Ambience::kPausedShare, 1e-3f);
+    engine::Time::setTimeScale(1);
+    seconds(1);
+    EXPECT_FLOAT_EQ(music->volume(), 0.8f);
+}
+
+}  // namespace
