@@ -64,6 +64,10 @@ GameObject& part(engine::Scene& s, GameObject& parent, const char* name, std::sh
     return o;
 }
 
+// Metres within which the Grisk's scream as it appears is heard at full
+// level: as far as the spawner places it from the player.
+constexpr float kAppearanceReach = 20;
+
 // The Grisk's steps and breath; the audio developer's clip when the synth
 // knows it, a low drone until then.
 Clip griskVoice() {
@@ -173,6 +177,12 @@ GameObject& buildGrisk(engine::Scene& s, const GriskWalk& walking, engine::Trans
     // The body's renderer is what the player sees: only while it is shown.
     body.addComponent<game::GriskPart>();
     grisk.griskParts.emplace_back(body);
+    // Its appearance is the yard's scare: a scream each time it is shown, from
+    // where it stands, loud from anywhere it can be placed.
+    auto& shriek = body.addComponent<engine::AudioSource>();
+    shriek.setClip(engine::SoundSynth::byName("grisk_scream"));
+    shriek.setVolume(0.6f);
+    shriek.setReferenceDistance(kAppearanceReach);
     body.setActive(false);
     auto& agent = g.addComponent<engine::NavMeshAgent>();
     walking.applyTo(agent);

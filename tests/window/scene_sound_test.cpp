@@ -32,6 +32,7 @@
 #include "engine/render/camera.hpp"
 #include "game/shell/scenes.hpp"
 #include "game/shooter/grisk_spawner.hpp"
+#include "game/survival/survival_grisk_spawner.hpp"
 #include "scenes/game.hpp"
 #include "tests/support/loudness.hpp"
 
@@ -193,6 +194,31 @@ TEST(SceneSound, TheLampBreakIsTheStorysLoudestMoment) {
     const double end = double(loudest + 30) / 10;
     EXPECT_GE(end, lamp) << "loudest window ends at " << end << " s, the lamp breaks at " << lamp << " s";
     EXPECT_LE(end - 3, lamp + 0.8);
+}
+
+TEST(SceneSound, TheGrisksAppearanceIsTheYardsLoudestMoment) {
+    const fs::path dir = tempDir("appearance");
+    Recording r;
+    {
+        Listening ears(dir);
+        if (!ears.ready()) GTEST_SKIP() << "this OpenAL cannot render off the device";
+        ears.load(game::scenes::Survival);
+        // Shown after 8 s instead of minutes (the delay is divided by the items' multiplier, 1/8).
+        auto* spawner = ears.game().engine().scene().findObjectOfType<game::SurvivalGriskSpawner>();
+        ASSERT_NE(spawner, nullptr);
+        spawner->minGriskSpawnDelay = spawner->maxGriskSpawnDelay = 1;
+        ears.run(20);
+        r = ears.take();
+    }
+    fs::remove_all(dir);
+    const double shown = r.startOf("grisk_scream");
+    ASSERT_GE(shown, 0) << "the Grisk appeared";
+    const auto st = loudness::Meter(r.stereo, kRate).shortTerm();
+    const size_t loudest = static_cast<size_t>(std::max_element(st.begin(), st.end()) - st.begin());
+    const double end = double(loudest + 30) / 10;
+    EXPECT_GE(end, shown) << "loudest window ends at " << end << " s, the Grisk appears at " << shown << " s";
+    EXPECT_LE(end - 3, shown + 1.5);
+    if (profiling()) std::cout << "appearance: " << st[loudest] << " LUFS short-term at " << end << " s\n";
 }
 
 TEST(SceneSound, TheStorysMusicIsHeardAsLoudAsTheMenus) {
