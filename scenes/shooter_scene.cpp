@@ -100,12 +100,12 @@ void addGriskVoices(engine::Scene& s, GameObject& grisk, float walkSpeed) {
     };
     // A wave's worth of these close by is as loud as the game gets: set so the
     // crowd stays under the limiter and the shooter as loud as the other scenes.
-    auto& walking = voice("Steps", steps, 0.55f, 2, 40);
+    auto& walking = voice("Steps", steps, 0.45f, 2, 40);
     walking.playWhenEnabled = false;
     walking.gameObject().transform().setLocalPosition({0, 0.1f, 0});
     walking.gameObject().addComponent<game::Footsteps>().walkSpeed = walkSpeed;
-    voice("Breath", breath, 0.4f, 1.5f, 20).setLoop(true);
-    voice("Scream", scream, 0.45f, 3, 60);
+    voice("Breath", breath, 0.33f, 1.5f, 20).setLoop(true);
+    voice("Scream", scream, 0.38f, 3, 60);
 }
 
 // The creature's look: its skinned model on "Body", with the states the
@@ -193,6 +193,8 @@ void buildWeapons(engine::Scene& s, GameObject& camera, game::ShooterPlayer& pla
         // The player's own gun is heard centred, though it is held to the right; it rings in the arena.
         voice.set2D(true);
         voice.setEchoes(true);
+        // A player fires most of a game: full level would make the shooter the loudest scene.
+        voice.setVolume(0.7f);
         // What the gun lands on when the player drops it; off while it is held.
         auto& hull = w.addComponent<engine::BoxCollider>();
         hull.setSize(size);
@@ -316,7 +318,7 @@ void buildRetryScreen(GameObject& ui) {
     g.blocksRaycasts = false;
     auto& retry = screen.addComponent<game::RetryScreenManager>();
     // The screen is there from the start, faded out: its sting waits for Show().
-    addSting(screen, "death_sting", 0.8f).playWhenEnabled = false;
+    addSting(screen, "death_sting", 0.6f).playWhenEnabled = false;
     label(screen, "Title", {{0.5f, 0.2f}, {0, 0}, {1200, 160}}, "YOU DIED", 130, Text::Alignment::MiddleCenter,
           colors::kBlood);
     GameObject& earned = element(screen, "NewCoinsLayout", {{0.5f, 0.42f}, {0, 0}, {800, 100}});

@@ -541,7 +541,8 @@ Samples heartbeat(Noise& rng) {
             s[i] += static_cast<float>(k.level * env * v);
         }
     }
-    normalize(s, 0.9f);
+    // Under the scene's other sounds, not over them: it races at every close Grisk.
+    normalize(s, 0.6f);
     fadeEnds(s, 0.004);
     return s;
 }

@@ -211,14 +211,23 @@ TEST(SceneSound, TheGrisksAppearanceIsTheYardsLoudestMoment) {
         r = ears.take();
     }
     fs::remove_all(dir);
-    const double shown = r.startOf("grisk_scream");
-    ASSERT_GE(shown, 0) << "the Grisk appeared";
+    std::vector<double> shown;  // it may come more than once
+    for (const auto& [at, clip] : r.played)
+        if (clip == "grisk_scream") shown.push_back(at);
+    ASSERT_FALSE(shown.empty()) << "the Grisk appeared";
     const auto st = loudness::Meter(r.stereo, kRate).shortTerm();
     const size_t loudest = static_cast<size_t>(std::max_element(st.begin(), st.end()) - st.begin());
+    // The loudest 3 s hold one of its appearances.
     const double end = double(loudest + 30) / 10;
-    EXPECT_GE(end, shown) << "loudest window ends at " << end << " s, the Grisk appears at " << shown << " s";
-    EXPECT_LE(end - 3, shown + 1.5);
-    if (profiling()) std::cout << "appearance: " << st[loudest] << " LUFS short-term at " << end << " s\n";
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](double at) { return end >= at && end - 3 <= at + 1.5; }))
+        << "loudest window ends at " << end << " s, the Grisk first appears at " << shown[0] << " s";
+    if (profiling()) {
+        std::cout << "appearance: " << st[loudest] << " LUFS short-term at " << end << " s;";
+        for (const auto& [at, clip] : r.played) std::cout << " " << at << ":" << clip;
+        std::cout << "\n";
+        for (size_t i = 0; i < st.size(); i += 5) std::cout << " " << int(st[i]);
+        std::cout << "\n";
+    }
 }
 
 TEST(SceneSound, TheStorysMusicIsHeardAsLoudAsTheMenus) {
