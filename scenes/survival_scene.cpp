@@ -235,6 +235,12 @@ void buildDeath(engine::Scene& s, GameObject& camera, GameObject& gameoverScreen
     part(s, face, "DeathHead", engine::Mesh::sphere(), skin, {0, 2.0f, 0}, {0.38f, 0.48f, 0.4f});
     part(s, face, "DeathEyes", engine::Mesh::box(), {0.95f, 0.08f, 0.04f, 1}, {0, 2.05f, -0.2f}, {0.26f, 0.05f, 0.03f});
     face.setActive(false);
+    // It screams in the player's face as it lunges (added while the face is
+    // hidden, so it first plays when the lunge shows it).
+    auto& scream = face.addComponent<engine::AudioSource>();
+    scream.setClip(engine::SoundSynth::byName("grisk_scream"));
+    scream.set2D(true);
+    scream.setVolume(0.6f);
     auto& animator = death.addComponent<engine::Animator>();
     animator.addState("lunge", lunge);
     animator.setEnabled(false);

@@ -211,13 +211,15 @@ TEST(SceneSound, TheGrisksAppearanceIsTheYardsLoudestMoment) {
         r = ears.take();
     }
     fs::remove_all(dir);
-    std::vector<double> shown;  // it may come more than once
+    // It may come more than once; placed at the player's feet it kills at
+    // once, and then its lunge at the camera screams instead.
+    std::vector<double> shown;
     for (const auto& [at, clip] : r.played)
         if (clip == "grisk_scream") shown.push_back(at);
     ASSERT_FALSE(shown.empty()) << "the Grisk appeared";
     const auto st = loudness::Meter(r.stereo, kRate).shortTerm();
     const size_t loudest = static_cast<size_t>(std::max_element(st.begin(), st.end()) - st.begin());
-    // The loudest 3 s hold one of its appearances.
+    // The loudest 3 s hold one of its appearances (or the lunge).
     const double end = double(loudest + 30) / 10;
     EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](double at) { return end >= at && end - 3 <= at + 1.5; }))
         << "loudest window ends at " << end << " s, the Grisk first appears at " << shown[0] << " s";
