@@ -232,7 +232,8 @@ Samples forest(Noise& rng) {
             }
         }
     }
-    normalize(s, 0.6f);
+    // The other world's whole bed: as loud as the house's music was.
+    normalize(s, 0.8f);
     fadeEnds(s, 0.02);
     return s;
 }

@@ -32,6 +32,7 @@
 #include "engine/render/camera.hpp"
 #include "game/shell/scenes.hpp"
 #include "game/shooter/grisk_spawner.hpp"
+#include "game/story/safe_screamer.hpp"
 #include "game/survival/survival_grisk_spawner.hpp"
 #include "scenes/game.hpp"
 #include "tests/support/loudness.hpp"
@@ -243,6 +244,36 @@ TEST(SceneSound, TheStorysMusicIsHeardAsLoudAsTheMenus) {
     const double inStory = loudness::Meter(story->stereo, kRate).integrated(music + 3, kPlaySeconds);
     const double inMenu = loudness::Meter(menu->stereo, kRate).integrated(3, kPlaySeconds);
     EXPECT_GT(inStory, inMenu - 6) << inStory << " LUFS in the story, " << inMenu << " in the menu";
+}
+
+TEST(SceneSound, InTheForestItsWindIsHeardAsLoudAsTheMusicWas) {
+    RECORDING_OF(story, game::scenes::Story);
+    const fs::path dir = tempDir("forest");
+    Recording r;
+    double landed = -1;
+    {
+        Listening ears(dir);
+        ears.load(game::scenes::Story);
+        ears.run(12);  // through the intro
+        // The safe screamer's end, as its animation calls it: the screen goes
+        // black and 3 s later the player stands in the forest.
+        engine::GameObject* screamer = ears.game().engine().scene().find("SafeScreamer", true);
+        ASSERT_NE(screamer, nullptr);
+        screamer->setActive(true);
+        ears.run(0.5);
+        screamer->getComponent<game::SafeScreamer>()->startDeath();
+        ears.run(14, [&](double t) {
+            if (landed < 0 && ears.game().engine().scene().find("SafeScreamer") == nullptr) landed = t;
+        });
+        r = ears.take();
+    }
+    fs::remove_all(dir);
+    ASSERT_GE(landed, 0) << "the player came to the forest";
+    ASSERT_GE(r.startOf("forest"), 0);
+    const double forest = loudness::Meter(r.stereo, kRate).integrated(landed + 3, landed + 11);
+    const double music = loudness::Meter(story->stereo, kRate).integrated(story->startOf("music") + 3, kPlaySeconds);
+    EXPECT_NEAR(forest, music, 3) << forest << " LUFS in the forest, the house's music " << music;
+    if (profiling()) std::cout << "forest " << forest << " LUFS, music " << music << " LUFS\n";
 }
 
 TEST(SceneSound, TheMenusMusicAndTheShopsDroneCarryThroughAPhonesSpeaker) {
