@@ -209,8 +209,11 @@ void OpenAlBackend::apply(Voice& v) {
     const AudioPlayback& p = v.playback;
     const double scale = p.ignoreTimeScale ? 1.0 : std::max(timeScale(), 0.0);
     alSourcef(v.source, AL_GAIN, std::clamp(p.volume, 0.0f, 1.0f) * groupGain(p.group) * occlusionGain(p.occlusion));
-    if (device_->reverb)
+    // Only when it changes: every voice is applied every frame, and most are never walled off.
+    if (device_->reverb && v.muffled != p.occlusion) {
         device_->reverb->muffle(v.source, 1 - (1 - kOcclusionGainHf) * std::clamp(p.occlusion, 0.0f, 1.0f));
+        v.muffled = p.occlusion;
+    }
     // A pitch of 0 is not allowed; time scale 0 holds the source instead.
     alSourcef(v.source, AL_PITCH, static_cast<float>(std::max(1e-3, p.pitch * (scale > 0 ? scale : 1.0))));
     alSourcei(v.source, AL_LOOPING, p.loop ? AL_TRUE : AL_FALSE);

@@ -79,6 +79,7 @@ private:
         unsigned source = 0;
         AudioPlayback playback;
         bool held = false;  // paused by us: the app is away or game time stands still
+        float muffled = -1;  // the occlusion its filter was set for; -1: not yet
     };
 
     explicit OpenAlBackend(std::unique_ptr<Device> device);
