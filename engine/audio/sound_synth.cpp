@@ -233,7 +233,7 @@ Samples forest(Noise& rng) {
         }
     }
     // The other world's whole bed: as loud as the house's music was.
-    normalize(s, 0.8f);
+    normalize(s, 0.9f);
     fadeEnds(s, 0.02);
     return s;
 }

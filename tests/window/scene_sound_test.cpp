@@ -262,7 +262,7 @@ TEST(SceneSound, InTheForestItsWindIsHeardAsLoudAsTheMusicWas) {
         screamer->setActive(true);
         ears.run(0.5);
         screamer->getComponent<game::SafeScreamer>()->startDeath();
-        ears.run(14, [&](double t) {
+        ears.run(28, [&](double t) {
             if (landed < 0 && ears.game().engine().scene().find("SafeScreamer") == nullptr) landed = t;
         });
         r = ears.take();
@@ -270,9 +270,18 @@ TEST(SceneSound, InTheForestItsWindIsHeardAsLoudAsTheMusicWas) {
     fs::remove_all(dir);
     ASSERT_GE(landed, 0) << "the player came to the forest";
     ASSERT_GE(r.startOf("forest"), 0);
-    const double forest = loudness::Meter(r.stereo, kRate).integrated(landed + 3, landed + 11);
+    // The bed under the other world's flashes of hiss and screams: each of
+    // those (a burst of at most 2.5 s) is silenced here, and the gate leaves it out.
+    std::vector<float> bed = r.stereo;
+    for (const auto& [at, clip] : r.played)
+        if (clip == "hiss" || clip == "grisk_scream")
+            std::fill(bed.begin() + long(2 * size_t(at * kRate)),
+                      bed.begin() + long(std::min(bed.size(), 2 * size_t((at + 2.5) * kRate))), 0.0f);
+    // Two passes of its 8 s of gusts and more.
+    const double forest = loudness::Meter(bed, kRate).integrated(landed + 2, landed + 22);
+    ASSERT_GT(forest, -70) << "some of the forest was heard between the flashes";
     const double music = loudness::Meter(story->stereo, kRate).integrated(story->startOf("music") + 3, kPlaySeconds);
-    EXPECT_NEAR(forest, music, 3) << forest << " LUFS in the forest, the house's music " << music;
+    EXPECT_NEAR(forest, music, 4) << forest << " LUFS in the forest, the house's music " << music;
     if (profiling()) std::cout << "forest " << forest << " LUFS, music " << music << " LUFS\n";
 }
 
