@@ -8,6 +8,7 @@
 #include "engine/audio/audio_system.hpp"
 #include "engine/nav/navigation_system.hpp"
 #include "engine/core/game_object.hpp"
+#include "engine/physics/physics.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/visibility_system.hpp"
@@ -98,10 +99,12 @@ GameHost::GameHost(GameHostOptions o) : game_(std::move(o.game)) {
     engine::TweenManager::install(*engine_);
     engine::AnimationSystem::install(*engine_);
     // The game hears with the camera it is seen through.
-    engine::AudioSystem::install(*engine_, std::move(o.audio)).setListenerLocator([]() -> const engine::Transform* {
+    auto& audio = engine::AudioSystem::install(*engine_, std::move(o.audio));
+    audio.setListenerLocator([]() -> const engine::Transform* {
         const engine::Camera* camera = engine::Camera::main();
         return camera ? &camera->gameObject().transform() : nullptr;
     });
+    audio.setWallTest(soundBehindAWall);
     engine::VisibilitySystem::install(*engine_);
     engine::PhysicsWorld::install(*engine_);
     engine::NavigationSystem::install(*engine_);
@@ -109,6 +112,20 @@ GameHost::GameHost(GameHostOptions o) : game_(std::move(o.game)) {
     // The same keys press the same controls in the window and in the driver.
     events_->keyBindings = game_.controls.keys;
     if (game_.registerScenes) game_.registerScenes(*engine_);
+}
+
+bool GameHost::soundBehindAWall(const engine::Vec3& ears, const engine::Vec3& sound) {
+    // The last metre is the sound's own body (a Grisk's box); closer than
+    // that nothing stands between.
+    constexpr float kOwnBody = 1.0f;
+    const engine::Vec3 way = sound - ears;
+    const float distance = glm::length(way);
+    if (!(distance > 2 * kOwnBody)) return false;
+    engine::RaycastHit hit;
+    // Only the level's still geometry is a wall: not a moving body, not a trigger.
+    return engine::Physics::raycast(ears, way / distance, hit, distance - kOwnBody, engine::kDefaultRaycastLayers,
+                                    engine::QueryTriggers::Ignore) &&
+           !hit.rigidbody;
 }
 
 GameHost::~GameHost() {

@@ -64,6 +64,10 @@ public:
     platform::HouseAdNetwork& houseAds() { return *houseAds_; }
     platform::ScriptedAdNetwork& scriptedAds() { return *scriptedAds_; }
 
+    // The audio's wall test: a ray from the ears to the sound through the
+    // level's still geometry.
+    static bool soundBehindAWall(const engine::Vec3& ears, const engine::Vec3& sound);
+
 private:
     engine::GameDefinition game_;
     platform::Services services_;

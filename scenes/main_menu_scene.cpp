@@ -215,7 +215,7 @@ void buildMainMenu(engine::Scene& s) {
     // The menu's score, on the music volume.
     auto& music = s.createObject("Ambience_music").addComponent<game::Ambience>();
     music.clip = "music";
-    music.volume = 0.5f;
+    music.volume = 0.75f;
     music.group = engine::AudioGroup::Music;
 }
 

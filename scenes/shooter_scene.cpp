@@ -36,6 +36,7 @@
 #include "scenes/level_builder.hpp"
 #include "scenes/player_rig.hpp"
 #include "scenes/props.hpp"
+#include "scenes/scene_sound.hpp"
 #include "scenes/scene_table.hpp"
 #include "scenes/ui_kit.hpp"
 
@@ -97,12 +98,14 @@ void addGriskVoices(engine::Scene& s, GameObject& grisk, float walkSpeed) {
         a.setMaxDistance(max);
         return a;
     };
-    auto& walking = voice("Steps", steps, 0.9f, 2, 40);
+    // A wave's worth of these close by is as loud as the game gets: set so the
+    // crowd stays under the limiter and the shooter as loud as the other scenes.
+    auto& walking = voice("Steps", steps, 0.45f, 2, 40);
     walking.playWhenEnabled = false;
     walking.gameObject().transform().setLocalPosition({0, 0.1f, 0});
     walking.gameObject().addComponent<game::Footsteps>().walkSpeed = walkSpeed;
-    voice("Breath", breath, 0.6f, 1.5f, 20).setLoop(true);
-    voice("Scream", scream, 0.7f, 3, 60);
+    voice("Breath", breath, 0.33f, 1.5f, 20).setLoop(true);
+    voice("Scream", scream, 0.38f, 3, 60);
 }
 
 // The creature's look: its skinned model on "Body", with the states the
@@ -187,6 +190,11 @@ void buildWeapons(engine::Scene& s, GameObject& camera, game::ShooterPlayer& pla
         auto& voice = w.addComponent<engine::AudioSource>();
         voice.playWhenEnabled = false;
         voice.setClip(shot);
+        // The player's own gun is heard centred, though it is held to the right; it rings in the arena.
+        voice.set2D(true);
+        voice.setEchoes(true);
+        // A player fires most of a game: full level would make the shooter the loudest scene.
+        voice.setVolume(0.7f);
         // What the gun lands on when the player drops it; off while it is held.
         auto& hull = w.addComponent<engine::BoxCollider>();
         hull.setSize(size);
@@ -309,6 +317,8 @@ void buildRetryScreen(GameObject& ui) {
     g.interactable = false;
     g.blocksRaycasts = false;
     auto& retry = screen.addComponent<game::RetryScreenManager>();
+    // The screen is there from the start, faded out: its sting waits for Show().
+    addSting(screen, "death_sting", 0.6f).playWhenEnabled = false;
     label(screen, "Title", {{0.5f, 0.2f}, {0, 0}, {1200, 160}}, "YOU DIED", 130, Text::Alignment::MiddleCenter,
           colors::kBlood);
     GameObject& earned = element(screen, "NewCoinsLayout", {{0.5f, 0.42f}, {0, 0}, {800, 100}});
@@ -378,6 +388,9 @@ void buildShooter(engine::Scene& s) {
     rig.body->addComponent<game::Heartbeat>();
 
     buildRetryScreen(ui);
+    // The arena's drone under everything, its walls answering every shot.
+    addBed(s, "ArenaDrone", "drone", 0.6f);
+    addSceneEcho(s, engine::ReverbPreset::Arena);
     s.createObject("AdsManager").addComponent<game::AdsManager>();
     addPauseControls(s, ui);
 }

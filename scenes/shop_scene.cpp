@@ -54,7 +54,7 @@ void buildShop(engine::Scene& s) {
     // A low drone under the racks, on the music volume.
     auto& drone = s.createObject("Ambience_drone").addComponent<game::Ambience>();
     drone.clip = "drone";
-    drone.volume = 0.3f;
+    drone.volume = 0.7f;
     drone.group = engine::AudioGroup::Music;
 }
 

@@ -49,6 +49,8 @@
 #include "scenes/level_builder.hpp"
 #include "scenes/player_rig.hpp"
 #include "scenes/props.hpp"
+#include "game/fpkit/ambience.hpp"
+#include "scenes/scene_sound.hpp"
 #include "scenes/scene_table.hpp"
 #include "scenes/story_cutscenes.hpp"
 #include "scenes/ui_kit.hpp"
@@ -646,6 +648,21 @@ void wireCircles(engine::Scene& s, const BuiltLevel& built, StoryPlayer& p, Stor
     hands.setEnabled(false);
 }
 
+// The house's room tone, with the house (off while the player is in the
+// forest), the echo of each room and of the forest.
+void addStorySound(engine::Scene& s, const BuiltLevel& built) {
+    if (GameObject* house = built.find("Environment")) addBed(s, "HouseTone", "house", 0.35f, engine::AudioGroup::Effects, &house->transform());
+    constexpr float kRoomHeight = 3.1f;  // floor to ceiling
+    using engine::ReverbPreset;
+    addRoomEcho(s, built, "LivingFloor", ReverbPreset::House, kRoomHeight);
+    addRoomEcho(s, built, "HallFloor", ReverbPreset::Hallway, kRoomHeight);
+    addRoomEcho(s, built, "BathroomFloor", ReverbPreset::Bathroom, kRoomHeight);
+    addRoomEcho(s, built, "KitchenFloor", ReverbPreset::Room, kRoomHeight);
+    addRoomEcho(s, built, "StudyFloor", ReverbPreset::Room, kRoomHeight);
+    addRoomEcho(s, built, "ForestGround", ReverbPreset::Forest, 20);
+    addSceneEcho(s, ReverbPreset::Yard);
+}
+
 }  // namespace
 
 void buildStory(engine::Scene& s) {
@@ -659,7 +676,10 @@ void buildStory(engine::Scene& s) {
     GameObject& music = s.createObject("Music");
     auto& tune = voice(music, sound({"music", "drone"}), true, true);
     tune.setGroup(engine::AudioGroup::Music);
-    tune.setVolume(0.6f);
+    tune.setVolume(0.75f);
+    // Heard as a score, not from a place: the forest's wind plays on it too.
+    tune.set2D(true);
+    music.addComponent<game::PauseDuck>();
     music.setActive(false);
 
     buildIntro(s, p, built, music);
@@ -675,6 +695,7 @@ void buildStory(engine::Scene& s) {
     if (house.safe) house.safe->safeScreamer = safeScreamer;
     wireAnotherWorld(s, built, p, ui, music, noise);
     wireCircles(s, built, p, ui);
+    addStorySound(s, built);
     wireDoors(built, buildLastScene(s, built, p, ui));
 
     s.createObject("AdsManager").addComponent<game::AdsManager>();

@@ -35,6 +35,7 @@
 #include "scenes/model_look.hpp"
 #include "scenes/player_rig.hpp"
 #include "scenes/props.hpp"
+#include "scenes/scene_sound.hpp"
 #include "scenes/scene_table.hpp"
 #include "scenes/ui_kit.hpp"
 
@@ -62,6 +63,10 @@ GameObject& part(engine::Scene& s, GameObject& parent, const char* name, std::sh
     r.materials = {material(std::string("survival_") + name, color)};
     return o;
 }
+
+// Metres within which the Grisk's scream as it appears is heard at full
+// level: as far as the spawner places it from the player.
+constexpr float kAppearanceReach = 20;
 
 // The Grisk's steps and breath; the audio developer's clip when the synth
 // knows it, a low drone until then.
@@ -172,6 +177,12 @@ GameObject& buildGrisk(engine::Scene& s, const GriskWalk& walking, engine::Trans
     // The body's renderer is what the player sees: only while it is shown.
     body.addComponent<game::GriskPart>();
     grisk.griskParts.emplace_back(body);
+    // Its appearance is the yard's scare: a scream each time it is shown, from
+    // where it stands, loud from anywhere it can be placed.
+    auto& shriek = body.addComponent<engine::AudioSource>();
+    shriek.setClip(engine::SoundSynth::byName("grisk_scream"));
+    shriek.setVolume(0.6f);
+    shriek.setReferenceDistance(kAppearanceReach);
     body.setActive(false);
     auto& agent = g.addComponent<engine::NavMeshAgent>();
     walking.applyTo(agent);
@@ -224,6 +235,12 @@ void buildDeath(engine::Scene& s, GameObject& camera, GameObject& gameoverScreen
     part(s, face, "DeathHead", engine::Mesh::sphere(), skin, {0, 2.0f, 0}, {0.38f, 0.48f, 0.4f});
     part(s, face, "DeathEyes", engine::Mesh::box(), {0.95f, 0.08f, 0.04f, 1}, {0, 2.05f, -0.2f}, {0.26f, 0.05f, 0.03f});
     face.setActive(false);
+    // It screams in the player's face as it lunges (added while the face is
+    // hidden, so it first plays when the lunge shows it).
+    auto& scream = face.addComponent<engine::AudioSource>();
+    scream.setClip(engine::SoundSynth::byName("grisk_scream"));
+    scream.set2D(true);
+    scream.setVolume(0.6f);
     auto& animator = death.addComponent<engine::Animator>();
     animator.addState("lunge", lunge);
     animator.setEnabled(false);
@@ -347,6 +364,13 @@ void buildSurvival(engine::Scene& s) {
     GameObject& gameover =
         endScreen(ui, "GameOverScreen", "YOU DIED", "GameOverMenuButton", "GameOverRetryButton", player);
     buildDeath(s, *rig.camera, gameover);
+    addSting(*player.winScreen.get(), "win_sting", 0.7f);
+    addSting(gameover, "death_sting", 0.8f);
+
+    // The night yard all round, the ruin's walls ringing inside it.
+    addBed(s, "NightYard", "yard", 1.0f);
+    addSceneEcho(s, engine::ReverbPreset::Yard);
+    addRoomEcho(s, built, "HouseFloor", engine::ReverbPreset::Room, 3.2f);
 
     // Held back until the opening flight ends.
     auto& intro = s.createObject("SurvivalIntro").addComponent<game::SurvivalIntro>();

@@ -24,9 +24,12 @@ namespace {
 //   tv_glitch 1.8, door_creak 1.6.
 // The rest are made at run time: bang 0.84, lamp_break 0.69, grisk_death 0.53,
 // grisk_steps 0.51, heartbeat 0.24, notification 0.18, hiss 0.17, shot 0.15.
+// The night yard's bed and the two end-screen stings are baked too: seconds
+// long, several filters or oscillators a sample, and made while a scene loads.
 const std::set<std::string> kBaked = {
     "drone",        "music",        "electric_buzz", "forest",    "house",      "grisk_scream",
-    "electric_hum", "grisk_breath", "player_death",  "tv_glitch", "door_creak",
+    "electric_hum", "grisk_breath", "player_death",  "tv_glitch", "door_creak", "yard",
+    "death_sting",  "win_sting",
 };
 
 }  // namespace

@@ -22,4 +22,6 @@ float distanceGain(const AudioPlayback& playback, const AudioListenerPose& liste
                         playback.maxDistance);
 }
 
+float occlusionGain(float occlusion) { return 1 - (1 - kOcclusionGain) * std::clamp(occlusion, 0.0f, 1.0f); }
+
 }  // namespace engine

@@ -38,6 +38,12 @@ struct AudioPlayback {
     // it the gain falls as reference / distance; past the max it falls no further.
     float referenceDistance = 1;
     float maxDistance = 60;
+    // A 2D voice that still rings in the room (the player's own gun and
+    // steps); world voices always do, music and beds never.
+    bool echoes = false;
+    // 0..1: how much of a wall stands between the voice and the listener; a
+    // walled-off voice is quieter and duller.
+    float occlusion = 0;
 };
 
 // The ears of the mix: where they are and which way they face (the active camera).
@@ -53,6 +59,11 @@ struct AudioListenerPose {
 float distanceGain(float distance, float referenceDistance, float maxDistance);
 // The same for a playback heard by a listener: 1 for a 2D voice.
 float distanceGain(const AudioPlayback& playback, const AudioListenerPose& listener);
+// What a wall takes off a voice's gain, and off its highs (the rest of the
+// gain above about 5 kHz), at full occlusion; the share is linear between.
+inline constexpr float kOcclusionGain = 0.5f;    // -6 dB
+inline constexpr float kOcclusionGainHf = 0.2f;  // a further -14 dB in the highs
+float occlusionGain(float occlusion);
 
 class AudioBackend {
 public:

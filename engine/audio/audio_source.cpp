@@ -74,6 +74,20 @@ void AudioSource::set2D(bool flat) {
     pushSettings();
 }
 
+void AudioSource::setEchoes(bool echoes) {
+    settings_.echoes = echoes;
+    pushSettings();
+}
+
+void AudioSource::setOcclusion(float amount) {
+    const float a = std::isnan(amount) ? 0.0f : std::clamp(amount, 0.0f, 1.0f);
+    if (a == settings_.occlusion) return;
+    settings_.occlusion = a;
+    pushSettings();
+}
+
+Vec3 AudioSource::worldPosition() const { return gameObject().transform().position(); }
+
 void AudioSource::setReferenceDistance(float metres) {
     if (!(metres > 0) || !std::isfinite(metres)) {
         Debug::log("audio source " + gameObject().path() + ": reference distance " + std::to_string(metres) +

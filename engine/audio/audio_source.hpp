@@ -55,6 +55,18 @@ public:
     // 2D: heard the same wherever the listener is (UI, music).
     bool is2D() const { return !settings_.spatial; }
     void set2D(bool flat);
+    // A 2D sound that still rings in the room the listener is in: the
+    // player's own gun and steps, heard centred. World sounds always ring.
+    bool echoes() const { return settings_.echoes; }
+    void setEchoes(bool echoes);
+    // 0..1, how much of a wall stands between this sound and the listener
+    // (0 for a 2D one); the AudioSystem tests for walls and sets it.
+    float occlusion() const { return settings_.occlusion; }
+    void setOcclusion(float amount);
+    // Whether this is a world sound playing now (the kind a wall can hide).
+    bool playsInWorld(const AudioBackend& backend) const { return settings_.spatial && backend.isPlaying(voice_); }
+    // Where the sound comes from now.
+    Vec3 worldPosition() const;
     // Metres. Within the reference distance the source plays at its volume;
     // beyond, the gain falls as reference / distance down to that at the max
     // distance. Positive numbers only (others ignored with a debug line); a

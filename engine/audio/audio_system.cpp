@@ -1,5 +1,7 @@
 #include "engine/audio/audio_system.hpp"
 
+#include <algorithm>
+
 #include "engine/audio/audio_source.hpp"
 #include "engine/audio/null_audio_backend.hpp"
 #include "engine/audio/reverb_zone.hpp"
@@ -86,6 +88,7 @@ void AudioSystem::refreshListener() {
 void AudioSystem::onAfterLateUpdate() {
     refreshListener();
     sources_.forEach([&](AudioSource& s) { s.followObject(*backend_); });
+    if (wallTest_) testWalls();
     const Vec3 ears = backend_->listener().position;
     const ReverbZone* best = nullptr;
     zones_.forEach([&](ReverbZone& z) {
@@ -97,6 +100,26 @@ void AudioSystem::onAfterLateUpdate() {
     });
     const ReverbPreset preset = best ? best->preset : ReverbPreset::None;
     if (preset != backend_->reverb()) backend_->setReverb(preset);
+}
+
+void AudioSystem::setWallTest(WallTest test) {
+    wallTest_ = std::move(test);
+    if (!wallTest_) sources_.forEach([](AudioSource& s) { s.setOcclusion(0); });
+}
+
+void AudioSystem::testWalls() {
+    // The next kWallTestsPerFrame of the world's playing sounds, from where
+    // the last frame stopped; past the last, round again from the first.
+    const Vec3 ears = backend_->listener().position;
+    const size_t from = wallCursor_;
+    size_t index = 0, tested = 0;
+    sources_.forEach([&](AudioSource& s) {
+        if (!s.playsInWorld(*backend_)) return;
+        if (index++ < from || tested == kWallTestsPerFrame) return;
+        s.setOcclusion(wallTest_(ears, s.worldPosition()) ? 1.0f : 0.0f);
+        ++tested;
+    });
+    wallCursor_ = from + tested < index ? from + tested : 0;
 }
 
 void AudioSystem::setGroupGain(AudioGroup group, float gain) { backend_->setGroupGain(group, gain); }

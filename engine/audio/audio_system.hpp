@@ -68,6 +68,15 @@ public:
     // Moves the backend's listener to where the locator says, now.
     void refreshListener();
 
+    // Whether a wall stands between the listener and a sound: the host
+    // answers with a ray through the level. Tested a few sounds a frame in
+    // turn (kWallTestsPerFrame), so a horde costs no more than a handful of rays;
+    // a sound behind a wall plays muffled until a test finds it clear. Null
+    // (the default) tests nothing: every sound is heard clear.
+    using WallTest = std::function<bool(const Vec3& listener, const Vec3& sound)>;
+    void setWallTest(WallTest test);
+    static constexpr size_t kWallTestsPerFrame = 6;
+
     // The reverb the listener hears now (the zones' choice as of the last frame).
     ReverbPreset reverb() const { return backend_->reverb(); }
 
@@ -90,7 +99,11 @@ private:
     ListenerLocator locateListener_;
     ComponentList<AudioSource> sources_;
     ComponentList<ReverbZone> zones_;
+    void testWalls();
+
     std::vector<std::pair<uint64_t, PlayObserver>> playObservers_;
+    WallTest wallTest_;
+    size_t wallCursor_ = 0;  // the first of the world's playing sounds the next frame tests
     uint64_t nextObserver_ = 1;
 };
 

@@ -71,7 +71,8 @@ std::optional<NullAudioBackend::Voice> NullAudioBackend::voice(VoiceId id) const
 }
 
 NullAudioBackend::Voice NullAudioBackend::describe(VoiceId id, const State& s) const {
-    const float heard = s.playback.volume * groupGain(s.playback.group) * distanceGain(s.playback, listener());
+    const float heard = s.playback.volume * groupGain(s.playback.group) * distanceGain(s.playback, listener()) *
+                        occlusionGain(s.playback.occlusion);
     return Voice{id, s.playback, time(id), heard};
 }
 

@@ -59,6 +59,10 @@ void quietSoundLibraries() {
 
 double timeScale() { return Engine::hasCurrent() ? Engine::current().timeState().timeScale : 1.0; }
 
+// Seconds one room's echo takes to become the next one's; without a running
+// engine (tools, tests of the mix alone) a new room is there at once.
+constexpr float kReverbGlide = 0.6f;
+
 bool gameTimeStill(const AudioPlayback& p) { return !p.ignoreTimeScale && timeScale() <= 0; }
 
 // The engine is left-handed (+Z forward), OpenAL right-handed.
@@ -204,7 +208,12 @@ ALuint OpenAlBackend::bufferFor(const std::shared_ptr<const AudioClip>& clip) {
 void OpenAlBackend::apply(Voice& v) {
     const AudioPlayback& p = v.playback;
     const double scale = p.ignoreTimeScale ? 1.0 : std::max(timeScale(), 0.0);
-    alSourcef(v.source, AL_GAIN, std::clamp(p.volume, 0.0f, 1.0f) * groupGain(p.group));
+    alSourcef(v.source, AL_GAIN, std::clamp(p.volume, 0.0f, 1.0f) * groupGain(p.group) * occlusionGain(p.occlusion));
+    // Only when it changes: every voice is applied every frame, and most are never walled off.
+    if (device_->reverb && v.muffled != p.occlusion) {
+        device_->reverb->muffle(v.source, 1 - (1 - kOcclusionGainHf) * std::clamp(p.occlusion, 0.0f, 1.0f));
+        v.muffled = p.occlusion;
+    }
     // A pitch of 0 is not allowed; time scale 0 holds the source instead.
     alSourcef(v.source, AL_PITCH, static_cast<float>(std::max(1e-3, p.pitch * (scale > 0 ? scale : 1.0))));
     alSourcei(v.source, AL_LOOPING, p.loop ? AL_TRUE : AL_FALSE);
@@ -231,7 +240,7 @@ void OpenAlBackend::place(const Voice& v) {
     alSourcef(v.source, AL_ROLLOFF_FACTOR, p.spatial ? 1.0f : 0.0f);
     alSourcef(v.source, AL_REFERENCE_DISTANCE, p.referenceDistance);
     alSourcef(v.source, AL_MAX_DISTANCE, p.maxDistance);
-    if (device_->reverb) device_->reverb->route(v.source, p.spatial);
+    if (device_->reverb) device_->reverb->route(v.source, p.spatial || p.echoes);
 }
 
 void OpenAlBackend::move(VoiceId id, const Vec3& position) {
@@ -260,8 +269,10 @@ void OpenAlBackend::setReverb(ReverbPreset preset) {
     AudioBackend::setReverb(preset);
     if (!device_->reverb) return;
     bind();
-    device_->reverb->load(preset);
+    device_->reverb->load(preset, Engine::hasCurrent() ? kReverbGlide : 0.0f);
 }
+
+float OpenAlBackend::reverbBlend() const { return device_->reverb ? device_->reverb->blend() : 1.0f; }
 
 void OpenAlBackend::play(VoiceId id, const AudioPlayback& playback) {
     clock_.play(id, playback);
@@ -309,6 +320,8 @@ void OpenAlBackend::update(VoiceId id, const AudioPlayback& playback) {
     it->second.playback.position = playback.position;
     it->second.playback.referenceDistance = playback.referenceDistance;
     it->second.playback.maxDistance = playback.maxDistance;
+    it->second.playback.echoes = playback.echoes;
+    it->second.playback.occlusion = playback.occlusion;
     apply(it->second);
 }
 
@@ -348,6 +361,8 @@ double OpenAlBackend::time(VoiceId id) const { return clock_.time(id); }
 void OpenAlBackend::advance() {
     clock_.advance();
     bind();
+    if (device_->reverb && Engine::hasCurrent())
+        device_->reverb->glide(static_cast<float>(Engine::current().timeState().unscaledDeltaTime));
     std::vector<VoiceId> done;
     for (auto& [id, v] : voices_) {
         if (!clock_.isPlaying(id))

@@ -52,6 +52,8 @@ public:
     // What the device could do when it was opened.
     bool hasReverb() const;
     bool hasHrtf() const;
+    // How far the echo has come from the last room to the one set, 0..1.
+    float reverbBlend() const;
 
     // Silences everything while the app is in the background; the game clock
     // is not touched (the app stops running frames itself).
@@ -77,6 +79,7 @@ private:
         unsigned source = 0;
         AudioPlayback playback;
         bool held = false;  // paused by us: the app is away or game time stands still
+        float muffled = -1;  // the occlusion its filter was set for; -1: not yet
     };
 
     explicit OpenAlBackend(std::unique_ptr<Device> device);

@@ -5,6 +5,8 @@
 #include <AL/efx-presets.h>
 #include <AL/efx.h>
 
+#include <algorithm>
+
 #include "engine/core/debug.hpp"
 
 namespace engine {
@@ -18,6 +20,10 @@ struct OpenAlReverb::Api {
     LPALGENAUXILIARYEFFECTSLOTS genSlots = nullptr;
     LPALDELETEAUXILIARYEFFECTSLOTS deleteSlots = nullptr;
     LPALAUXILIARYEFFECTSLOTI sloti = nullptr;
+    LPALGENFILTERS genFilters = nullptr;
+    LPALDELETEFILTERS deleteFilters = nullptr;
+    LPALFILTERI filteri = nullptr;
+    LPALFILTERF filterf = nullptr;
 
     template <class F>
     static bool get(F& f, const char* name) {
@@ -28,8 +34,13 @@ struct OpenAlReverb::Api {
         return get(genEffects, "alGenEffects") && get(deleteEffects, "alDeleteEffects") &&
                get(effecti, "alEffecti") && get(effectf, "alEffectf") && get(effectfv, "alEffectfv") &&
                get(genSlots, "alGenAuxiliaryEffectSlots") && get(deleteSlots, "alDeleteAuxiliaryEffectSlots") &&
-               get(sloti, "alAuxiliaryEffectSloti");
+               get(sloti, "alAuxiliaryEffectSloti") && get(genFilters, "alGenFilters") &&
+               get(deleteFilters, "alDeleteFilters") && get(filteri, "alFilteri") && get(filterf, "alFilterf");
     }
+};
+
+struct OpenAlReverb::Properties {
+    EFXEAXREVERBPROPERTIES p{};
 };
 
 namespace {
@@ -38,17 +49,55 @@ namespace {
 // people who tune reverbs, rather than numbers of ours.
 EFXEAXREVERBPROPERTIES propertiesOf(ReverbPreset preset) {
     switch (preset) {
-        case ReverbPreset::Room: return EFX_REVERB_PRESET_ROOM;
-        case ReverbPreset::House: return EFX_REVERB_PRESET_LIVINGROOM;
+        case ReverbPreset::Room: return EFX_REVERB_PRESET_WOODEN_SMALLROOM;
+        case ReverbPreset::House: return EFX_REVERB_PRESET_WOODEN_MEDIUMROOM;
         case ReverbPreset::Hallway: return EFX_REVERB_PRESET_HALLWAY;
         case ReverbPreset::Bathroom: return EFX_REVERB_PRESET_BATHROOM;
         case ReverbPreset::Basement: return EFX_REVERB_PRESET_STONEROOM;
         case ReverbPreset::Hall: return EFX_REVERB_PRESET_AUDITORIUM;
         case ReverbPreset::Cave: return EFX_REVERB_PRESET_CAVE;
         case ReverbPreset::Forest: return EFX_REVERB_PRESET_FOREST;
+        case ReverbPreset::Yard: return EFX_REVERB_PRESET_OUTDOORS_BACKYARD;
+        case ReverbPreset::Arena: return EFX_REVERB_PRESET_CITY_STREETS;
         case ReverbPreset::None: break;
     }
     return EFX_REVERB_PRESET_GENERIC;
+}
+
+EFXEAXREVERBPROPERTIES mix(const EFXEAXREVERBPROPERTIES& a, const EFXEAXREVERBPROPERTIES& b, float t) {
+    auto at = [t](float x, float y) { return x + (y - x) * t; };
+    EFXEAXREVERBPROPERTIES m = b;
+    m.flDensity = at(a.flDensity, b.flDensity);
+    m.flDiffusion = at(a.flDiffusion, b.flDiffusion);
+    m.flGain = at(a.flGain, b.flGain);
+    m.flGainHF = at(a.flGainHF, b.flGainHF);
+    m.flGainLF = at(a.flGainLF, b.flGainLF);
+    m.flDecayTime = at(a.flDecayTime, b.flDecayTime);
+    m.flDecayHFRatio = at(a.flDecayHFRatio, b.flDecayHFRatio);
+    m.flDecayLFRatio = at(a.flDecayLFRatio, b.flDecayLFRatio);
+    m.flReflectionsGain = at(a.flReflectionsGain, b.flReflectionsGain);
+    m.flReflectionsDelay = at(a.flReflectionsDelay, b.flReflectionsDelay);
+    m.flLateReverbGain = at(a.flLateReverbGain, b.flLateReverbGain);
+    m.flLateReverbDelay = at(a.flLateReverbDelay, b.flLateReverbDelay);
+    for (int i = 0; i < 3; ++i) {
+        m.flReflectionsPan[i] = at(a.flReflectionsPan[i], b.flReflectionsPan[i]);
+        m.flLateReverbPan[i] = at(a.flLateReverbPan[i], b.flLateReverbPan[i]);
+    }
+    m.flEchoTime = at(a.flEchoTime, b.flEchoTime);
+    m.flEchoDepth = at(a.flEchoDepth, b.flEchoDepth);
+    m.flModulationTime = at(a.flModulationTime, b.flModulationTime);
+    m.flModulationDepth = at(a.flModulationDepth, b.flModulationDepth);
+    m.flAirAbsorptionGainHF = at(a.flAirAbsorptionGainHF, b.flAirAbsorptionGainHF);
+    m.flHFReference = at(a.flHFReference, b.flHFReference);
+    m.flLFReference = at(a.flLFReference, b.flLFReference);
+    m.flRoomRolloffFactor = at(a.flRoomRolloffFactor, b.flRoomRolloffFactor);
+    return m;
+}
+
+// A room with its echo turned all the way down: what a glide into or out of dry passes through.
+EFXEAXREVERBPROPERTIES silenced(EFXEAXREVERBPROPERTIES p) {
+    p.flGain = 0;
+    return p;
 }
 
 }  // namespace
@@ -61,6 +110,7 @@ std::unique_ptr<OpenAlReverb> OpenAlReverb::create(void* alcDevice) {
     alGetError();
     r->api_->genSlots(1, &r->slot_);
     r->api_->genEffects(1, &r->effect_);
+    r->api_->genFilters(1, &r->filter_);
     if (alGetError() != AL_NO_ERROR) {
         Debug::log("audio: the device's effects could not be set up; sounds play dry");
         return nullptr;  // the destructor frees whichever was made
@@ -69,10 +119,16 @@ std::unique_ptr<OpenAlReverb> OpenAlReverb::create(void* alcDevice) {
     r->api_->effecti(r->effect_, AL_EFFECT_TYPE, AL_EFFECT_EAXREVERB);
     r->eax_ = alGetError() == AL_NO_ERROR;
     if (!r->eax_) r->api_->effecti(r->effect_, AL_EFFECT_TYPE, AL_EFFECT_REVERB);
+    r->api_->filteri(r->filter_, AL_FILTER_TYPE, AL_FILTER_LOWPASS);
     return r;
 }
 
-OpenAlReverb::OpenAlReverb(std::unique_ptr<Api> api) : api_(std::move(api)) {}
+OpenAlReverb::OpenAlReverb(std::unique_ptr<Api> api)
+    : api_(std::move(api)), from_(std::make_unique<Properties>()), to_(std::make_unique<Properties>()),
+      now_(std::make_unique<Properties>()) {
+    now_->p = silenced(propertiesOf(ReverbPreset::None));
+    *from_ = *to_ = *now_;
+}
 
 OpenAlReverb::~OpenAlReverb() {
     if (slot_) {
@@ -80,14 +136,38 @@ OpenAlReverb::~OpenAlReverb() {
         api_->deleteSlots(1, &slot_);
     }
     if (effect_) api_->deleteEffects(1, &effect_);
+    if (filter_) api_->deleteFilters(1, &filter_);
 }
 
-void OpenAlReverb::load(ReverbPreset preset) {
+void OpenAlReverb::load(ReverbPreset preset, float seconds) {
+    const bool wasDry = endsDry_ && blend_ >= 1;
+    *from_ = *now_;
     if (preset == ReverbPreset::None) {
+        to_->p = silenced(now_->p);
+    } else {
+        to_->p = propertiesOf(preset);
+        // From dry, the new room's own echo swells in, not a blend with the last room's.
+        if (wasDry) from_->p = silenced(to_->p);
+    }
+    endsDry_ = preset == ReverbPreset::None;
+    glideSeconds_ = std::max(seconds, 0.0f);
+    blend_ = 0;
+    glide(0);
+}
+
+void OpenAlReverb::glide(float seconds) {
+    if (blend_ >= 1) return;
+    blend_ = glideSeconds_ > 0 ? std::min(1.0f, blend_ + seconds / glideSeconds_) : 1.0f;
+    now_->p = mix(from_->p, to_->p, blend_);
+    if (blend_ >= 1 && endsDry_) {
         api_->sloti(slot_, AL_EFFECTSLOT_EFFECT, AL_EFFECT_NULL);
         return;
     }
-    const EFXEAXREVERBPROPERTIES p = propertiesOf(preset);
+    write(*now_);
+}
+
+void OpenAlReverb::write(const Properties& props) {
+    const EFXEAXREVERBPROPERTIES& p = props.p;
     const Api& a = *api_;
     if (eax_) {
         a.effectf(effect_, AL_EAXREVERB_DENSITY, p.flDensity);
@@ -130,6 +210,17 @@ void OpenAlReverb::load(ReverbPreset preset) {
     }
     // A slot copies the effect's settings when it is attached: attach again after each change.
     a.sloti(slot_, AL_EFFECTSLOT_EFFECT, static_cast<ALint>(effect_));
+}
+
+void OpenAlReverb::muffle(unsigned source, float highs) const {
+    if (highs >= 1) {
+        alSourcei(source, AL_DIRECT_FILTER, AL_FILTER_NULL);
+        return;
+    }
+    // The filter's settings are copied when it is attached, so one serves every source.
+    api_->filterf(filter_, AL_LOWPASS_GAIN, 1.0f);
+    api_->filterf(filter_, AL_LOWPASS_GAINHF, std::clamp(highs, 0.0f, 1.0f));
+    alSourcei(source, AL_DIRECT_FILTER, static_cast<ALint>(filter_));
 }
 
 void OpenAlReverb::route(unsigned source, bool wet) const {

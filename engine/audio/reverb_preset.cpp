@@ -6,7 +6,7 @@
 namespace engine {
 
 namespace {
-constexpr std::array<std::pair<ReverbPreset, std::string_view>, 9> kNames = {{
+constexpr std::array<std::pair<ReverbPreset, std::string_view>, 11> kNames = {{
     {ReverbPreset::None, "none"},
     {ReverbPreset::Room, "room"},
     {ReverbPreset::House, "house"},
@@ -16,6 +16,8 @@ constexpr std::array<std::pair<ReverbPreset, std::string_view>, 9> kNames = {{
     {ReverbPreset::Hall, "hall"},
     {ReverbPreset::Cave, "cave"},
     {ReverbPreset::Forest, "forest"},
+    {ReverbPreset::Yard, "yard"},
+    {ReverbPreset::Arena, "arena"},
 }};
 }  // namespace
 

@@ -1,5 +1,6 @@
 // The rooms a scene's sounds can echo in: one preset at a time for the whole
-// mix, chosen by the scene or by the zone the listener stands in.
+// mix, chosen by the scene or by the zone the listener stands in; a change
+// of room glides from one echo to the next rather than jumping.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,8 @@ enum class ReverbPreset : uint8_t {
     Hall,       // a large empty hall
     Cave,       // the other world
     Forest,     // trees around, a faint diffuse tail
+    Yard,       // open ground with a house and a fence about it: a short, soft tail
+    Arena,      // a walled yard under the sky: walls that answer a shot
 };
 
 std::string_view reverbName(ReverbPreset preset);

@@ -169,30 +169,41 @@ Samples notification(Noise&) {
             const double env = std::sin(std::numbers::pi * t / 0.16);
             s[i] += static_cast<float>(0.5 * env * env * std::sin(kTau * b.freq * t));
         }
-    normalize(s, 0.7f);
+    // Soft: the phone's chime sets up the lamp, it must not outdo it.
+    normalize(s, 0.32f);
     fadeEnds(s);
     return s;
 }
 
 Samples lampBreak(Noise& rng) {
-    Samples s = frames(0.8);
+    // The story's first scare, and its loudest moment: the bulb bursts with a
+    // thump, the glass shatters, and shards rain down for a second after.
+    const double length = 1.6;
+    Samples s = frames(length);
     HighPass high(2500);
-    // The pop of the bulb, then shards tinkling down.
-    for (int burst = 0; burst < 7; ++burst) {
-        const double start = burst == 0 ? 0.005 : rng.range(0.05, 0.6);
-        const double level = burst == 0 ? 1.0 : rng.range(0.2, 0.5);
-        const double decay = burst == 0 ? 0.05 : rng.range(0.01, 0.03);
-        const double ping = rng.range(3000, 7000);
+    LowPass body(400);
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = timeAt(i);
+        const double attack = std::min(1.0, t / 0.002);
+        const double pop = body(rng.white()) * 2 * std::exp(-t / 0.04) + std::sin(kTau * (110 * t - 80 * t * t)) * std::exp(-t / 0.06);
+        const double shatter = high(rng.white()) * (1.2 * std::exp(-t / 0.25) + 0.4 * std::exp(-t / 0.7));
+        s[i] = static_cast<float>(attack * (0.5 * pop + shatter));
+    }
+    for (int shard = 0; shard < 28; ++shard) {
+        const double start = rng.range(0.05, length - 0.3);
+        const double level = rng.range(0.15, 0.5) * (1 - start / length);
+        const double decay = rng.range(0.01, 0.04), ping = rng.range(3000, 7000);
         for (size_t i = static_cast<size_t>(start * kRate); i < s.size(); ++i) {
             const double t = timeAt(i) - start;
-            const double env = level * std::exp(-t / decay);
-            if (env < 1e-4) break;
-            s[i] += static_cast<float>(env * (rng.white() + 0.6 * std::sin(kTau * ping * t)));
+            const double env = level * std::exp(-t / decay) * std::min(1.0, t / 0.002);
+            if (t > 0.002 && env < 1e-4) break;
+            s[i] += static_cast<float>(env * (0.5 * rng.white() + std::sin(kTau * ping * t)));
         }
     }
-    for (float& v : s) v = static_cast<float>(high(v));
-    normalize(s, 0.85f);
-    fadeEnds(s, 0.003);
+    // Driven hard: glass breaking is dense, not a click and a trickle.
+    for (float& v : s) v = static_cast<float>(std::tanh(1.8 * v));
+    normalize(s, 0.95f);
+    fadeEnds(s, 0.02);
     return s;
 }
 
@@ -221,7 +232,8 @@ Samples forest(Noise& rng) {
             }
         }
     }
-    normalize(s, 0.6f);
+    // The other world's whole bed: as loud as the house's music was.
+    normalize(s, 0.9f);
     fadeEnds(s, 0.02);
     return s;
 }
@@ -232,7 +244,11 @@ Samples drone(Noise&) {
     // Whole cycles per clip (n / length Hz) so the loop joins up with the phase at 0.
     const struct {
         double cycles, level;
-    } partials[] = {{440, 1.0}, {441, 0.9}, {660, 0.5}, {661, 0.45}, {880, 0.3}, {883, 0.25}, {1047, 0.15}};
+    } partials[] = {{440, 0.8},  {441, 0.7},  {660, 0.45}, {661, 0.4},  {880, 0.3},  {883, 0.25}, {1047, 0.15},
+                    // Its upper partials, what a phone's small speaker plays of it: the
+                    // low ones alone are felt more than heard, and not at all on a phone.
+                    {2640, 0.4}, {2643, 0.35}, {3520, 0.35}, {3524, 0.3}, {4400, 0.25}, {5280, 0.2},
+                    {7040, 0.12}};
     for (size_t i = 0; i < s.size(); ++i) {
         const double t = timeAt(i);
         const double swell = 0.75 + 0.25 * std::sin(kTau * t / length);
@@ -240,7 +256,7 @@ Samples drone(Noise&) {
         for (const auto& p : partials) v += p.level * std::sin(kTau * p.cycles / length * t);
         s[i] = static_cast<float>(swell * v);
     }
-    normalize(s, 0.6f);
+    normalize(s, 0.9f);
     return s;
 }
 
@@ -316,21 +332,25 @@ Samples tvGlitch(Noise& rng) {
     LowPass hissTone(6000);
     HighPass thin(400);
     // Static under everything, cut up into stutters: the picture losing sync.
-    double gate = 1, next = 0;
+    double target = 1, next = 0;
     double whine = 0;
+    // The gate glides to each new level in a few milliseconds, so a stutter
+    // is a flutter rather than a string of clicks.
+    LowPass gate(120), buzzShape(300);
     for (size_t i = 0; i < s.size(); ++i) {
         const double t = timeAt(i);
         if (t >= next) {
-            gate = rng.unit() < 0.35 ? rng.range(0.05, 0.25) : rng.range(0.6, 1.0);
+            target = rng.unit() < 0.35 ? rng.range(0.05, 0.25) : rng.range(0.6, 1.0);
             next = t + rng.range(0.02, 0.18);
         }
         whine += cyclesIn(7812.5, length) / kRate;  // the line whine, as high as this rate holds
-        const double buzz = std::sin(kTau * cyclesIn(50, length) * t) > 0.6 ? 0.25 : 0;
-        const double v = thin(hissTone(rng.white())) * gate + 0.08 * std::sin(kTau * whine) + buzz * gate;
+        const double g = gate(target);
+        const double buzz = buzzShape(std::sin(kTau * cyclesIn(50, length) * t) > 0.6 ? 0.25 : 0);
+        const double v = thin(hissTone(rng.white())) * g + 0.02 * std::sin(kTau * whine) + buzz * g;
         s[i] = static_cast<float>(v);
     }
     foldLoop(s, overlap);
-    normalize(s, 0.5f);
+    normalize(s, 0.32f);
     fadeEnds(s, 0.003);
     return s;
 }
@@ -411,6 +431,9 @@ Samples music(Noise&) {
     // A slow dark loop: an A minor pad swelling in two bars, a low pulse, and a
     // bell-like FM note falling on each bar. Every tone holds whole cycles, so it loops.
     const double pad[] = {55.0, 65.41, 82.41, 110.0, 110.6};
+    // The same chord two octaves up, softer, with its fifths: what a phone's
+    // speaker carries of the pad, which is felt more than heard below 300 Hz.
+    const double upper[] = {220.0, 261.63, 329.63, 440.0, 392.0, 493.88};
     const struct {
         double at, hz;
     } bells[] = {{0.5, 440.0}, {4.5, 392.0}, {8.5, 349.23}, {12.5, 329.63}};
@@ -419,17 +442,24 @@ Samples music(Noise&) {
     Phasor swellWave(1.0 / 8.0, -std::numbers::pi / 2), pulseTone(cyclesIn(41.2, length));
     const size_t pulseEvery = static_cast<size_t>(2.0 * kRate);
     const double pulseDecay = std::exp(-1 / (0.25 * kRate));
-    double pulseFade = 1;
-    Phasor padTones[std::size(pad)];
+    // Each beat of the pulse swells in over 15 ms before it decays: a note
+    // that starts at full level is a click.
+    const double pulseAttack = 0.015 * kRate;
+    double pulseFade = 0;
+    Phasor padTones[std::size(pad)], upperTones[std::size(upper)], pulseOvertone(cyclesIn(41.2 * 8, length));
     for (size_t k = 0; k < std::size(pad); ++k) padTones[k] = Phasor(cyclesIn(pad[k], length));
+    for (size_t k = 0; k < std::size(upper); ++k) upperTones[k] = Phasor(cyclesIn(upper[k], length));
     for (size_t i = 0; i < s.size(); ++i) {
         const double swell = 0.6 + 0.4 * swellWave.next();
         double v = 0;
         for (Phasor& tone : padTones) v += tone.next() * 0.2;
+        for (Phasor& tone : upperTones) v += tone.next() * 0.09;
         v *= swell;
-        // The pulse: a muffled heartbeat of the bass, once every two seconds.
-        pulseFade = i % pulseEvery == 0 ? 1.0 : pulseFade * pulseDecay;
-        v += 0.5 * pulseTone.next() * pulseFade;
+        // The pulse: a muffled heartbeat of the bass, once every two seconds,
+        // with a knock on top a phone can play.
+        const size_t intoBeat = i % pulseEvery;
+        pulseFade = intoBeat < pulseAttack ? static_cast<double>(intoBeat) / pulseAttack : pulseFade * pulseDecay;
+        v += pulseFade * (0.5 * pulseTone.next() + 0.12 * pulseOvertone.next());
         s[i] = static_cast<float>(v);
     }
     for (const auto& b : bells) {
@@ -449,7 +479,7 @@ Samples music(Noise&) {
             bright *= brightStep;
         }
     }
-    normalize(s, 0.6f);
+    normalize(s, 0.9f);
     return s;
 }
 
@@ -512,7 +542,8 @@ Samples heartbeat(Noise& rng) {
             s[i] += static_cast<float>(k.level * env * v);
         }
     }
-    normalize(s, 0.9f);
+    // Under the scene's other sounds, not over them: it races at every close Grisk.
+    normalize(s, 0.6f);
     fadeEnds(s, 0.004);
     return s;
 }
@@ -524,19 +555,115 @@ Samples doorCreak(Noise& rng) {
     Samples s = frames(length);
     BandPass wood(720, 9), hinge(1650, 14);
     double pulse = 0;
+    // Each slip is a grain of 1.5 ms rather than a single sample: rung through
+    // the wood it still ticks, but never steps.
+    const int grain = static_cast<int>(0.0015 * kRate);
+    int grainLeft = 0;
+    double grainLevel = 0;
     for (size_t i = 0; i < s.size(); ++i) {
         const double t = timeAt(i), u = t / length;
         const double rate = 35 + 110 * std::sin(std::numbers::pi * std::min(1.0, u * 1.2)) + 8 * rng.white();
         pulse += rate / kRate;
-        double click = 0;
         if (pulse >= 1) {
             pulse -= 1;
-            click = 0.7 + 0.3 * rng.unit();
+            grainLeft = grain;
+            grainLevel = 0.7 + 0.3 * rng.unit();
+        }
+        double click = 0;
+        if (grainLeft > 0) {
+            click = grainLevel * 6 / grain * std::pow(std::sin(std::numbers::pi * (grain - grainLeft) / grain), 2);
+            --grainLeft;
         }
         const double env = std::min(1.0, t / 0.05) * std::pow(1 - u, 0.4);
         s[i] = static_cast<float>(env * (wood(click) + 0.6 * hinge(click)));
     }
     normalize(s, 0.8f);
+    fadeEnds(s, 0.01);
+    return s;
+}
+
+Samples nightYard(Noise& rng) {
+    const double length = 12.0, overlap = 0.5;
+    Samples s = frames(length + overlap);
+    LowPass wind(500), windBody(200);
+    BandPass leaves(3200, 0.8), whistle(700, 6);
+    // Gusts on whole cycles of the clip, so the loop joins up; the leaves
+    // rustle as each gust passes.
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = timeAt(i);
+        const double gust = 0.5 + 0.3 * std::sin(kTau * 3 * t / length) + 0.2 * std::sin(kTau * 7 * t / length + 2);
+        const double n = rng.white();
+        const double rustle = std::pow(std::max(0.0, gust - 0.45), 2) * leaves(n) * 5;
+        s[i] = static_cast<float>(gust * windBody(wind(n)) * 5 + 0.25 * gust * whistle(n) + rustle);
+    }
+    // A branch creaking somewhere, twice a loop.
+    for (int c = 0; c < 2; ++c) {
+        const double start = rng.range(1 + c * 5.5, 4 + c * 5.5), dur = rng.range(0.5, 0.9);
+        BandPass wood(rng.range(420, 700), 10);
+        for (size_t i = static_cast<size_t>(start * kRate); i < s.size(); ++i) {
+            const double t = timeAt(i) - start;
+            if (t > dur) break;
+            const double rate = 25 + 20 * std::sin(kTau * t / dur);
+            const double click = std::fmod(t * rate, 1.0) < 0.05 ? 1.0 : 0.0;
+            s[i] += static_cast<float>(0.5 * wood(click) * std::sin(std::numbers::pi * t / dur));
+        }
+    }
+    // Far off, an owl: two soft hoots, the second lower and longer.
+    const double owl = rng.range(6.5, 8.0);
+    const struct { double at, hz, dur; } hoots[] = {{0, 410, 0.35}, {0.55, 370, 0.6}};
+    for (const auto& h : hoots)
+        for (size_t i = static_cast<size_t>((owl + h.at) * kRate); i < s.size(); ++i) {
+            const double t = timeAt(i) - owl - h.at;
+            if (t > h.dur) break;
+            const double env = std::pow(std::sin(std::numbers::pi * t / h.dur), 2);
+            s[i] += static_cast<float>(0.12 * env * std::sin(kTau * h.hz * (1 - 0.04 * t / h.dur) * t));
+        }
+    foldLoop(s, overlap);
+    normalize(s, 0.95f);
+    fadeEnds(s, 0.003);
+    return s;
+}
+
+// The death screen's stab: a low cluster and a screech over it, struck hard
+// (a 6 ms attack, not a step) and left to ring out.
+Samples deathSting(Noise& rng) {
+    const double length = 2.8;
+    Samples s = frames(length);
+    const double cluster[] = {73.4, 77.8, 110.0, 116.5, 155.6, 233.1, 466.2, 493.9};
+    LowPass grit(2500);
+    double phase[std::size(cluster)] = {};
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = timeAt(i);
+        const double env = std::min(1.0, t / 0.006) * std::exp(-t / 0.9) * std::min(1.0, (length - t) / 0.2);
+        double v = 0;
+        for (size_t k = 0; k < std::size(cluster); ++k) {
+            phase[k] += cluster[k] * (1 - 0.03 * t) / kRate;
+            v += saw(phase[k]) * (k < 4 ? 0.5 : 0.3);
+        }
+        const double screech = std::sin(kTau * (1800 * t + 300 * t * t)) * std::exp(-t / 0.5);
+        s[i] = static_cast<float>(std::tanh(env * (0.6 * grit(v) + 0.35 * screech + 0.2 * rng.white() * std::exp(-t / 0.08))));
+    }
+    normalize(s, 0.9f);
+    fadeEnds(s, 0.004);
+    return s;
+}
+
+// The win screen's chord: a minor chord that opens into major as it swells,
+// then fades; soft, but a phone plays all of it.
+Samples winSting(Noise&) {
+    const double length = 3.5;
+    Samples s = frames(length);
+    const double chord[] = {220.0, 329.63, 440.0, 659.26};
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = timeAt(i);
+        const double env = std::min(1.0, t / 0.4) * std::min(1.0, (length - t) / 1.5);
+        // The third rises from minor (261.6) to major (277.2) over the first second.
+        const double third = 261.63 + 15.55 * std::min(1.0, std::max(0.0, t - 0.5) / 0.8);
+        double v = 0.8 * std::sin(kTau * third * t);
+        for (double hz : chord) v += std::sin(kTau * hz * t) + 0.3 * std::sin(kTau * 2 * hz * t);
+        s[i] = static_cast<float>(env * v);
+    }
+    normalize(s, 0.7f);
     fadeEnds(s, 0.01);
     return s;
 }
@@ -567,6 +694,9 @@ const std::map<std::string, Recipe>& recipes() {
         {"grisk_breath", {griskBreath, true}},
         {"heartbeat", {heartbeat, false}},
         {"door_creak", {doorCreak, false}},
+        {"yard", {nightYard, true}},
+        {"death_sting", {deathSting, false}},
+        {"win_sting", {winSting, false}},
     };
     return r;
 }

@@ -4,10 +4,11 @@
 // The names are what scenes ask for, so they stay:
 //   one-shots  notification, lamp_break, bang, shot, grisk_scream, grisk_death,
 //              player_death, heartbeat (one beat: play it at the rate wanted),
-//              door_creak
+//              door_creak, death_sting and win_sting (the end screens' chords)
 //   loops      hiss (the "pshpsh" of the noise routine), tv_glitch, electric_hum,
 //              electric_buzz (the hum with a crackle: a faulty panel), forest,
-//              house (a house's room tone), drone, music (a slow dark loop of
+//              house (a house's room tone), yard (a night yard: wind, leaves,
+//              a creaking branch, a far owl), drone, music (a slow dark loop of
 //              16 s), grisk_steps (two footfalls, one 0.8 s walk cycle),
 //              grisk_breath
 // Each peaks below full scale.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/audio/audio_source.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/tween/sequence.hpp"
 #include "engine/ui/ui_tweens.hpp"
@@ -23,6 +24,8 @@ void RetryScreenManager::Show() {
     engine::CanvasGroup* earned = newCoinsLayout.get();
     engine::CanvasGroup* balance = allCoinsLayout.get();
     if (!screen || !earned || !balance) return;
+    // The screen's sting, where the scene gave it one.
+    if (auto* sting = gameObject().getComponent<engine::AudioSource>()) sting->play();
     engine::Handle<engine::CanvasGroup> s(*screen);
     engine::Sequence::create()
         .append(engine::tweenFade(*screen, 1, 1).onStart([s] {

@@ -12,9 +12,9 @@
 #include "engine/core/debug.hpp"
 #include "engine/core/engine.hpp"
 #include "tests/support/engine_fixture.hpp"
-#include "tests/support/log_capture.hpp"
 #include "tests/engine/audio/signal_measures.hpp"
 #include "tests/support/log_capture.hpp"
+#include "tests/support/loudness.hpp"
 
 namespace {
 
@@ -45,7 +45,7 @@ size_t at(double seconds) { return static_cast<size_t>(seconds * SoundSynth::kSa
 // ---- every clip --------------------------------------------------------------------------
 
 TEST(SoundSynth, EveryClipIsAudibleMonoAndWithinFullScale) {
-    ASSERT_EQ(SoundSynth::names().size(), 19u);
+    ASSERT_EQ(SoundSynth::names().size(), 22u);
     for (const std::string& name : SoundSynth::names()) {
         auto clip = SoundSynth::byName(name);
         ASSERT_TRUE(clip) << name;
@@ -70,19 +70,49 @@ TEST(SoundSynth, EveryClipStartsAndEndsWithoutAClick) {
     for (const std::string& name : SoundSynth::names()) {
         const std::vector<float> s = samplesOf(name);
         EXPECT_LT(std::abs(s.front()), 0.02f) << name;
-        EXPECT_LT(std::abs(s.back()), 0.02f) << name;
+        // A loop's end runs on into its start (LoopsJoinUpAtTheSeam); a one-shot's is heard.
         if (!SoundSynth::isLoop(name)) {
+            EXPECT_LT(std::abs(s.back()), 0.02f) << name;
             EXPECT_LT(rms(s, s.size() - at(0.002)), 0.02) << name << " ends in silence";
         }
     }
 }
 
+TEST(SoundSynth, EveryNoteSwellsInAndDiesAwayWithoutAStep) {
+    for (const std::string& name : SoundSynth::names()) {
+        const std::vector<float> s = samplesOf(name);
+        const auto found = loudness::steps(s, SoundSynth::kSampleRate);
+        EXPECT_TRUE(found.empty()) << name << " steps at " << (found.empty() ? 0.0 : double(found[0]) / SoundSynth::kSampleRate)
+                                   << " s (" << found.size() << " in all)";
+    }
+    // The finder finds what it is for: a tone switched on at full level inside a
+    // quieter one, and a burst out of silence.
+    std::vector<float> tone(22050), burst(22050, 0.0f);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = float(0.1 * std::sin(0.01 * double(i)) + (i >= 11000 ? 0.5 * std::cos(0.02 * double(i)) : 0.0));
+    for (size_t i = 5000; i < 6000; ++i) burst[i] = float(0.5 * std::sin(0.3 * double(i)));
+    EXPECT_EQ(loudness::steps(tone, 22050).size(), 1u);
+    EXPECT_EQ(loudness::steps(burst, 22050).size(), 2u) << "its start and its end";
+}
+
+TEST(SoundSynth, TheMusicAndTheDroneKeepTheirLevelThroughAPhonesSpeaker) {
+    // A phone plays little under 300 Hz: what passes must be most of the sound.
+    for (const char* name : {"music", "drone"}) {
+        const std::vector<float> mono = samplesOf(name);
+        std::vector<float> stereo(mono.size() * 2);
+        for (size_t i = 0; i < mono.size(); ++i) stereo[2 * i] = stereo[2 * i + 1] = mono[i];
+        const auto phone = loudness::filtered(stereo, loudness::highPass(SoundSynth::kSampleRate, 300));
+        const size_t n = mono.size();
+        EXPECT_GT(loudness::rmsDb(phone, 0, n), loudness::rmsDb(stereo, 0, n) - 10) << name;
+    }
+}
+
 TEST(SoundSynth, LoopsAreTheAmbientSounds) {
     for (const char* loop : {"forest", "drone", "electric_buzz", "hiss", "tv_glitch", "electric_hum", "house", "music",
-                             "grisk_steps", "grisk_breath"})
+                             "grisk_steps", "grisk_breath", "yard"})
         EXPECT_TRUE(SoundSynth::isLoop(loop)) << loop;
     for (const char* once : {"shot", "bang", "grisk_scream", "grisk_death", "player_death", "notification",
-                             "lamp_break", "heartbeat", "door_creak"})
+                             "lamp_break", "heartbeat", "door_creak", "death_sting", "win_sting"})
         EXPECT_FALSE(SoundSynth::isLoop(once)) << once;
 }
 
@@ -123,7 +153,10 @@ TEST(SoundSynth, NotificationIsTwoBlipsWithAGapBetween) {
 }
 
 TEST(SoundSynth, DroneIsLowAndHissIsHigh) {
-    EXPECT_LT(zeroCrossingsPerSecond(samplesOf("drone")), 300);
+    // The drone is low, whatever its overtones: a 55 Hz root under its fifth
+    // comes round every 1/27.5 s.
+    EXPECT_GT(selfSimilarity(samplesOf("drone"), 802), 0.9);
+    EXPECT_LT(selfSimilarity(samplesOf("drone"), 200), 0.5);
     EXPECT_GT(zeroCrossingsPerSecond(samplesOf("hiss")), 3000);
 }
 

@@ -151,6 +151,8 @@ TEST(SpatialMix, ARoomLeavesAnEchoAfterTheSoundAndNoneLeavesNothing) {
     if (!backend->hasReverb()) GTEST_SKIP() << "this OpenAL has no effects";
     const auto click = tone(0.05, 0.8f);
     auto tailAfter = [&](ReverbPreset preset, bool spatial) {
+        // The last room's tail dies away first.
+        backend->render(frames(3.0));
         backend->setReverb(preset);
         AudioPlayback p = at(click, {0, 0, 2}, false);
         p.spatial = spatial;
@@ -163,6 +165,33 @@ TEST(SpatialMix, ARoomLeavesAnEchoAfterTheSoundAndNoneLeavesNothing) {
     EXPECT_GT(hall, 1e-3);
     EXPECT_GT(hall, tailAfter(ReverbPreset::Room, true)) << "a hall rings longer than a room";
     EXPECT_LT(tailAfter(ReverbPreset::Hall, false), 1e-4) << "the UI and music play dry";
+}
+
+TEST(SpatialMix, AWalledOffSoundIsQuieterAndDuller) {
+    auto backend = OpenAlBackend::createOffline(kRate);
+    ASSERT_TRUE(backend);
+    auto heard = [&](double hz, float occlusion) {
+        AudioPlayback p = at(tone(1.0, 0.5f, hz), {0, 0, 1});
+        p.occlusion = occlusion;
+        backend->play(1, p);
+        const double level = rms(backend->render(frames(0.4)), frames(0.1));
+        backend->stop(1);
+        return 20 * std::log10(level);
+    };
+    const double lowClear = heard(200, 0), lowWalled = heard(200, 1);
+    EXPECT_NEAR(lowWalled - lowClear, 20 * std::log10(engine::kOcclusionGain), 1.0) << "the wall's gain";
+    if (!backend->hasReverb()) GTEST_SKIP() << "this OpenAL has no filters: the wall only lowers the gain";
+    const double highClear = heard(8000, 0), highWalled = heard(8000, 1);
+    EXPECT_LT(highWalled - highClear, lowWalled - lowClear - 6) << "the highs lose more";
+    EXPECT_NEAR(heard(8000, 0), highClear, 0.5) << "clear again, the filter is off";
+}
+
+TEST(SpatialMix, WithoutAnEngineANewRoomsEchoIsThereAtOnce) {
+    auto backend = OpenAlBackend::createOffline(kRate);
+    ASSERT_TRUE(backend);
+    if (!backend->hasReverb()) GTEST_SKIP() << "this OpenAL has no effects";
+    backend->setReverb(ReverbPreset::Hall);
+    EXPECT_EQ(backend->reverbBlend(), 1.0f) << "no engine, no glide";
 }
 
 // ---- sources in a scene ------------------------------------------------------------------
@@ -258,6 +287,69 @@ TEST_F(SceneAudio, TheReverbIsTheSmallestZoneAroundTheListenerElseTheScenes) {
     load([&](engine::Scene& s) { camera = &s.createObject("Camera"); });
     frames(1);
     EXPECT_EQ(audio(), ReverbPreset::None);
+}
+
+TEST_F(SceneAudio, AWallBetweenMufflesASoundAFewTestedAFrameInTurn) {
+    std::vector<engine::AudioSource*> behind;
+    engine::AudioSource *clear = nullptr, *flat = nullptr;
+    load([&](engine::Scene& s) {
+        camera = &s.createObject("Camera");
+        // A wall along x = 5: whatever lies beyond it is walled off.
+        for (int i = 0; i < 20; ++i) behind.push_back(&source(s, "Behind", {8, 0, float(i)}));
+        clear = &source(s, "Clear", {3, 0, 0});
+        flat = &source(s, "Music", {20, 0, 0}, true);
+    });
+    size_t tested = 0;
+    engine::AudioSystem::find()->setWallTest([&](const Vec3& ears, const Vec3& sound) {
+        ++tested;
+        EXPECT_EQ(ears, Vec3(0, 0, 0));
+        return sound.x > 5;
+    });
+    frames(1);
+    EXPECT_EQ(tested, engine::AudioSystem::kWallTestsPerFrame) << "a handful a frame, not every sound";
+    frames(3);
+    EXPECT_EQ(tested, 21u) << "each of the 21 world sounds once in four frames";
+    for (auto* a : behind) {
+        EXPECT_EQ(a->occlusion(), 1.0f);
+        EXPECT_NEAR(heard(*a), a->heardGain() * engine::kOcclusionGain, 1e-5);
+    }
+    EXPECT_EQ(clear->occlusion(), 0.0f);
+    EXPECT_EQ(flat->occlusion(), 0.0f) << "a 2D sound has no wall to be behind";
+    // The listener walks round the wall: the sounds come clear again in turn.
+    engine::AudioSystem::find()->setWallTest([](const Vec3&, const Vec3&) { return false; });
+    frames(6);
+    for (auto* a : behind) EXPECT_EQ(a->occlusion(), 0.0f);
+    engine::AudioSystem::find()->setWallTest(nullptr);
+}
+
+TEST_F(SceneAudio, ARoomsEchoGlidesInOverAFractionOfASecond) {
+    auto offline = OpenAlBackend::createOffline(kRate);
+    if (!offline) GTEST_SKIP() << "this OpenAL cannot render off the device";
+    if (!offline->hasReverb()) GTEST_SKIP() << "this OpenAL has no effects";
+    OpenAlBackend* mix = offline.get();
+    engine::AudioSystem::find()->setBackend(std::move(offline));
+    backend = nullptr;
+    load([&](engine::Scene& s) {
+        camera = &s.createObject("Camera");
+        auto& room = s.createObject("Room").addComponent<engine::ReverbZone>();
+        room.preset = ReverbPreset::Hall;
+        room.size = {10, 4, 10};
+    });
+    frames(1);
+    EXPECT_EQ(mix->reverb(), ReverbPreset::Hall);
+    EXPECT_LT(mix->reverbBlend(), 0.5f) << "just come in";
+    seconds(0.3);
+    EXPECT_GT(mix->reverbBlend(), 0.2f);
+    EXPECT_LT(mix->reverbBlend(), 1.0f) << "still on its way";
+    seconds(0.5);
+    EXPECT_EQ(mix->reverbBlend(), 1.0f);
+    // Out of the room: the echo glides away to dry.
+    camera->transform().setPosition({30, 0, 0});
+    frames(1);
+    EXPECT_EQ(mix->reverb(), ReverbPreset::None);
+    EXPECT_LT(mix->reverbBlend(), 0.5f);
+    seconds(1);
+    EXPECT_EQ(mix->reverbBlend(), 1.0f);
 }
 
 }  // namespace

@@ -155,6 +155,43 @@ TEST_F(AudioCues, AmbienceLoopsFlatAndFadesInOnItsGroup) {
     EXPECT_TRUE(source->isPlaying()) << "longer than the clip: it loops";
     EXPECT_EQ(backend->playing().size(), 1u) << "an unknown clip plays nothing";
     EXPECT_TRUE(log().contains("no sound named 'no_such_sound'"));
+
+    // The pause panel stops game time: the bed plays on under it, ducked, and comes back.
+    engine::Time::setTimeScale(0);
+    seconds(1);
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_TRUE(voice->playback.ignoreTimeScale);
+    EXPECT_NEAR(source->volume(), 0.5f * game::Ambience::kPausedShare, 1e-3f);
+    engine::Time::setTimeScale(1);
+    seconds(1);
+    EXPECT_FLOAT_EQ(source->volume(), 0.5f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AudioCues, TheStorysOwnMusicSourceDucksUnderThePauseToo) {
+    engine::AudioSource* music = nullptr;
+    load([&](engine::Scene& s) {
+        auto& o = s.createObject("Music");
+        music = &o.addComponent<engine::AudioSource>();
+        music->setClip(engine::SoundSynth::byName("music"));
+        music->setLoop(true);
+        music->setVolume(0.8f);
+        o.addComponent<game::PauseDuck>();
+    });
+    frames(1);
+    ASSERT_TRUE(music->isPlaying());
+    engine::Time::setTimeScale(0);
+    seconds(1);
+    const double at = music->time();
+    seconds(1);
+    EXPECT_GT(music->time(), at + 0.9) << "it plays on under the pause";
+    EXPECT_NEAR(music->volume(), 0.8f * game::Ambience::kPausedShare, 1e-3f);
+    engine::Time::setTimeScale(1);
+    seconds(1);
+    EXPECT_FLOAT_EQ(music->volume(), 0.8f);
 }
 
 }  // namespace
