@@ -85,9 +85,10 @@ constexpr int64_t kMaxFrames = static_cast<int64_t>(kMaxSeconds * 60);
 // Past this a drag leaves any screen, and the float it becomes stays finite.
 constexpr double kMaxPixels = 100000;
 
-// Plain decimal only: no hex ("0x10"), no leading blanks or '+', nothing left over.
+// Plain decimal only: no hex ("0x10"), no exponent ("1e3"), no leading blanks
+// or '+', nothing left over.
 bool parseDouble(const std::string& s, double& out) {
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out, std::chars_format::general);
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out, std::chars_format::fixed);
     return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
 }
 
@@ -424,8 +425,16 @@ bool SimDriver::runCommand(const std::string& line, std::string& error) {
         for (const Command& c : commands())
             if (c.verb.rfind(w[0] + " ", 0) == 0) group += (group.empty() ? "" : "|") + c.verb.substr(w[0].size() + 1);
         if (group.empty()) return error = "unknown command '" + w[0] + "' (help lists the commands)", false;
-        if (w.size() == 1) return error = "usage: " + w[0] + " " + group + " ...", false;
-        return error = w[0] + ": unknown fact '" + w[1] + "' (usage: " + w[0] + " " + group + " ...)", false;
+        // A group of one ("open settings") has a usage of its own; a larger one
+        // ("print text|active|...") names what may follow.
+        std::string usage;
+        size_t members = 0;
+        for (const Command& c : commands())
+            if (c.verb.rfind(w[0] + " ", 0) == 0) usage = c.usage(), ++members;
+        if (members > 1) usage = w[0] + " " + group + " ...";
+        if (w.size() == 1) return error = "usage: " + usage, false;
+        const char* noun = w[0] == "print" ? "fact" : "word";
+        return error = w[0] + ": unknown " + noun + " '" + w[1] + "' (usage: " + usage + ")", false;
     }
 
     const auto bad = [&](const std::string& problem) {
@@ -570,9 +579,13 @@ bool SimDriver::key(const Args& a, std::string&) {
 
 bool SimDriver::select(const Args& a, std::string&) {
     if (auto* o = findActive(a[0].text)) {
-        if (auto* d = o->getComponent<engine::Dropdown>())
-            d->select(static_cast<int>(a[1].integer));
-        else
+        if (auto* d = o->getComponent<engine::Dropdown>()) {
+            const int64_t count = static_cast<int64_t>(d->options().size());
+            if (a[1].integer < 0 || a[1].integer >= count)
+                print("error " + a[0].text + " has no option " + a[1].text + " (0 to " + std::to_string(count - 1) + ")");
+            else
+                d->select(static_cast<int>(a[1].integer));
+        } else
             print("error no dropdown " + a[0].text);
     }
     runFrames(1);
@@ -596,6 +609,9 @@ bool SimDriver::type(const Args& a, std::string&) {
 bool SimDriver::ad(const Args& a, std::string&) {
     const std::string placement = platform::PlacementAdNetwork::kDefaultPlacement;
     const std::string& report = a[0].text;
+    // The report still goes to the game (a stray callback is what a real network
+    // can send), but a script that sends one with no ad shown hears of it.
+    if (report != "error" && !host_->scriptedAds().showing()) print("ad " + report + ": no ad is showing");
     if (report == "started")
         host_->scriptedAds().reportStarted(placement);
     else if (report == "finished")
@@ -613,14 +629,20 @@ bool SimDriver::setPref(const Args& a, std::string& error) {
         return true;
     }
     int32_t v = 0;
-    if (!parseInt(value, v)) return error = "set-pref: '" + value + "' is not a 32-bit integer", false;
+    if (!parseInt(value, v))
+        return error = "set-pref: '" + value + "' is not a whole number from -2147483648 to 2147483647 (usage: set-pref KEY int|string VALUE)",
+               false;
     host_->preferences().setInt(key, v);
     return true;
 }
 
 bool SimDriver::load(const Args& a, std::string& error) {
-    if (a[0].integer > INT_MAX || !engine_->hasScene(static_cast<int>(a[0].integer)))
-        return error = "load: no scene with build index '" + a[0].text + "'", false;
+    if (a[0].integer > INT_MAX || !engine_->hasScene(static_cast<int>(a[0].integer))) {
+        std::string indices;
+        for (int index : engine_->sceneIndices()) indices += (indices.empty() ? "" : ", ") + std::to_string(index);
+        return error = "load: no scene with build index '" + a[0].text + "' (usage: load N; N is one of " + indices + ")",
+               false;
+    }
     // Asked for from within a frame of the scene playing now, as the game
     // asks; the frame after it is the new scene's first.
     runFrames(1);
@@ -633,7 +655,11 @@ bool SimDriver::bot(const Args& a, std::string& error) {
     bot_.reset();
     if (a[0].text == "off") return true;
     bot_ = makeBot(a[0].text);
-    if (!bot_) return error = "bot: no bot named '" + a[0].text + "'", false;
+    if (!bot_) {
+        std::string names;
+        for (const auto& [name, make] : host_->game().bots) names += (names.empty() ? "" : ", ") + name;
+        return error = "bot: no bot named '" + a[0].text + "' (usage: bot NAME|off; NAME is one of " + names + ")", false;
+    }
     bot_->say = [this](const std::string& line) { print("bot " + line); };
     return true;
 }
@@ -774,11 +800,13 @@ bool SimDriver::setSetting(const Args& a, std::string& error) {
     if (!s) {
         std::string names;
         for (const auto& each : game::SettingsPrefs::all()) names += std::string(names.empty() ? "" : ", ") + each.name;
-        return error = "set: no setting '" + a[0].text + "' (" + names + ")", false;
+        return error = "set: no setting '" + a[0].text + "' (usage: set NAME VALUE; NAME is one of " + names + ")", false;
     }
     const std::optional<int32_t> v = game::SettingsPrefs::parse(*s, a[1].text);
     if (!v || !game::SettingsPrefs::setValue(*s, *v))
-        return error = "set: '" + a[1].text + "' is not a value of " + s->name, false;
+        return error = "set: '" + a[1].text + "' is not a value of " + s->name + " (usage: set NAME VALUE; " + s->name +
+                       " takes " + game::SettingsPrefs::values(*s) + ")",
+               false;
     // What the screen does after a change, so an open screen and the layout show it.
     for (auto* screen : engine_->scene().findObjectsOfType<game::SettingsScreen>(true)) screen->refresh();
     game::MirroredLayout::refreshAll(engine_->scene());

@@ -42,6 +42,12 @@ bool Engine::hasCurrent() { return g_current != nullptr; }
 
 void Engine::registerScene(int buildIndex, SceneBuilder builder) { builders_[buildIndex] = std::move(builder); }
 
+std::vector<int> Engine::sceneIndices() const {
+    std::vector<int> out;
+    for (const auto& [index, builder] : builders_) out.push_back(index);
+    return out;
+}
+
 void Engine::loadScene(int buildIndex) {
     if (!hasScene(buildIndex)) {
         Debug::logError("no scene with build index " + std::to_string(buildIndex));

@@ -89,6 +89,8 @@ public:
 
     void registerScene(int buildIndex, SceneBuilder builder);
     bool hasScene(int buildIndex) const { return builders_.count(buildIndex) > 0; }
+    // The build indices registered, in order.
+    std::vector<int> sceneIndices() const;
     // Takes effect at the end of the frame, once it has been drawn (see
     // above); the last request of a frame wins.
     void loadScene(int buildIndex);
