@@ -250,7 +250,7 @@ struct SimDriver::Command {
 const std::vector<SimDriver::Command>& SimDriver::commands() {
     using K = Kind;
     static const std::vector<Command> table = {
-        {"wait", {{K::Seconds, "S"}}, "run S seconds of real time", &SimDriver::wait},
+        {"wait", {{K::Seconds, "S"}}, "run S seconds of simulated time", &SimDriver::wait},
         {"frames", {{K::Count, "N", "frame count"}}, "run N frames", &SimDriver::frames},
         {"tap",
          {{K::Name, "NAME"}},
