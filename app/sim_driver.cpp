@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "base/utf8.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/host/driver_bot.hpp"
 #include "engine/core/debug.hpp"
@@ -99,30 +100,10 @@ bool parseInt(const std::string& s, Int& out) {
 }
 
 // The length of the well-formed UTF-8 sequence at s[i] when it is a printable
-// character, or 0.
+// character (not one of the C1 controls), or 0.
 size_t printableUtf8Length(std::string_view s, size_t i) {
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char b = byte(i);
-    size_t n = 0;
-    uint32_t cp = 0;
-    if (b >= 0xc2 && b <= 0xdf) {
-        n = 2, cp = b & 0x1f;
-    } else if (b >= 0xe0 && b <= 0xef) {
-        n = 3, cp = b & 0x0f;
-    } else if (b >= 0xf0 && b <= 0xf4) {
-        n = 4, cp = b & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + n > s.size()) return 0;
-    for (size_t k = 1; k < n; ++k) {
-        if ((byte(i + k) & 0xc0) != 0x80) return 0;
-        cp = (cp << 6) | (byte(i + k) & 0x3f);
-    }
-    // Overlong forms, surrogates, code points past Unicode's end, and the C1 controls.
-    const bool overlong = (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000);
-    if (overlong || (cp >= 0xd800 && cp <= 0xdfff) || cp > 0x10ffff || cp < 0xa0) return 0;
-    return n;
+    const base::Utf8Char c = base::decodeUtf8(s, i);
+    return c.length > 1 && c.codePoint >= 0xa0 ? c.length : 0;
 }
 
 // What a script or the game hands the driver may hold any bytes; a printed
