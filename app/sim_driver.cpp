@@ -25,6 +25,7 @@
 #include "game/fpkit/mirrored_layout.hpp"
 #include "game/settings/settings_screen.hpp"
 #include "game/shell/settings_prefs.hpp"
+#include "game/survival/survival_grisk_spawner.hpp"
 #include "platform/house_ad_network.hpp"
 #include "platform/preferences.hpp"
 #include "platform/scripted_ad_network.hpp"
@@ -270,6 +271,8 @@ const std::vector<SimDriver::Command>& SimDriver::commands() {
          "walk the player into the trigger volume of NAME along the navmesh (at most SECONDS of game time, default 60)",
          &SimDriver::walkTo},
         {"face", {{K::Name, "NAME"}}, "turn the view by look drags until NAME is in its middle", &SimDriver::face},
+        {"grisk-in", {{K::Seconds, "S"}}, "end the survival Grisk's pause: it appears S seconds of real time from now",
+         &SimDriver::griskIn},
         {"bot", {{K::Name, "NAME|off"}},
          "hand the controls to a bot (shooter, story, survival, survival-still), or take them back", &SimDriver::bot},
         {"print text", {{K::Name, "NAME"}}, "the text of a label or input field", &SimDriver::printText},
@@ -766,6 +769,17 @@ bool SimDriver::printPosition(const Args& a, std::string&) {
         const engine::Vec3 p = o->transform().position();
         print("position " + name + " " + formatFloat(p.x) + " " + formatFloat(p.y) + " " + formatFloat(p.z));
     }
+    return true;
+}
+
+bool SimDriver::griskIn(const Args& a, std::string&) {
+    auto* spawner = engine_->scene().findObjectOfType<game::SurvivalGriskSpawner>();
+    if (!spawner)
+        print("error no survival Grisk in this scene");
+    else if (!spawner->appearIn(a[0].number))
+        print("error the Grisk is out now");
+    else
+        print("grisk in " + a[0].text + " s");
     return true;
 }
 

@@ -169,11 +169,12 @@ TEST(DriverCommands, GoodLinesOfEveryShapeAreAccepted) {
 TEST(DriverCommands, ACommandThatCanChangeNothingSaysWhy) {
     TempDir data;
     SimRun sim(data.path);
-    ASSERT_EQ(sim.run("select CountryDropdown 9999\nad finished\nad started\nprint pref pref_country\n"), 0)
+    ASSERT_EQ(sim.run("select CountryDropdown 9999\nad finished\nad started\ngrisk-in 1\nprint pref pref_country\n"), 0)
         << sim.err.str();
     const Facts errors = sim.factsStartingWith("error");
-    ASSERT_EQ(errors.size(), 1u);
+    ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0].rfind("error CountryDropdown has no option 9999 (0 to ", 0), 0u) << errors[0];
+    EXPECT_EQ(errors[1], "error no survival Grisk in this scene");
     EXPECT_EQ(sim.factsStartingWith("ad "), (Facts{"ad finished: no ad is showing", "ad started: no ad is showing"}));
     EXPECT_EQ(sim.factsStartingWith("pref"), (Facts{"pref pref_country missing"}));
 }
