@@ -159,7 +159,7 @@ TEST(ReadmeExamples, TheLocalServerExampleFillsTheRankingTheCurlLineAsksFor) {
     {
         // The driver's lines the README gives for the profile and a game.
         const std::vector<std::string> said =
-            quoted(passage(text, "In the driver, `set-pref pref_nickname", "play."));
+            quoted(passage(text, "In the driver, `set-pref pref_nickname", " play"));
         ASSERT_EQ(said.size(), 4u);
         std::vector<std::string> simLine = mapped(words(block[1]), port);
         ASSERT_EQ(simLine.front(), GRISK_SIM_PATH);
