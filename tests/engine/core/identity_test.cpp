@@ -105,6 +105,15 @@ TEST_F(IdentityDeathTest, ACallersMistakeAtTheEnginesEdgeStopsWithItsReason) {
         "destroy: the object belongs to another engine");
     EXPECT_DEATH(
         {
+            EngineFixture a;
+            a.load([](engine::Scene& s) { s.createObject("InA"); });
+            GameObject& inA = *a.current().find("InA");
+            EngineFixture b;
+            b.load([&](engine::Scene& s) { s.createObject("Child", &inA.transform()); });
+        },
+        "setParent: the parent is an object of another scene or engine");
+    EXPECT_DEATH(
+        {
             EngineFixture f;
             struct Reentrant : engine::System {
                 engine::Engine* e = nullptr;
