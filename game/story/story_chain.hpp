@@ -4,8 +4,8 @@
 // or a trigger belongs to), the component whose handler runs, the flag that
 // handler sets, the gate that reads the flag, the analytics event the step
 // logs and the objective it sets. The flags live on the story's `Player`
-// (game/fpkit/player.hpp), beside the player's item counters: the gates reach
-// them through `Player::get()`. Nothing else orders the chain: every other step
+// (game/fpkit/player.hpp), beside the player's item counters: the handlers and
+// the gates reach it on the player's object or through `Player::get()`. Nothing else orders the chain: every other step
 // waits only for the scene object it needs to be active (the book after the
 // first try at the safe, the screamers after their triggers).
 //
