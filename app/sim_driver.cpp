@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "base/utf8.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/host/driver_bot.hpp"
 #include "engine/core/debug.hpp"
@@ -24,6 +25,7 @@
 #include "game/fpkit/mirrored_layout.hpp"
 #include "game/settings/settings_screen.hpp"
 #include "game/shell/settings_prefs.hpp"
+#include "game/survival/survival_grisk_spawner.hpp"
 #include "platform/house_ad_network.hpp"
 #include "platform/preferences.hpp"
 #include "platform/scripted_ad_network.hpp"
@@ -85,9 +87,10 @@ constexpr int64_t kMaxFrames = static_cast<int64_t>(kMaxSeconds * 60);
 // Past this a drag leaves any screen, and the float it becomes stays finite.
 constexpr double kMaxPixels = 100000;
 
-// Plain decimal only: no hex ("0x10"), no leading blanks or '+', nothing left over.
+// Plain decimal only: no hex ("0x10"), no exponent ("1e3"), no leading blanks
+// or '+', nothing left over.
 bool parseDouble(const std::string& s, double& out) {
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out, std::chars_format::general);
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out, std::chars_format::fixed);
     return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
 }
 
@@ -98,30 +101,10 @@ bool parseInt(const std::string& s, Int& out) {
 }
 
 // The length of the well-formed UTF-8 sequence at s[i] when it is a printable
-// character, or 0.
+// character (not one of the C1 controls), or 0.
 size_t printableUtf8Length(std::string_view s, size_t i) {
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char b = byte(i);
-    size_t n = 0;
-    uint32_t cp = 0;
-    if (b >= 0xc2 && b <= 0xdf) {
-        n = 2, cp = b & 0x1f;
-    } else if (b >= 0xe0 && b <= 0xef) {
-        n = 3, cp = b & 0x0f;
-    } else if (b >= 0xf0 && b <= 0xf4) {
-        n = 4, cp = b & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + n > s.size()) return 0;
-    for (size_t k = 1; k < n; ++k) {
-        if ((byte(i + k) & 0xc0) != 0x80) return 0;
-        cp = (cp << 6) | (byte(i + k) & 0x3f);
-    }
-    // Overlong forms, surrogates, code points past Unicode's end, and the C1 controls.
-    const bool overlong = (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000);
-    if (overlong || (cp >= 0xd800 && cp <= 0xdfff) || cp > 0x10ffff || cp < 0xa0) return 0;
-    return n;
+    const base::Utf8Char c = base::decodeUtf8(s, i);
+    return c.length > 1 && c.codePoint >= 0xa0 ? c.length : 0;
 }
 
 // What a script or the game hands the driver may hold any bytes; a printed
@@ -249,7 +232,7 @@ struct SimDriver::Command {
 const std::vector<SimDriver::Command>& SimDriver::commands() {
     using K = Kind;
     static const std::vector<Command> table = {
-        {"wait", {{K::Seconds, "S"}}, "run S seconds of real time", &SimDriver::wait},
+        {"wait", {{K::Seconds, "S"}}, "run S seconds of simulated time", &SimDriver::wait},
         {"frames", {{K::Count, "N", "frame count"}}, "run N frames", &SimDriver::frames},
         {"tap",
          {{K::Name, "NAME"}},
@@ -288,6 +271,8 @@ const std::vector<SimDriver::Command>& SimDriver::commands() {
          "walk the player into the trigger volume of NAME along the navmesh (at most SECONDS of game time, default 60)",
          &SimDriver::walkTo},
         {"face", {{K::Name, "NAME"}}, "turn the view by look drags until NAME is in its middle", &SimDriver::face},
+        {"grisk-in", {{K::Seconds, "S"}}, "end the survival Grisk's pause: it appears S seconds of real time from now",
+         &SimDriver::griskIn},
         {"bot", {{K::Name, "NAME|off"}},
          "hand the controls to a bot (shooter, story, survival, survival-still), or take them back", &SimDriver::bot},
         {"print text", {{K::Name, "NAME"}}, "the text of a label or input field", &SimDriver::printText},
@@ -429,8 +414,16 @@ bool SimDriver::runCommand(const std::string& line, std::string& error) {
         for (const Command& c : commands())
             if (c.verb.rfind(w[0] + " ", 0) == 0) group += (group.empty() ? "" : "|") + c.verb.substr(w[0].size() + 1);
         if (group.empty()) return error = "unknown command '" + w[0] + "' (help lists the commands)", false;
-        if (w.size() == 1) return error = "usage: " + w[0] + " " + group + " ...", false;
-        return error = w[0] + ": unknown fact '" + w[1] + "' (usage: " + w[0] + " " + group + " ...)", false;
+        // A group of one ("open settings") has a usage of its own; a larger one
+        // ("print text|active|...") names what may follow.
+        std::string usage;
+        size_t members = 0;
+        for (const Command& c : commands())
+            if (c.verb.rfind(w[0] + " ", 0) == 0) usage = c.usage(), ++members;
+        if (members > 1) usage = w[0] + " " + group + " ...";
+        if (w.size() == 1) return error = "usage: " + usage, false;
+        const char* noun = w[0] == "print" ? "fact" : "word";
+        return error = w[0] + ": unknown " + noun + " '" + w[1] + "' (usage: " + usage + ")", false;
     }
 
     const auto bad = [&](const std::string& problem) {
@@ -575,9 +568,13 @@ bool SimDriver::key(const Args& a, std::string&) {
 
 bool SimDriver::select(const Args& a, std::string&) {
     if (auto* o = findActive(a[0].text)) {
-        if (auto* d = o->getComponent<engine::Dropdown>())
-            d->select(static_cast<int>(a[1].integer));
-        else
+        if (auto* d = o->getComponent<engine::Dropdown>()) {
+            const int64_t count = static_cast<int64_t>(d->options().size());
+            if (a[1].integer < 0 || a[1].integer >= count)
+                print("error " + a[0].text + " has no option " + a[1].text + " (0 to " + std::to_string(count - 1) + ")");
+            else
+                d->select(static_cast<int>(a[1].integer));
+        } else
             print("error no dropdown " + a[0].text);
     }
     runFrames(1);
@@ -601,6 +598,9 @@ bool SimDriver::type(const Args& a, std::string&) {
 bool SimDriver::ad(const Args& a, std::string&) {
     const std::string placement = platform::PlacementAdNetwork::kDefaultPlacement;
     const std::string& report = a[0].text;
+    // The report still goes to the game (a stray callback is what a real network
+    // can send), but a script that sends one with no ad shown hears of it.
+    if (report != "error" && !host_->scriptedAds().showing()) print("ad " + report + ": no ad is showing");
     if (report == "started")
         host_->scriptedAds().reportStarted(placement);
     else if (report == "finished")
@@ -618,14 +618,20 @@ bool SimDriver::setPref(const Args& a, std::string& error) {
         return true;
     }
     int32_t v = 0;
-    if (!parseInt(value, v)) return error = "set-pref: '" + value + "' is not a 32-bit integer", false;
+    if (!parseInt(value, v))
+        return error = "set-pref: '" + value + "' is not a whole number from -2147483648 to 2147483647 (usage: set-pref KEY int|string VALUE)",
+               false;
     host_->preferences().setInt(key, v);
     return true;
 }
 
 bool SimDriver::load(const Args& a, std::string& error) {
-    if (a[0].integer > INT_MAX || !engine_->hasScene(static_cast<int>(a[0].integer)))
-        return error = "load: no scene with build index '" + a[0].text + "'", false;
+    if (a[0].integer > INT_MAX || !engine_->hasScene(static_cast<int>(a[0].integer))) {
+        std::string indices;
+        for (int index : engine_->sceneIndices()) indices += (indices.empty() ? "" : ", ") + std::to_string(index);
+        return error = "load: no scene with build index '" + a[0].text + "' (usage: load N; N is one of " + indices + ")",
+               false;
+    }
     // Asked for from within a frame of the scene playing now, as the game
     // asks; the frame after it is the new scene's first.
     runFrames(1);
@@ -638,7 +644,11 @@ bool SimDriver::bot(const Args& a, std::string& error) {
     bot_.reset();
     if (a[0].text == "off") return true;
     bot_ = makeBot(a[0].text);
-    if (!bot_) return error = "bot: no bot named '" + a[0].text + "'", false;
+    if (!bot_) {
+        std::string names;
+        for (const auto& [name, make] : host_->game().bots) names += (names.empty() ? "" : ", ") + name;
+        return error = "bot: no bot named '" + a[0].text + "' (usage: bot NAME|off; NAME is one of " + names + ")", false;
+    }
     bot_->say = [this](const std::string& line) { print("bot " + line); };
     return true;
 }
@@ -782,6 +792,17 @@ bool SimDriver::printPosition(const Args& a, std::string&) {
     return true;
 }
 
+bool SimDriver::griskIn(const Args& a, std::string&) {
+    auto* spawner = engine_->scene().findObjectOfType<game::SurvivalGriskSpawner>();
+    if (!spawner)
+        print("error no survival Grisk in this scene");
+    else if (!spawner->appearIn(a[0].number))
+        print("error the Grisk is out now");
+    else
+        print("grisk in " + a[0].text + " s");
+    return true;
+}
+
 bool SimDriver::openSettings(const Args&, std::string& error) {
     auto screens = engine_->scene().findObjectsOfType<game::SettingsScreen>(true);
     if (screens.empty()) return error = "open settings: this scene has no settings screen", false;
@@ -794,11 +815,13 @@ bool SimDriver::setSetting(const Args& a, std::string& error) {
     if (!s) {
         std::string names;
         for (const auto& each : game::SettingsPrefs::all()) names += std::string(names.empty() ? "" : ", ") + each.name;
-        return error = "set: no setting '" + a[0].text + "' (" + names + ")", false;
+        return error = "set: no setting '" + a[0].text + "' (usage: set NAME VALUE; NAME is one of " + names + ")", false;
     }
     const std::optional<int32_t> v = game::SettingsPrefs::parse(*s, a[1].text);
     if (!v || !game::SettingsPrefs::setValue(*s, *v))
-        return error = "set: '" + a[1].text + "' is not a value of " + s->name, false;
+        return error = "set: '" + a[1].text + "' is not a value of " + s->name + " (usage: set NAME VALUE; " + s->name +
+                       " takes " + game::SettingsPrefs::values(*s) + ")",
+               false;
     // What the screen does after a change, so an open screen and the layout show it.
     for (auto* screen : engine_->scene().findObjectsOfType<game::SettingsScreen>(true)) screen->refresh();
     game::MirroredLayout::refreshAll(engine_->scene());

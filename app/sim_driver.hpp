@@ -88,6 +88,7 @@ private:
     bool bot(const Args& a, std::string& error);
     bool walkTo(const Args& a, std::string& error);
     bool face(const Args& a, std::string& error);
+    bool griskIn(const Args& a, std::string& error);
     bool printFlag(const Args& a, std::string& error);
     // Steps the pilot before each frame until it is done or failed, and prints the one line of how it went.
     bool drive(engine::DriverPilot& pilot, double seconds, const std::string& what, const std::string& success);

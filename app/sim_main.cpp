@@ -1,6 +1,8 @@
 // grisk-sim: the game without window or sound, driven by a script.
 //   grisk-sim [--data DIR] [--seed N] [--ads house] [--cloud URL] [--help] [SCRIPT]   (no SCRIPT: standard input)
 // Exit codes: 0 done, 1 a bad script line or no such script, 2 bad arguments.
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <tuple>
@@ -47,9 +49,12 @@ int main(int argc, char** argv) {
             std::cerr << "grisk-sim: cannot read " << scriptPath << ": it is a directory\n";
             return 1;
         }
+        errno = 0;
         file.open(scriptPath);
         if (!file) {
-            std::cerr << "grisk-sim: cannot open " << scriptPath << '\n';
+            const int why = errno;
+            std::cerr << "grisk-sim: cannot open " << scriptPath << ": "
+                      << (why ? std::strerror(why) : "it cannot be read") << '\n';
             return 1;
         }
     }

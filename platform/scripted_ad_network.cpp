@@ -13,6 +13,7 @@ void ScriptedAdNetwork::show(const std::string& placementId) {
     if (requests.size() == kKept) requests.erase(requests.begin());
     requests.push_back(placementId);
     ++requestCount;
+    showing_ = true;
     notifyShowRequested(placementId);
 }
 
@@ -21,6 +22,7 @@ void ScriptedAdNetwork::reportReady(const std::string& placementId) {
 }
 
 void ScriptedAdNetwork::reportError(const std::string& message) {
+    showing_ = false;
     if (listener_) listener_->onAdError(message);
 }
 
@@ -29,6 +31,7 @@ void ScriptedAdNetwork::reportStarted(const std::string& placementId) {
 }
 
 void ScriptedAdNetwork::reportFinished(const std::string& placementId, ShowResult result) {
+    showing_ = false;
     if (listener_) listener_->onAdFinished(placementId, result);
 }
 

@@ -33,6 +33,8 @@ public:
     void reportFinished(const std::string& placementId, ShowResult result);
 
     AdListener* listener() const { return listener_; }
+    // Between a show and the finish or error that ends it.
+    bool showing() const { return showing_; }
 
     // The latest placements asked for, oldest first; `requestCount` counts them all.
     std::vector<std::string> requests;
@@ -41,6 +43,7 @@ public:
 
 private:
     AdListener* listener_ = nullptr;
+    bool showing_ = false;
 };
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "base/utf8.hpp"
 #include "game/shell/country_table.hpp"
 
 namespace server {
@@ -136,9 +137,10 @@ std::variant<std::string, Refusal> normaliseNickname(std::string_view nick) {
     utf8proc_int32_t first = 0;
     utf8proc_int32_t last = 0;
     for (utf8proc_ssize_t at = 0; at < n;) {
-        utf8proc_int32_t c = 0;
-        const utf8proc_ssize_t step = utf8proc_iterate(out + at, n - at, &c);
-        if (step <= 0) return refused("nick is not valid UTF-8");
+        const base::Utf8Char decoded = base::decodeUtf8(normal, static_cast<size_t>(at));
+        const auto c = static_cast<utf8proc_int32_t>(decoded.codePoint);
+        const auto step = static_cast<utf8proc_ssize_t>(decoded.length);
+        if (step == 0) return refused("nick is not valid UTF-8");
         if (isForbiddenInName(c)) return refused("nick holds a control or format character");
         if (isBlank(c)) return refused("nick holds a blank character");
         if (isMark(c)) {

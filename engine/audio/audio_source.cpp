@@ -6,21 +6,20 @@
 
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/debug.hpp"
+#include "engine/core/engine.hpp"
 #include "engine/core/game_object.hpp"
 #include "engine/core/scene.hpp"
 
 namespace engine {
 
 namespace {
-VoiceId g_nextVoice = 1;
-
 AudioBackend* backend() {
     AudioSystem* s = AudioSystem::find();
     return s ? &s->backend() : nullptr;
 }
 }  // namespace
 
-AudioSource::AudioSource() : voice_(g_nextVoice++) {}
+AudioSource::AudioSource() : voice_(Engine::current().newId<AudioSource>()) {}
 
 void AudioSource::setClip(std::shared_ptr<const AudioClip> clip) {
     if (clip == settings_.clip) return;

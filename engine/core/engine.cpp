@@ -4,18 +4,23 @@
 #include <cassert>
 
 #include "engine/core/debug.hpp"
+#include "engine/core/expect.hpp"
 
 namespace engine {
 
 namespace {
 Engine* g_current = nullptr;
-}
+// Every engine alive, oldest first: the current one's successor when it goes.
+std::vector<Engine*> g_engines;
+uint32_t g_lastSerial = 0;
+}  // namespace
 
 Engine::Engine(std::unique_ptr<Clock> clock, std::unique_ptr<RandomSource> random)
-    : clock_(clock ? std::move(clock) : std::make_unique<SteadyClock>()),
+    : handles_(++g_lastSerial),
+      clock_(clock ? std::move(clock) : std::make_unique<SteadyClock>()),
       random_(random ? std::move(random) : std::make_unique<SeededRandomSource>(std::random_device{}())) {
-    assert(!g_current && "one engine at a time");
-    g_current = this;
+    g_engines.push_back(this);
+    makeCurrent();
     lastRealtime_ = clock_->realtimeSeconds();
     time_.realtime = lastRealtime_;
     scene_ = std::make_unique<Scene>(*this, -1);
@@ -30,17 +35,33 @@ Engine::~Engine() {
     scene_.reset();
     // Still current here, so owned systems can take themselves out as they go.
     while (!ownedSystems_.empty()) ownedSystems_.pop_back();
-    g_current = nullptr;
+    std::erase(g_engines, this);
+    if (g_current == this) {
+        g_current = nullptr;
+        HandleRegistry::setCurrent(nullptr);
+        if (!g_engines.empty()) g_engines.back()->makeCurrent();
+    }
 }
 
 Engine& Engine::current() {
-    assert(g_current && "no engine is running");
+    GRISK_EXPECT(g_current, "no engine is running");
     return *g_current;
+}
+
+void Engine::makeCurrent() {
+    g_current = this;
+    HandleRegistry::setCurrent(&handles_);
 }
 
 bool Engine::hasCurrent() { return g_current != nullptr; }
 
 void Engine::registerScene(int buildIndex, SceneBuilder builder) { builders_[buildIndex] = std::move(builder); }
+
+std::vector<int> Engine::sceneIndices() const {
+    std::vector<int> out;
+    for (const auto& [index, builder] : builders_) out.push_back(index);
+    return out;
+}
 
 void Engine::loadScene(int buildIndex) {
     if (!hasScene(buildIndex)) {
@@ -66,6 +87,14 @@ void Engine::removeSystem(System& s) {
 }
 
 void Engine::runStage(FrameStage stage, double dt) {
+    const auto bit = static_cast<uint8_t>(1u << static_cast<unsigned>(stage));
+    GRISK_EXPECT(!(stagesRunning_ & bit), "a frame stage was run from inside its own run");
+    stagesRunning_ |= bit;
+    runStageOnce(stage, dt);
+    stagesRunning_ &= static_cast<uint8_t>(~bit);
+}
+
+void Engine::runStageOnce(FrameStage stage, double dt) {
     // A hook may add a system (a collider enabled by a handler installs the
     // physics world) or remove one: walk a copy, and once the list has
     // changed, skip any that has gone. One added now runs from the next stage.
@@ -122,7 +151,7 @@ void Engine::refreshComponent(Component& c) {
 }
 
 void Engine::closeBuildScope() {
-    assert(buildDepth_ > 0);
+    GRISK_EXPECT(buildDepth_ > 0, "a build scope was closed that was never opened");
     if (--buildDepth_ > 0) return;
     // Awake may build more (templates instantiated from awake): keep draining.
     while (!pendingAwake_.empty()) {
@@ -161,6 +190,14 @@ void Engine::dispatch(std::vector<Component*> Scene::*listOf, Hook hook) {
 // ---- the frame ------------------------------------------------------------------
 
 void Engine::frame() {
+    GRISK_EXPECT(!inFrame_, "Engine::frame was called from inside a frame");
+    inFrame_ = true;
+    makeCurrent();
+    runFrame();
+    inFrame_ = false;
+}
+
+void Engine::runFrame() {
     if (pendingLoad_ >= 0) {
         const int index = pendingLoad_;
         const double before = clock_->realtimeSeconds();
@@ -210,6 +247,7 @@ void Engine::frame() {
 // ---- destroy ----------------------------------------------------------------------
 
 void Engine::destroy(GameObject& o) {
+    GRISK_EXPECT(&o.scene().engine() == this, "destroy: the object belongs to another engine");
     if (o.destroying_) return;
     // The whole subtree goes: mark it, so isDestroying() holds for children too.
     const auto mark = [](const auto& self, GameObject& g) -> void {
@@ -221,6 +259,8 @@ void Engine::destroy(GameObject& o) {
 }
 
 void Engine::destroy(Component& c) {
+    GRISK_EXPECT(c.owner_ && &c.gameObject().scene().engine() == this,
+                 "destroy: the component is attached to no object of this engine");
     if (c.destroying_) return;
     c.destroying_ = true;
     destroyComponents_.push_back(Handle<Component>(c));
@@ -295,6 +335,8 @@ void Engine::flushDestroys() {
 }
 
 GameObject& Engine::instantiate(const Template& t, const Vec3& position, const Quat& rotation, Transform* parent) {
+    GRISK_EXPECT(!parent || &parent->gameObject().scene().engine() == this,
+                 "instantiate: the parent belongs to another engine");
     BuildScope scope(*this);
     GameObject& o = t(*scene_);
     if (parent) o.transform().setParent(parent, false);

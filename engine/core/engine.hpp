@@ -71,9 +71,24 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine the game runs in. There is one at a time.
+    // The engine the game runs in: the one made last, or the last to run a
+    // frame or be made current. Handles resolve in it alone.
     static Engine& current();
     static bool hasCurrent();
+    void makeCurrent();
+
+    // What handles name, and this engine's serial (each engine of the process has its own).
+    HandleRegistry& handles() { return handles_; }
+    uint32_t serial() const { return handles_.engineSerial(); }
+    // A fresh id among those of one kind (Owner: the class that hands them
+    // out, such as the audio sources' voices), never 0 and never reused.
+    template <class Owner>
+    uint64_t newId() {
+        for (auto& [type, last] : idCounters_)
+            if (*type == typeid(Owner)) return ++last;
+        idCounters_.emplace_back(&typeid(Owner), 1);
+        return 1;
+    }
 
     Clock& clock() { return *clock_; }
     RandomSource& randomSource() { return *random_; }
@@ -89,6 +104,8 @@ public:
 
     void registerScene(int buildIndex, SceneBuilder builder);
     bool hasScene(int buildIndex) const { return builders_.count(buildIndex) > 0; }
+    // The build indices registered, in order.
+    std::vector<int> sceneIndices() const;
     // Takes effect at the end of the frame, once it has been drawn (see
     // above); the last request of a frame wins.
     void loadScene(int buildIndex);
@@ -176,6 +193,8 @@ private:
     friend class Component;
     friend class Scene;
 
+    void runFrame();
+    void runStageOnce(FrameStage stage, double dt);
     // Runs awake/onEnable/onDisable as the component's state now requires.
     void refreshComponent(Component& c);
     void componentAttached(Component& c);
@@ -188,6 +207,9 @@ private:
     void freeComponent(Component& c);
     void unloadScene();
 
+    // First, so it outlives every object it names.
+    HandleRegistry handles_;
+    std::vector<std::pair<const std::type_info*, uint64_t>> idCounters_;
     std::unique_ptr<Clock> clock_;
     std::unique_ptr<RandomSource> random_;
     TimeState time_;
@@ -200,6 +222,8 @@ private:
     std::vector<System*> systems_;  // in kSystemOrder
     std::vector<System*> stageWalk_;
     bool walkingStage_ = false;
+    uint8_t stagesRunning_ = 0;  // a bit per FrameStage
+    bool inFrame_ = false;
     uint64_t systemsVersion_ = 0;   // moves on each add and remove
     mutable std::vector<std::pair<const std::type_info*, System*>> found_;  // findSystem's answers
     mutable uint64_t foundVersion_ = ~uint64_t{0};

@@ -1,14 +1,20 @@
 #include "engine/core/game_object.hpp"
 
 #include "engine/core/engine.hpp"
+#include "engine/core/expect.hpp"
 
 namespace engine {
 
-GameObject::GameObject(Scene& scene, std::string n) : name(std::move(n)), scene_(scene), transform_(*this) {}
+GameObject::GameObject(Scene& scene, std::string n) : name(std::move(n)), scene_(scene), transform_(*this) {
+    track(scene.engine().handles(), typeid(GameObject));
+}
 
 GameObject::~GameObject() = default;
 
 void GameObject::attach(std::unique_ptr<Component> c, uint8_t frameHooks) {
+    GRISK_EXPECT(!destroying_, "addComponent: the object is being destroyed");
+    GRISK_EXPECT(!c->owner_, "a component was attached twice");
+    c->track(scene_.engine().handles(), typeid(*c));
     c->owner_ = this;
     c->hooks_ = frameHooks;
     Component& ref = *c;

@@ -128,4 +128,28 @@ private:
     bool destroying_ = false;
 };
 
+// A transform is named through its object, which owns it: a handle to one
+// goes null with its object.
+template <>
+class Handle<Transform> {
+public:
+    Handle() = default;
+    Handle(std::nullptr_t) {}
+    Handle(Transform* target) : object_(target ? &target->gameObject() : nullptr) {}
+    Handle(Transform& target) : object_(target.gameObject()) {}
+
+    Transform* get() const {
+        GameObject* o = object_.get();
+        return o ? &o->transform() : nullptr;
+    }
+    Transform* operator->() const { return get(); }
+    Transform& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    bool operator==(const Handle& o) const { return object_ == o.object_; }
+    void reset() { object_.reset(); }
+
+private:
+    Handle<GameObject> object_;
+};
+
 }  // namespace engine

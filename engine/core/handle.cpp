@@ -1,50 +1,40 @@
 #include "engine/core/handle.hpp"
 
-#include <cassert>
+#include "engine/core/expect.hpp"
 
 namespace engine {
 
-std::vector<HandleRegistry::Slot>& HandleRegistry::slots() {
-    static std::vector<Slot> s;
-    return s;
+uint32_t HandleRegistry::typeNumber(const std::type_info& type) {
+    // A scene holds a few dozen types: a walk is cheaper than a map here.
+    for (size_t i = 0; i < types_.size(); ++i)
+        if (*types_[i] == type) return static_cast<uint32_t>(i + 1);
+    types_.push_back(&type);
+    return static_cast<uint32_t>(types_.size());
 }
 
-std::vector<uint32_t>& HandleRegistry::freeList() {
-    static std::vector<uint32_t> f;
-    return f;
-}
-
-HandleRegistry::Id HandleRegistry::add(Tracked* t) {
-    auto& s = slots();
-    auto& f = freeList();
+HandleId HandleRegistry::add(Tracked& t, const std::type_info& type) {
     uint32_t index;
-    if (!f.empty()) {
-        index = f.back();
-        f.pop_back();
+    if (!free_.empty()) {
+        index = free_.back();
+        free_.pop_back();
     } else {
-        index = static_cast<uint32_t>(s.size());
-        s.push_back({});
+        index = static_cast<uint32_t>(slots_.size());
+        slots_.push_back({});
     }
-    s[index].ptr = t;
-    return {index, s[index].generation};
+    Slot& slot = slots_[index];
+    slot.ptr = &t;
+    slot.type = typeNumber(type);
+    return {index, slot.generation, engine_, slot.type};
 }
 
-void HandleRegistry::remove(Id id) {
-    auto& s = slots();
-    assert(id.index < s.size() && s[id.index].generation == id.generation);
-    s[id.index].ptr = nullptr;
-    // Skip 0 on wrap-around so a default Id never matches a live slot.
-    if (++s[id.index].generation == 0) s[id.index].generation = 1;
-    freeList().push_back(id.index);
+void HandleRegistry::remove(HandleId id) {
+    GRISK_EXPECT(id.engine == engine_ && id.index < slots_.size() && slots_[id.index].generation == id.generation,
+                 "an object left a handle registry it was not in");
+    Slot& slot = slots_[id.index];
+    slot.ptr = nullptr;
+    // Skip 0 on wrap-around so a default id never matches a live slot.
+    if (++slot.generation == 0) slot.generation = 1;
+    free_.push_back(id.index);
 }
-
-Tracked* HandleRegistry::resolve(Id id) {
-    auto& s = slots();
-    if (id.generation == 0 || id.index >= s.size()) return nullptr;
-    const Slot& slot = s[id.index];
-    return slot.generation == id.generation ? slot.ptr : nullptr;
-}
-
-size_t HandleRegistry::liveCount() { return slots().size() - freeList().size(); }
 
 }  // namespace engine

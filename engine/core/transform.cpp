@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/expect.hpp"
 #include "engine/core/game_object.hpp"
 
 namespace engine {
@@ -58,6 +59,8 @@ bool Transform::isChildOf(const Transform& other) const {
 }
 
 void Transform::setParent(Transform* parent, bool worldPositionStays) {
+    GRISK_EXPECT(!parent || &parent->gameObject().scene() == &gameObject().scene(),
+                 "setParent: the parent is an object of another scene or engine");
     if (parent == parent_ || parent == this || (parent && parent->isChildOf(*this))) return;
     const Vec3 worldPos = position();
     const Quat worldRot = rotation();

@@ -25,8 +25,6 @@ constexpr double kSnap = 1e-6;
 constexpr int64_t kMaxLoopsPerMove = 1000;
 constexpr double kEndless = std::numeric_limits<double>::infinity();
 
-uint64_t g_nextId = 1;
-
 // ---- playhead arithmetic
 
 int64_t effectiveLoops(Node& n) {
@@ -205,7 +203,7 @@ Node& TweenManager::create(bool isSequence) {
         entry = newEntry();
     }
     Node& ref = *entry.mapped();
-    ref.id = g_nextId++;
+    ref.id = engine_->newId<TweenManager>();
     ref.isSequence = isSequence;
     ref.ease = isSequence ? Ease::Linear : kDefaultEase;
     entry.key() = ref.id;

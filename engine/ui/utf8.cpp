@@ -1,27 +1,27 @@
 #include "engine/ui/utf8.hpp"
 
+#include "base/utf8.hpp"
+
 namespace engine {
 
 namespace {
-bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+// The bytes of the character at s[i]: a malformed byte is one character.
+size_t characterLength(std::string_view s, size_t i) {
+    const size_t n = base::decodeUtf8(s, i).length;
+    return n ? n : 1;
+}
 }  // namespace
 
 std::string_view utf8Prefix(std::string_view s, size_t codePoints) {
-    size_t seen = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (i == 0 || !isContinuation(s[i])) {
-            if (seen == codePoints) return s.substr(0, i);
-            ++seen;
-        }
-    }
-    return s;
+    size_t i = 0;
+    for (size_t seen = 0; seen < codePoints && i < s.size(); ++seen) i += characterLength(s, i);
+    return s.substr(0, i);
 }
 
 void utf8PopBack(std::string& s) {
-    if (s.empty()) return;
-    size_t i = s.size() - 1;
-    while (i > 0 && isContinuation(s[i])) --i;
-    s.erase(i);
+    size_t last = 0;
+    for (size_t i = 0; i < s.size(); i += characterLength(s, i)) last = i;
+    if (!s.empty()) s.erase(last);
 }
 
 }  // namespace engine

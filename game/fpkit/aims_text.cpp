@@ -9,7 +9,10 @@ void AimsText::start() {
     text = engine::Handle<engine::Text>(gameObject().getComponent<engine::Text>());
 }
 
-void AimsText::setAim(const char* aim) { startRoutine(delayedText(aim)); }
+void AimsText::setAim(const char* aim) {
+    lastAim_ = aim;
+    startRoutine(delayedText(aim));
+}
 
 engine::Routine AimsText::delayedText(std::string aim) {
     if (auto* t = text.get()) t->setText("");
@@ -28,6 +31,7 @@ void AimsText::setAim_FindWayOut() { setAim("Find the way out"); }
 void AimsText::setAim_PutALlItemsOnFloor() { setAim("Put items from the receipt on the floor"); }
 
 void AimsText::setAim_emptyAim() {
+    lastAim_.clear();
     if (auto* t = text.get()) t->setText("");
 }
 

@@ -25,11 +25,14 @@ public:
     void setAim_PutALlItemsOnFloor();
     // Blanks the line at once; objectives still waiting are written when due.
     void setAim_emptyAim();
+    // The objective asked for last, shown or still on its way ("" once blanked).
+    const std::string& lastAim() const { return lastAim_; }
 
 private:
     engine::Routine delayedText(std::string aim);
     void setAim(const char* aim);
 
+    std::string lastAim_;
     static inline engine::Handle<AimsText> INSTANCE;
     static inline engine::Handle<engine::Text> text;
 };

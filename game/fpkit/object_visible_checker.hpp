@@ -41,7 +41,7 @@ private:
     bool userEntered = false;
     bool userSeeing = false;
     bool objectVisible = false;
-    engine::Transform* PlayerTransform = nullptr;
+    engine::Handle<engine::Transform> PlayerTransform;
     engine::Handle<engine::GameObject> button;
     std::function<void()> onBtnClick;
 };

@@ -1,5 +1,7 @@
 // The story player's record: what it has found and done, and how many items
-// it has laid into each floor circle.
+// it has laid into each floor circle. Which step of the story sets each flag,
+// and which component reads it, is the story's chain table
+// (game/story/story_chain.hpp).
 #pragma once
 
 #include <array>

@@ -1,8 +1,10 @@
 #include "game/leaderboard/escaped_text.hpp"
 
+#include <cstdio>
+
 #include <utf8proc.h>
 
-#include <cstdio>
+#include "base/utf8.hpp"
 
 namespace game {
 
@@ -20,10 +22,10 @@ std::string escapedForLog(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
-        utf8proc_int32_t cp = -1;
-        const utf8proc_ssize_t len = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + i),
-                                                      static_cast<utf8proc_ssize_t>(text.size() - i), &cp);
-        if (len <= 0) {
+        const base::Utf8Char c = base::decodeUtf8(text, i);
+        const auto cp = static_cast<utf8proc_int32_t>(c.codePoint);
+        const size_t len = c.length;
+        if (len == 0) {
             out += hex("\\x%02X", static_cast<unsigned char>(text[i]));
             ++i;
             continue;

@@ -1,9 +1,11 @@
 #include "game/leaderboard/nickname_rule.hpp"
 
-#include <utf8proc.h>
-
 #include <cstdlib>
 #include <memory>
+
+#include <utf8proc.h>
+
+#include "base/utf8.hpp"
 
 namespace game {
 
@@ -14,18 +16,6 @@ namespace {
 constexpr size_t kTypedCharactersLooked = 256;
 
 const utf8proc_uint8_t* bytes(std::string_view s) { return reinterpret_cast<const utf8proc_uint8_t*>(s.data()); }
-
-// One decoded character, or a negative length for a malformed sequence.
-struct Decoded {
-    utf8proc_int32_t codePoint = -1;
-    utf8proc_ssize_t length = 0;
-};
-
-Decoded decode(std::string_view s, size_t at) {
-    Decoded d;
-    d.length = utf8proc_iterate(bytes(s.substr(at)), static_cast<utf8proc_ssize_t>(s.size() - at), &d.codePoint);
-    return d;
-}
 
 // Control (Cc) and format (Cf) characters: the bidi overrides and isolates,
 // zero-width joiners and marks, soft hyphens, byte order marks.
@@ -49,7 +39,7 @@ bool nfc(std::string_view s, std::string& out) {
 
 size_t codePoints(std::string_view valid) {
     size_t n = 0;
-    for (size_t i = 0; i < valid.size(); i += static_cast<size_t>(decode(valid, i).length)) ++n;
+    for (size_t i = 0; i < valid.size(); i += base::decodeUtf8(valid, i).length) ++n;
     return n;
 }
 
@@ -58,13 +48,13 @@ size_t codePoints(std::string_view valid) {
 NicknameCheck checkNickname(std::string_view nickname) {
     NicknameCheck check;
     for (size_t i = 0; i < nickname.size();) {
-        const Decoded d = decode(nickname, i);
-        if (d.length <= 0) {
+        const base::Utf8Char d = base::decodeUtf8(nickname, i);
+        if (d.length == 0) {
             check.fault = NicknameFault::InvalidUtf8;
             return check;
         }
         if (forbidden(d.codePoint)) check.fault = NicknameFault::ForbiddenCharacter;
-        i += static_cast<size_t>(d.length);
+        i += d.length;
     }
     if (!nfc(nickname, check.normalized)) {
         check.fault = NicknameFault::InvalidUtf8;
@@ -76,8 +66,8 @@ NicknameCheck checkNickname(std::string_view nickname) {
     const std::string& n = check.normalized;
     if (!n.empty()) {
         size_t lastStart = 0;
-        for (size_t i = 0; i < n.size(); i += static_cast<size_t>(decode(n, i).length)) lastStart = i;
-        if (space(decode(n, 0).codePoint) || space(decode(n, lastStart).codePoint)) {
+        for (size_t i = 0; i < n.size(); i += base::decodeUtf8(n, i).length) lastStart = i;
+        if (space(base::decodeUtf8(n, 0).codePoint) || space(base::decodeUtf8(n, lastStart).codePoint)) {
             check.fault = NicknameFault::EdgeSpace;
             return check;
         }
@@ -105,22 +95,22 @@ std::string typedNickname(std::string_view typed) {
     std::string clean;
     size_t kept = 0;
     for (size_t i = 0; i < typed.size() && kept < kTypedCharactersLooked;) {
-        const Decoded d = decode(typed, i);
-        if (d.length <= 0) {
+        const base::Utf8Char d = base::decodeUtf8(typed, i);
+        if (d.length == 0) {
             ++i;  // a malformed byte: skip it and read on from the next
             continue;
         }
         if (!forbidden(d.codePoint)) {
-            clean.append(typed.substr(i, static_cast<size_t>(d.length)));
+            clean.append(typed.substr(i, d.length));
             ++kept;
         }
-        i += static_cast<size_t>(d.length);
+        i += d.length;
     }
     // The longest prefix, whole characters only, that the server still counts as at most 16.
     std::string normalized;
     size_t end = 0;
     for (size_t i = 0; i < clean.size();) {
-        const size_t next = i + static_cast<size_t>(decode(clean, i).length);
+        const size_t next = i + base::decodeUtf8(clean, i).length;
         if (!nfc(std::string_view(clean).substr(0, next), normalized) ||
             codePoints(normalized) > kNicknameMaxCharacters)
             break;
@@ -134,14 +124,14 @@ std::string typedNickname(std::string_view typed) {
 size_t utf16Length(std::string_view s) {
     size_t units = 0;
     for (size_t i = 0; i < s.size();) {
-        const Decoded d = decode(s, i);
-        if (d.length <= 0) {
+        const base::Utf8Char d = base::decodeUtf8(s, i);
+        if (d.length == 0) {
             ++units;
             ++i;
             continue;
         }
         units += d.codePoint > 0xffff ? 2 : 1;
-        i += static_cast<size_t>(d.length);
+        i += d.length;
     }
     return units;
 }

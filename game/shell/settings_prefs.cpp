@@ -1,6 +1,7 @@
 #include "game/shell/settings_prefs.hpp"
 
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <string_view>
 
@@ -67,7 +68,15 @@ static bool valid(const SettingsPrefs::Setting& s, int32_t v) {
 }
 
 int32_t SettingsPrefs::value(const Setting& s) {
-    const int32_t v = stored::getInt(s.key, s.def);
+    // No setting takes this, so it tells "nothing readable as a number" from a stored value.
+    constexpr int32_t kUnread = INT32_MIN;
+    const int32_t v = stored::getInt(s.key, kUnread);
+    if (v == kUnread && !stored::isInt(s.key)) {
+        if (stored::has(s.key))
+            engine::Debug::log(std::string("setting ") + s.name + ": stored value is not a whole number, using " +
+                               std::to_string(s.def));
+        return s.def;
+    }
     if (valid(s, v)) return v;
     engine::Debug::log(std::string("setting ") + s.name + ": stored value " + std::to_string(v) +
                        " is out of range, using " + std::to_string(s.def));
@@ -134,6 +143,17 @@ std::string SettingsPrefs::describe(const Setting& s, int32_t v) {
         return word;
     }
     return std::to_string(v) + "%";
+}
+
+std::string SettingsPrefs::values(const Setting& s) {
+    if (s.toggle) return "on or off";
+    if (percentSetting(s)) return "0.25 to 4 (or 25% to 400%)";
+    const std::string_view key = s.key;
+    if (key == PREF_FRAME_CAP) return "30 or 60";
+    if (key == PREF_TEXT_SIZE) return "100, 125 or 150";
+    if (key == PREF_CAPTIONS) return "auto, on or off";
+    if (key == PREF_QUALITY) return "auto, low, medium or high";
+    return std::to_string(s.min) + " to " + std::to_string(s.max);
 }
 
 float SettingsPrefs::LookSensitivity() { return static_cast<float>(value(at(kLook))) / 100.0f; }

@@ -1,6 +1,7 @@
 // The player's settings as stored: look, sound, vibration, graphics (and their quality level), frame
 // cap, text size, the hand the controls are laid out for, captions and safe flashes. Every read is range-checked
-// (a stored value out of range reads as the default, with one debug line);
+// (a stored value out of range, or stored as a string, reads as the default,
+// with one debug line);
 // every write is stored at once and applied where the engine holds the value.
 #pragma once
 
@@ -35,6 +36,8 @@ public:
     // "on", "off", "30", "1.5": the value a player or a script gives, if it is one.
     static std::optional<int32_t> parse(const Setting& s, const std::string& text);
     static std::string describe(const Setting& s, int32_t value);
+    // What parse takes, for a usage line: "0 to 100", "on or off", ...
+    static std::string values(const Setting& s);
 
     // Multiplies the look drag: 0.25 to 4.
     static float LookSensitivity();

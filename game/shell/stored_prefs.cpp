@@ -30,4 +30,14 @@ void setString(const std::string& key, const std::string& value) {
     if (auto* p = store()) p->setString(key, value);
 }
 
+bool has(const std::string& key) {
+    auto* p = store();
+    return p && p->storedType(key) != platform::PreferenceType::None;
+}
+
+bool isInt(const std::string& key) {
+    auto* p = store();
+    return p && p->storedType(key) == platform::PreferenceType::Int;
+}
+
 }  // namespace game::stored

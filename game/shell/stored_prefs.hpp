@@ -11,5 +11,8 @@ int32_t getInt(const std::string& key, int32_t def);
 void setInt(const std::string& key, int32_t value);
 std::string getString(const std::string& key, const std::string& def);
 void setString(const std::string& key, const std::string& value);
+// Whether anything is stored under the key, and whether it is an int.
+bool has(const std::string& key);
+bool isInt(const std::string& key);
 
 }  // namespace game::stored

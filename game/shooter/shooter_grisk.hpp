@@ -3,6 +3,10 @@
 // and disappears. Once the player is dead it falls at its next check, unpaid.
 // Its look, an animator on a child, walks, bites as it bites, flinches when
 // shot, and dies (shot) or falls (the player dead) as it goes over.
+//
+// Who decides a bite in the shooter: each Grisk on its own, every 0.5 s of
+// real time (the player nearer than kBiteDistance and the game not paused);
+// ShooterPlayer only takes the damage.
 #pragma once
 
 #include <cstdint>

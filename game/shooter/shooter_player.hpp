@@ -1,6 +1,7 @@
 // The shooter's player: the chosen weapon, health, the coins of this game and
-// the four counters; takes the Grisks' bites and on death stores the results,
-// sends them to the leaderboard, drops the weapon and starts the death camera.
+// the four counters; takes the bites its Grisks decide (ShooterGrisk), and on
+// death stores the results, sends them to the leaderboard, drops the weapon
+// and starts the death camera.
 #pragma once
 
 #include <cstdint>

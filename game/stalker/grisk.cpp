@@ -10,7 +10,6 @@ void Grisk::start() {
     audioSource = gameObject().getComponent<engine::AudioSource>();
     engine::NavMeshAgent* agent = griskAgent.get();
     engine::Debug::log("agent " + (agent ? agent->gameObject().name : std::string("null")));
-    if (player) playerObject_ = player->gameObject();
     startRoutine(changePos());
 }
 
@@ -18,8 +17,8 @@ engine::Routine Grisk::changePos() {
     co_await engine::wait(kChaseInterval);
     while (true) {
         engine::NavMeshAgent* agent = griskAgent.get();
-        engine::GameObject* target = playerObject_.get();
-        if (agent && target) agent->setDestination(target->transform().position());
+        engine::Transform* target = player.get();
+        if (agent && target) agent->setDestination(target->position());
         co_await engine::wait(kChaseInterval);
     }
 }

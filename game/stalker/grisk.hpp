@@ -19,7 +19,7 @@ public:
 
     engine::Handle<engine::NavMeshAgent> griskAgent;   // taken at start
     engine::Handle<engine::AudioSource> audioSource;   // taken at start
-    engine::Transform* player = nullptr;
+    engine::Handle<engine::Transform> player;  // the chase stops cleanly if it goes
     std::vector<engine::Handle<engine::GameObject>> griskParts;
     bool userSeeGrisk = false;
     bool griskEnabled = false;
@@ -31,9 +31,6 @@ public:
 
 private:
     engine::Routine changePos();
-
-    // The player's object, held by handle so the chase stops cleanly if it goes.
-    engine::Handle<engine::GameObject> playerObject_;
 };
 
 }  // namespace game

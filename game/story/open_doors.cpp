@@ -52,7 +52,7 @@ void openDoors::onTriggerEnter(engine::Collider& other) {
     engine::Debug::log("player enter");
     if (!door_button::isPlayer(other)) return;
     // The last door waits, disabled, for the end animation; and for the Grisk.
-    if (!isActiveAndEnabled()) return;
+    if (!isActiveAndEnabled() || spent_) return;
     if (lastDoor) {
         Player* p = Player::get();
         if (!p || !p->griskDestroyed) return;
@@ -66,6 +66,9 @@ void openDoors::onTriggerEnter(engine::Collider& other) {
 void openDoors::onTriggerExit(engine::Collider& other) {
     engine::Debug::log("player exit");
     if (!door_button::isPlayer(other)) return;
+    // A spent door took its button away at the press; the player may be
+    // standing at another door by now.
+    if (spent_) return;
     door_button::withdraw(doorButton.get(), listener_, true);
 }
 
@@ -78,8 +81,10 @@ void openDoors::onDestroy() {
 void openDoors::onDoorButtonClicked() {
     engine::Debug::log("clicked");
     if (!closeable) {
+        if (spent_) return;
+        spent_ = true;
         startRoutine(removeDoor());
-        if (auto* b = doorButton.get()) b->setActive(false);
+        door_button::withdraw(doorButton.get(), listener_, true);
     }
     if (lastDoor) {
         if (auto* s = lastScene.get()) s->setActive(true);

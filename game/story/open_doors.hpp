@@ -38,6 +38,10 @@ private:
     engine::Routine removeDoor();
 
     engine::ListenerId listener_ = 0;
+    // A one-shot door once pressed. Its trigger turns with it and sweeps over a
+    // player standing still, who seems to leave and come back: it must not offer
+    // the button again in the second before it goes.
+    bool spent_ = false;
 };
 
 }  // namespace game

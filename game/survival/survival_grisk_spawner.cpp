@@ -1,6 +1,7 @@
 #include "game/survival/survival_grisk_spawner.hpp"
 
 #include <sstream>
+#include <utility>
 
 #include "engine/core/debug.hpp"
 #include "engine/core/game_object.hpp"
@@ -25,6 +26,17 @@ void SurvivalGriskSpawner::start() {
     startRoutine(makeNoise());
 }
 
+bool SurvivalGriskSpawner::appearIn(double seconds) {
+    if (!pausing_ || !isActiveAndEnabled()) return false;
+    // The cycle starts afresh with the pause it is given; nothing of the one
+    // stopped was out.
+    stopAllRoutines();
+    pausing_ = false;
+    nextPause_ = seconds;
+    startRoutine(makeNoise());
+    return true;
+}
+
 engine::Vec3 SurvivalGriskSpawner::getGriskPossiblePosition() const {
     const SurvivalPlayer* p = player.get();
     const engine::Vec3 at = p ? p->transform().position() : engine::Vec3(0);
@@ -45,9 +57,12 @@ engine::Routine SurvivalGriskSpawner::makeNoise() {
         if (!player.get() || !grisk.get()) co_return;
         const float lo = static_cast<float>(minGriskSpawnDelay) / player.get()->getCollectedItemsMultiplier();
         const float hi = static_cast<float>(maxGriskSpawnDelay) / player.get()->getCollectedItemsMultiplier();
-        const float pause = engine::Random::range(lo, hi);
+        float pause = engine::Random::range(lo, hi);
+        if (nextPause_ >= 0) pause = static_cast<float>(std::exchange(nextPause_, -1));
         engine::Debug::log("spawn grisk, after " + number(pause) + " min " + number(lo) + " max " + number(hi));
+        pausing_ = true;
         co_await engine::waitRealtime(pause);
+        pausing_ = false;
 
         Grisk* g = grisk.get();
         const SurvivalPlayer* p = player.get();

@@ -36,8 +36,16 @@ public:
     // player or a random offset between the radii; always at height 0.
     engine::Vec3 getGriskPossiblePosition() const;
 
+    // Between two appearances, ends the pause under way `seconds` of real
+    // time from now (for scripts that would otherwise wait minutes); false,
+    // changing nothing, while the Grisk is out.
+    bool appearIn(double seconds);
+
 private:
     engine::Routine makeNoise();
+
+    bool pausing_ = false;
+    double nextPause_ = -1;  // the next pause, when appearIn has set it
 
     static inline engine::Handle<SurvivalGriskSpawner> INSTANCE;
 };

@@ -2,6 +2,10 @@
 // up, kills the player when the shown Grisk comes too close, wins once all
 // items are in, and turns the Grisk's distance into grain, glitch and a red
 // fog.
+//
+// Who decides a catch in survival: this component alone, each fixed step (the
+// Grisk shown and nearer than killDistance); the Grisk and its spawner only
+// move and show it.
 #pragma once
 
 #include <cstdint>

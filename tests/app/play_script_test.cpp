@@ -1,5 +1,6 @@
 // scripts/play on a machine without a display: grisk steps aside and the
-// headless game runs with only the options it knows.
+// headless game runs with only the options it knows (the data directory and
+// the leaderboard server go on to it).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -22,7 +23,7 @@ TEST(PlayScript, WithoutADisplayRunsTheHeadlessGameWithoutTheWindowsOptions) {
         "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 "
         "GRISK_BIN_DIR='" +
         bin.string() + "' '" + (root / "scripts/play").string() + "' --fullscreen --data '" + data.path.string() +
-        "' --scene 3 --after 2 2>&1";
+        "' --cloud http://127.0.0.1:9 --scene 3 --after 2 2>&1";
     std::string out;
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);

@@ -53,6 +53,9 @@ TEST(DriverCommands, BadLinesStopTheRunWithTheirLineNumberAndUsage) {
         {"wait +1", "wait: bad number of seconds '+1'"},
         {"wait 1e17", "wait: bad number of seconds '1e17'"},
         {"wait 1e300", "wait: bad number of seconds '1e300'"},
+        {"wait 1e3", "wait: bad number of seconds '1e3'"},
+        {"wait 1E1", "wait: bad number of seconds '1E1'"},
+        {"joystick 1e-1 0", "joystick: bad axis '1e-1'"},
         {"wait 86400.5", "wait: bad number of seconds '86400.5'"},
         {"frames 1.5", "frames: bad frame count '1.5'"},
         {"frames 0x10", "frames: bad frame count '0x10'"},
@@ -68,11 +71,21 @@ TEST(DriverCommands, BadLinesStopTheRunWithTheirLineNumberAndUsage) {
         {"select CountryDropdown 99999999999", "select: bad index '99999999999'"},
         {"ad skipped", "ad: bad report 'skipped', expected one of started|finished|error"},
         {"set-pref pref_coins float 1.5", "set-pref: bad type 'float', expected one of int|string"},
-        {"set-pref pref_coins int 12.5", "set-pref: '12.5' is not a 32-bit integer"},
-        {"set-pref pref_coins int 2147483648", "set-pref: '2147483648' is not a 32-bit integer"},
+        {"set-pref pref_coins int 12.5", "set-pref: '12.5' is not a whole number from -2147483648 to 2147483647"},
+        {"set-pref pref_coins int 2147483648", "set-pref: '2147483648' is not a whole number"},
+        {"set-pref k int abc",
+         "set-pref: 'abc' is not a whole number from -2147483648 to 2147483647 (usage: set-pref KEY int|string VALUE)"},
         {"load x", "load: bad build index 'x'"},
         {"load 9", "load: no scene with build index '9'"},
-        {"bot nobody", "bot: no bot named 'nobody'"},
+        {"load 7", "load: no scene with build index '7' (usage: load N; N is one of 0, 1, 2, 3, 4, 90)"},
+        {"bot nobody",
+         "bot: no bot named 'nobody' (usage: bot NAME|off; NAME is one of shooter, story, survival, survival-still)"},
+        {"set music_volume 101", "set: '101' is not a value of music_volume (usage: set NAME VALUE; music_volume takes 0 to 100)"},
+        {"set frame_cap 45", "set: '45' is not a value of frame_cap (usage: set NAME VALUE; frame_cap takes 30 or 60)"},
+        {"set vibration maybe", "vibration takes on or off)"},
+        {"set loudness 3", "set: no setting 'loudness' (usage: set NAME VALUE; NAME is one of look_sensitivity, "},
+        {"open", "usage: open settings"},
+        {"open shop", "open: unknown word 'shop' (usage: open settings)"},
         {"walk-to", "walk-to: missing NAME (usage: walk-to NAME [SECONDS])"},
         {"walk-to Crate soon", "walk-to: bad number of seconds 'soon'"},
         {"walk-to Crate -1", "walk-to: bad number of seconds '-1'"},
@@ -151,6 +164,19 @@ TEST(DriverCommands, GoodLinesOfEveryShapeAreAccepted) {
         << sim.err.str();
     EXPECT_EQ(sim.err.str(), "");
     EXPECT_EQ(sim.factsStartingWith("scene"), (Facts{"scene 0", "scene 0"}));
+}
+
+TEST(DriverCommands, ACommandThatCanChangeNothingSaysWhy) {
+    TempDir data;
+    SimRun sim(data.path);
+    ASSERT_EQ(sim.run("select CountryDropdown 9999\nad finished\nad started\ngrisk-in 1\nprint pref pref_country\n"), 0)
+        << sim.err.str();
+    const Facts errors = sim.factsStartingWith("error");
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0].rfind("error CountryDropdown has no option 9999 (0 to ", 0), 0u) << errors[0];
+    EXPECT_EQ(errors[1], "error no survival Grisk in this scene");
+    EXPECT_EQ(sim.factsStartingWith("ad "), (Facts{"ad finished: no ad is showing", "ad started: no ad is showing"}));
+    EXPECT_EQ(sim.factsStartingWith("pref"), (Facts{"pref pref_country missing"}));
 }
 
 // The command table's rows as help prints them: usage, then what it does.

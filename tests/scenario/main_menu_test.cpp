@@ -172,7 +172,7 @@ TEST(Driver, BadLinesStopTheRunWithTheirLineNumber) {
     const Case cases[] = {
         {"frames 1\n# comment\nfly away\n", "line 3: unknown command 'fly'"},
         {"wait soon\n", "line 1: wait: bad number of seconds 'soon'"},
-        {"set-pref pref_coins int 12.5\n", "line 1: set-pref: '12.5' is not a 32-bit integer"},
+        {"set-pref pref_coins int 12.5\n", "line 1: set-pref: '12.5' is not a whole number from -2147483648 to 2147483647"},
         {"load 9\n", "line 1: load: no scene with build index '9'"},
         {"print colour X\n", "line 1: print: unknown fact 'colour'"},
     };

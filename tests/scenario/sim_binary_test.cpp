@@ -61,7 +61,7 @@ TEST(SimProgram, AScriptThatCannotBeReadStopsTheRun) {
     EXPECT_EQ(dir.out, "grisk-sim: cannot read " + data.path.string() + ": it is a directory\n");
     const Result missing = runSim("--data " + data.path.string() + " " + (data.path / "none.sim").string());
     EXPECT_EQ(missing.exitCode, 1) << missing.out;
-    EXPECT_NE(missing.out.find("cannot open"), std::string::npos) << missing.out;
+    EXPECT_EQ(missing.out, "grisk-sim: cannot open " + (data.path / "none.sim").string() + ": No such file or directory\n");
 }
 
 TEST(SimProgram, RejectsUnknownOptions) {

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "game/stalker/grisk.hpp"
 #include "game/survival/survival_grisk_spawner.hpp"
+#include "game/survival/survival_player.hpp"
 #include "tests/support/sim_run.hpp"
 
 namespace {
@@ -68,6 +70,50 @@ TEST(SurvivalScenario, LookingAwaySendsTheGriskOff) {
     ASSERT_FALSE(seen.empty());
     EXPECT_GE(sim.factsStartingWith("bot no longer sees the Grisk").size(), seen.size() - 1);
     EXPECT_EQ(count(sim.facts(), "event Survival_player_dead"), 0) << sim.out.str();
+}
+
+// Through the driver alone: the script brings each appearance forward, and
+// the bot, with the Grisk in view, turns from it and walks off, and is never
+// caught.
+TEST(SurvivalScenario, TheBotSeesTheGriskTwiceOrMoreWalksAwayAndIsNeverCaught) {
+    TempDir data;
+    SimRun sim(data.path);
+    ASSERT_EQ(sim.run("load 2\nbot survival\nwait 15\n"), 0) << sim.err.str();
+    struct Meeting {
+        bool seen = false;   // the Grisk in the camera's view
+        float walked = 0;    // how far the player went while it was out
+    };
+    std::vector<Meeting> meetings;
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(sim.run("grisk-in 1\n"), 0) << sim.err.str();
+        bool out = false;
+        engine::Vec3 last{};
+        for (int frame = 0; frame < 15 * 60; ++frame) {
+            sim.driver->runFrames(1);
+            const auto* spawner = game::SurvivalGriskSpawner::get();
+            const game::Grisk* g = spawner ? spawner->grisk.get() : nullptr;
+            const auto* player = game::SurvivalPlayer::get();
+            ASSERT_NE(player, nullptr);
+            const bool shown = g && g->griskEnabled;
+            if (shown && !out) meetings.emplace_back(), last = player->transform().position();
+            out = shown;
+            if (!shown) continue;
+            meetings.back().seen = meetings.back().seen || g->userSeeGrisk;
+            meetings.back().walked += glm::distance(player->transform().position(), last);
+            last = player->transform().position();
+        }
+    }
+    const Facts facts = sim.facts();
+    EXPECT_EQ(count(facts, "grisk in 1 s"), 3);
+    ASSERT_EQ(meetings.size(), 3u) << sim.out.str();
+    // Where it comes is drawn: one may come up behind the bot, unseen.
+    const auto escapes = std::count_if(meetings.begin(), meetings.end(),
+                                       [](const Meeting& m) { return m.seen && m.walked > 1.0f; });
+    EXPECT_GE(escapes, 2) << sim.out.str();
+    EXPECT_EQ(sim.factsStartingWith("bot sees the Grisk and looks away").size(), 3u);
+    EXPECT_EQ(count(facts, "bot no longer sees the Grisk"), 3);
+    EXPECT_EQ(count(facts, "event Survival_player_dead"), 0) << sim.out.str();
+    EXPECT_EQ(count(facts, "bot was caught"), 0);
 }
 
 TEST(SurvivalScenario, TheGriskCatchesABotThatStandsAndWatches) {

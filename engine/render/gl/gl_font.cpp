@@ -7,6 +7,8 @@
 
 #include <stb_truetype.h>
 
+#include "base/utf8.hpp"
+
 namespace engine::gl {
 
 namespace {
@@ -14,20 +16,13 @@ namespace {
 constexpr char32_t kFirst = 32;
 constexpr int kCount = 480;  // Latin, Latin-1 and Latin Extended-A/B: the country names
 
+// A malformed byte draws as '?' and the next one is read afresh.
 std::u32string decode(const std::string& s) {
     std::u32string out;
     for (size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (extra < 0 || i + static_cast<size_t>(extra) >= s.size()) {
-            out += U'?';
-            ++i;
-            continue;
-        }
-        char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0x3F);
-        out += cp;
-        i += static_cast<size_t>(extra) + 1;
+        const base::Utf8Char c = base::decodeUtf8(s, i);
+        out += c.length ? c.codePoint : U'?';
+        i += c.length ? c.length : 1;
     }
     return out;
 }

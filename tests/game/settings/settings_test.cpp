@@ -13,6 +13,7 @@
 #include "game/fpkit/player_cam_controller.hpp"
 #include "game/shell/settings_prefs.hpp"
 #include "engine/render/render_registry.hpp"
+#include "tests/support/log_capture.hpp"
 #include "tests/support/sim_run.hpp"
 
 namespace {
@@ -276,11 +277,20 @@ TEST_F(Settings, AStoredValueOutOfRangeReadsAsTheDefault) {
                          Case{SettingsPrefs::PREF_TEXT_SIZE, 140}}) {
         run(std::string("set-pref ") + c.key + " int " + std::to_string(c.stored) + "\n");
     }
+    // A value stored with the wrong type is as unreadable as one out of range, and says so the same way.
+    run(std::string("set-pref ") + SettingsPrefs::PREF_EFFECTS_VOLUME + " string loud\n");
+    testing_support::LogCapture log;
     EXPECT_FLOAT_EQ(SettingsPrefs::LookSensitivity(), 1.0f);
     EXPECT_EQ(SettingsPrefs::FrameCap(), 60);
     EXPECT_FLOAT_EQ(SettingsPrefs::MusicVolume(), 1.0f);
     EXPECT_TRUE(SettingsPrefs::Vibration());
     EXPECT_FLOAT_EQ(SettingsPrefs::TextScale(), 1.0f);
+    EXPECT_FLOAT_EQ(SettingsPrefs::EffectsVolume(), 1.0f);
+    EXPECT_TRUE(log.contains("setting music_volume: stored value -3 is out of range, using 100")) << log.text();
+    EXPECT_TRUE(log.contains("setting effects_volume: stored value is not a whole number, using 100")) << log.text();
+    // Nothing stored is no fault: the default, without a line.
+    EXPECT_EQ(SettingsPrefs::Captions(), SettingsPrefs::CaptionsMode::Auto);
+    EXPECT_FALSE(log.contains("setting captions")) << log.text();
 }
 
 TEST_F(Settings, EverySettingSurvivesARestart) {

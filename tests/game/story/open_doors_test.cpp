@@ -167,6 +167,31 @@ TEST_F(Hinged, AOneShotDoorOpensOnceAndLeavesTheButtonToTheOtherDoors) {
     EXPECT_FLOAT_EQ(yawOf(onceDoor), kept);
 }
 
+TEST_F(Hinged, AOneShotDoorNeverOffersItsButtonAgainWhileThePlayerStandsStillInItsTrigger) {
+    // As the house's doors are: a 4 x 4 trigger that turns with the door
+    // about its middle. The player stands near a corner, so the turning
+    // volume leaves them halfway and comes back over them.
+    openDoors* once = nullptr;
+    build([&](engine::Scene& s) {
+        once = &door(s, "Once", {0, 1, 0}, 0);
+        once->closeable = false;
+        once->gameObject().getComponent<engine::BoxCollider>()->setSize({4, 3, 4});
+    });
+    st->moveTo({1.85f, 1, 1.85f});
+    ASSERT_TRUE(button->activeSelf());
+    press();
+    engine::GameObject& onceDoor = once->gameObject();
+    bool leftTheTrigger = false;
+    for (int frame = 0; frame < 180; ++frame) {
+        st->f.frame();
+        leftTheTrigger = leftTheTrigger || quiet.contains("player exit");
+        ASSERT_FALSE(button->activeSelf()) << "offered again " << frame << " frames after the press";
+    }
+    EXPECT_TRUE(leftTheTrigger) << "the turning volume swept off the player, as the fault needs";
+    EXPECT_EQ(onceDoor.getComponent<openDoors>(), nullptr) << "removed a second after the press";
+    EXPECT_EQ(clicks().listenerCount(), 0u);
+}
+
 TEST_F(Hinged, TheLastDoorWaitsForTheEndAnimationAndThenStartsTheFinalScene) {
     openDoors* last = nullptr;
     build([&](engine::Scene& s) {
