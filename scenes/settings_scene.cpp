@@ -52,6 +52,11 @@ game::SettingsScreen& addSettingsScreen(engine::Scene& s, GameObject& ui) {
     button(panel, "SettingsBackButton", {{0.5f, 1}, {0, -70}, {360, 100}}, "BACK",
            call(screen, &game::SettingsScreen::back));
     screen.panel = panel;
+    // The brightness row's own screen, over this one.
+    game::BrightnessCalibration& calibration = addBrightnessCalibration(s, ui);
+    calibration.settings = screen;
+    button(panel, "CalibrateButton", {{0.5f, 1}, {420, -70}, {360, 100}}, "CALIBRATE",
+           call(calibration, &game::BrightnessCalibration::open));
     return screen;
 }
 

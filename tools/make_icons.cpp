@@ -1,6 +1,7 @@
 // Makes the pictures of the on-screen controls at build time: the move
 // stick's ring and knob, the round pause, reload, fire and action buttons,
-// the reload progress ring, the crosshair's bars and the hit marker. Each is
+// the reload progress ring, the crosshair's bars, the hit marker and the
+// brightness calibration's symbol. Each is
 // drawn from signed distances, so every edge is anti-aliased at the picture's
 // own size, and each is a function of its name only: a build makes the same
 // files each time.
@@ -321,6 +322,23 @@ Picture titleRule() {
     return p;
 }
 
+// The brightness calibration's symbol: an open eye, white (tinted by its
+// image to the grey the calibration draws it at), with no edge of its own,
+// so only its grey against the black screen decides whether it is seen.
+Picture calibrationMark() {
+    Picture p(256, 256);
+    const Vec c{128, 128};
+    // The eye's outline: where two large discs overlap, a lens pointed at both corners.
+    const float r = 150;
+    const Shape lens = [=](Vec q) {
+        return std::max(circle(c + Vec{0, 96}, r)(q), circle(c - Vec{0, 96}, r)(q));
+    };
+    const Shape iris = circle(c, 44);
+    p.fill([=](Vec q) { return std::max(lens(q), -iris(q) - 10); }, {1, 1, 1, 1});
+    p.fill(circle(c, 24), {1, 1, 1, 1});
+    return p;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -335,7 +353,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "grisk-make-icons: cannot make %s: %s\n", out.string().c_str(), ec.message().c_str());
         return 1;
     }
-    const std::array<std::pair<const char*, std::function<Picture()>>, 11> pictures{{
+    const std::array<std::pair<const char*, std::function<Picture()>>, 12> pictures{{
         {"pause", pauseButton},
         {"reload", reloadButton},
         {"fire", fireButton},
@@ -347,6 +365,7 @@ int main(int argc, char** argv) {
         {"aim_bar_h", [] { return aimBar(true); }},
         {"aim_bar_v", [] { return aimBar(false); }},
         {"title_rule", titleRule},
+        {"calibration_mark", calibrationMark},
     }};
     for (const auto& [name, make] : pictures) {
         Picture p = make();
