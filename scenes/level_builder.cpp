@@ -59,6 +59,7 @@ BuiltLevel buildLevel(engine::Scene& scene, const Level& level) {
             m->normalMap = s->second.normalMap;
             m->worldTiling = s->second.tiling;
             m->roughness = s->second.roughness;
+            m->emission = s->second.emission;
         }
         return m;
     };

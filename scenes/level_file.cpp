@@ -250,6 +250,7 @@ void readMaterials(const std::string& source, const json& table, Level& level) {
         surface.normalMap = m.text("normalMap", "");
         surface.tiling = m.number("tiling", surface.tiling, kNotNegative);
         surface.roughness = m.number("roughness", surface.roughness, kUnit);
+        surface.emission = m.vector("emission", surface.emission, kNotNegative);
     }
 }
 

@@ -86,12 +86,13 @@ public:
 
 // What a material has besides its colour: textures by name (from the build's
 // content/textures/), metres a texture repeats over (0: the mesh's own
-// coordinates), how rough it is.
+// coordinates), how rough it is, what light it gives of its own.
 struct LevelSurface {
     std::string texture;
     std::string normalMap;
     float tiling = 0;
     float roughness = 1;
+    engine::Vec3 emission{0, 0, 0};  // light of its own: a moonlit pane, a lit crack under a door
 };
 
 struct Level {

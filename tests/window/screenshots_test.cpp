@@ -84,6 +84,31 @@ double meanLuminance(const Picture& p, int x0, int y0, int x1, int y1) {
     return sum / ((x1 - x0) * (y1 - y0));
 }
 
+// How readable a dark picture is: its mean grey (of the sRGB picture, 0 to
+// 1) and the share of its pixels at 0.05 or brighter. A picture a player can
+// find the way in has at least kMinMeanGrey and kMinLitShare; below, a dark
+// display shows black.
+struct Darkness {
+    double meanGrey = 0;
+    double litShare = 0;
+};
+constexpr double kMinMeanGrey = 0.04, kMinLitShare = 0.25;
+
+Darkness darknessOf(const Picture& p) {
+    Darkness d;
+    size_t lit = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const double g = p.luminance(x, y) / 255.0;
+            d.meanGrey += g;
+            if (g >= 0.05) ++lit;
+        }
+    const double n = static_cast<double>(p.width) * p.height;
+    d.meanGrey /= n;
+    d.litShare = static_cast<double>(lit) / n;
+    return d;
+}
+
 class Tour : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -187,10 +212,34 @@ protected:
         return game_->engine().scene().find(name, inactive);
     }
 
-    // Draws the frame just played, saves it as NAME.png and reads the file
-    // back: the picture checked is the one saved.
+    // The frame just played at the low quality level and the calibration
+    // the player has (the default on a fresh install), read back; checked
+    // readable in the dark, and its figures printed.
+    Darkness checkReadable(const std::string& what) {
+        game_->draw(renderer_, kW, kH, engine::Quality::Low);
+        Picture p;
+        p.width = kW;
+        p.height = kH;
+        std::vector<unsigned char> rgba(static_cast<size_t>(kW) * kH * 4);
+        glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        for (int y = kH - 1; y >= 0; --y)
+            for (int x = 0; x < kW; ++x) {
+                const unsigned char* q = &rgba[(static_cast<size_t>(y) * kW + static_cast<size_t>(x)) * 4];
+                p.rgb.insert(p.rgb.end(), {q[0], q[1], q[2]});
+            }
+        const Darkness d = darknessOf(p);
+        std::cerr << what << " at low quality: mean grey " << d.meanGrey << ", " << d.litShare * 100
+                  << "% of the pixels at 0.05 or brighter\n";
+        EXPECT_GE(d.meanGrey, kMinMeanGrey) << what << " is too dark to play";
+        EXPECT_GE(d.litShare, kMinLitShare) << what << " is mostly black";
+        return d;
+    }
+
+    // Draws the frame just played at the level auto quality starts this GPU
+    // at, saves it as NAME.png and reads the file back: the picture checked
+    // is the one saved.
     Picture shoot(const std::string& name) {
-        game_->draw(renderer_, kW, kH, engine::Quality::High);
+        game_->draw(renderer_, kW, kH, engine::qualityForRenderer(renderer_.gpuName()));
         const fs::path file = out_ / (name + ".png");
         std::string error;
         Picture p;
@@ -280,6 +329,7 @@ TEST_F(Tour, TheShooterAtTheFirstWaveAndAtTheTenthWithTheGrisksAtThePlayer) {
             std::cerr << "wave " << wave << ": " << livingShooterGrisks(scene).size() << " Grisks, "
                       << inView(livingShooterGrisks(scene), near) << " in view within " << near
                       << " m; taken as it is\n";
+        if (wave == 1) checkReadable("the shooter's arena");
         shoot(wave == 1 ? "shooter" : "shooter_wave10");
         eachFrame_ = nullptr;
     }
@@ -292,6 +342,7 @@ TEST_F(Tour, SurvivalWithTheGriskClose) {
     intro->animationFinished();  // the opening flight, cut short
     frames(3);
     waitOutAds();
+    checkReadable("survival after the opening");
     game::SurvivalPlayer* player = game::SurvivalPlayer::get();
     game::SurvivalGriskSpawner* spawner = game::SurvivalGriskSpawner::get();
     ASSERT_NE(player, nullptr);
@@ -328,7 +379,16 @@ TEST_F(Tour, SurvivalWithTheGriskClose) {
 TEST_F(Tour, TheStorysHouseInTheFlashlightsConeAndTheOtherWorld) {
     start(1);
     bot_ = scenes::gameDefinition().bots.at("story")();
-    // The bot plays the opening and fetches the flashlight.
+    // The lamp breaks at the end of the opening; the house is dark until
+    // the flashlight, but not too dark to find the way to it.
+    ASSERT_TRUE(until([&] { return find("Lamp", true) == nullptr; }, 60));
+    seconds(3);
+    {
+        engine::GameObject* light = find("PlayerFlashlight", true);
+        ASSERT_FALSE(light && light->activeInHierarchy()) << "the flashlight came too soon to look at the dark";
+    }
+    checkReadable("the story after the lamp breaks");
+    // The bot plays on and fetches the flashlight.
     ASSERT_TRUE(until([&] {
         engine::GameObject* light = find("PlayerFlashlight");
         return light && light->activeInHierarchy();
