@@ -30,6 +30,19 @@ void place(engine::GameObject& o, const engine::Vec3& position, const engine::Ve
     o.transform().setLocalEulerAngles(rotation);
 }
 
+// The piece's look: its model on a child, turned as asked and stretched so
+// its bounds fill the piece's unit box, which the piece's size then scales.
+void fittedLook(engine::Scene& scene, engine::GameObject& piece, const LevelPiece& p) {
+    const auto model = gameModel(p.look);
+    engine::GameObject& look = scene.createObject(p.name + "Look", &piece.transform());
+    addModelLook(look, *model);
+    const engine::Aabb bounds = model->mesh ? model->mesh->bounds : engine::Aabb{};
+    const engine::Vec3 scale = engine::Vec3(1) / glm::max(bounds.max - bounds.min, engine::Vec3(1e-4f));
+    look.transform().setLocalEulerAngles(p.lookRotation);
+    look.transform().setLocalScale(scale);
+    look.transform().setLocalPosition(-(look.transform().localRotation() * (bounds.center() * scale)));
+}
+
 }  // namespace
 
 engine::GameObject* BuiltLevel::find(const std::string& name) const {
@@ -74,6 +87,8 @@ BuiltLevel buildLevel(engine::Scene& scene, const Level& level) {
         if (!p.model.empty()) {
             auto& r = addModelLook(o, *gameModel(p.model));
             if (!p.material.empty()) r.materials.assign(r.materials.size(), materialFor(p.material));
+        } else if (!p.look.empty()) {
+            fittedLook(scene, o, p);
         } else if (auto mesh = meshOf(p.mesh)) {
             auto& r = o.addComponent<engine::MeshRenderer>();
             r.mesh = std::move(mesh);

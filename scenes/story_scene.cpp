@@ -50,6 +50,7 @@
 #include "scenes/player_rig.hpp"
 #include "scenes/props.hpp"
 #include "scenes/scene_table.hpp"
+#include "scenes/model_look.hpp"
 #include "scenes/story_cutscenes.hpp"
 #include "scenes/ui_kit.hpp"
 
@@ -103,8 +104,6 @@ struct GriskFigure {
 
 GriskFigure buildGrisk(engine::Scene& s, const std::string& name, engine::Transform* parent, const GameObject* place,
                        float runDistance, float runSeconds) {
-    static const auto skin = material("story_grisk", {0.1f, 0.09f, 0.085f, 1});
-    static const auto eyes = material("story_grisk_eyes", {1.0f, 0.15f, 0.08f, 1});
     GriskFigure g;
     g.root = &s.createObject(name, parent);
     // Without a place (the noise's Grisk, moved by each burst) it waits at the origin.
@@ -113,18 +112,15 @@ GriskFigure buildGrisk(engine::Scene& s, const std::string& name, engine::Transf
         g.root->transform().setEulerAngles(place->transform().eulerAngles());
     }
     GameObject& model = s.createObject("Model", &g.root->transform());
+    // The game's skinned creature, in the pose of its clip: running where the
+    // screamer sends it, else the lunge of its bite, frozen at the player.
+    const auto creature = gameModel("grisk");
     GameObject& body = s.createObject("Body", &model.transform());
-    body.transform().setLocalPosition({0, 1.0f, 0});
-    body.transform().setLocalScale({0.55f, 2.0f, 0.4f});
-    look(body, engine::Mesh::box(), {skin});
+    engine::Animator& pose = addSkinnedLook(body, *creature);
+    const char* clip = runDistance > 0 ? "run" : "bite";
+    pose.addSkeletalState(clip, creature->placeholder ? nullptr : creature->clip(clip));
     g.head = &s.createObject("Head", &model.transform());
     g.head->transform().setLocalPosition({0, 1.75f, 0.05f});
-    g.head->transform().setLocalScale({0.42f, 0.5f, 0.42f});
-    look(*g.head, engine::Mesh::sphere(), {skin});
-    GameObject& eye = s.createObject("Eyes", &g.head->transform());
-    eye.transform().setLocalPosition({0, 0.08f, 0.48f});
-    eye.transform().setLocalScale({0.8f, 0.12f, 0.1f});
-    look(eye, engine::Mesh::box(), {eyes});
     g.animator = &g.root->addComponent<engine::Animator>();
     g.animator->addState("idle", story_clips::griskIdle());
     g.animator->addState("run", story_clips::griskRun(runDistance, runSeconds));

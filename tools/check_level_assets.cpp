@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
         const scenes::Level level = scenes::loadLevel(file);
         std::set<std::string> models, textures;
         for (const scenes::LevelPiece& p : level.pieces)
-            if (!p.model.empty()) models.insert(p.model);
+            for (const std::string* m : {&p.model, &p.look})
+                if (!m->empty()) models.insert(*m);
         for (const auto& [name, surface] : level.surfaces) {
             if (!surface.texture.empty()) textures.insert(surface.texture);
             if (!surface.normalMap.empty()) textures.insert(surface.normalMap);
