@@ -414,6 +414,13 @@ TEST_F(Tour, TheStorysHouseInTheFlashlightsConeAndTheOtherWorld) {
     EXPECT_NE(find("AnotherWorld"), nullptr);
     EXPECT_EQ(find("Environment"), nullptr) << "the house is still there";
     shoot("forest");
+    // Hundreds of trees and the ground cover under them, instanced, within the budget at every level.
+    for (const engine::Quality level : {engine::Quality::Low, engine::Quality::Medium, engine::Quality::High}) {
+        game_->draw(renderer_, kW, kH, level);
+        std::cerr << "the forest at " << engine::qualityName(level) << ": " << renderer_.stats().drawCalls
+                  << " draw calls, " << renderer_.stats().triangles << " triangles\n";
+        EXPECT_LE(renderer_.stats().drawCalls, 40) << engine::qualityName(level);
+    }
 }
 
 }  // namespace
