@@ -339,6 +339,38 @@ Picture calibrationMark() {
     return p;
 }
 
+// The HUD's little pictures beside its numbers, in their own colours with a
+// dark edge so they read over the level: a gold coin with a stamped ring, a
+// red heart, and the Grisk's head (a long skull with two glowing eyes).
+Picture coinIcon() {
+    Picture p(128, 128);
+    const Vec c{64, 64};
+    p.fill(circle(c, 56), kEdge);
+    p.fill(circle(c, 52), {0.78f, 0.58f, 0.16f, 1});
+    p.fill(circle(c, 44), kGold);
+    p.fill(ring(c, 34, 3.5f), {0.78f, 0.58f, 0.16f, 1});
+    p.fill(roundBox(c, {6, 18}, 3), {0.78f, 0.58f, 0.16f, 1});
+    p.fill(ring({46, 44}, 10, 3), {1, 0.95f, 0.7f, 0.7f});  // a glint
+    return p;
+}
+
+Picture heartIcon() {
+    Picture p(128, 128);
+    const Shape heart = unite({circle({44, 48}, 26), circle({84, 48}, 26), triangle({20, 58}, {108, 58}, {64, 110})});
+    glyph(p, heart, 5, {0.86f, 0.12f, 0.12f, 1});
+    p.fill(circle({40, 42}, 8), {1, 0.6f, 0.6f, 0.6f});
+    return p;
+}
+
+Picture griskIcon() {
+    Picture p(128, 128);
+    const Shape skull = unite({roundBox({64, 54}, {30, 40}, 26), roundBox({64, 96}, {18, 18}, 8)});
+    glyph(p, skull, 5, {0.82f, 0.8f, 0.76f, 1});
+    for (float x : {50.0f, 78.0f}) p.fill(roundBox({x, 62}, {9, 6}, 5), {1.0f, 0.18f, 0.08f, 1});
+    for (int i = 0; i < 4; ++i) p.fill(roundBox({52 + 8.0f * static_cast<float>(i), 100}, {2, 8}, 1.5f), kEdge);
+    return p;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -353,7 +385,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "grisk-make-icons: cannot make %s: %s\n", out.string().c_str(), ec.message().c_str());
         return 1;
     }
-    const std::array<std::pair<const char*, std::function<Picture()>>, 12> pictures{{
+    const std::array<std::pair<const char*, std::function<Picture()>>, 15> pictures{{
         {"pause", pauseButton},
         {"reload", reloadButton},
         {"fire", fireButton},
@@ -366,6 +398,9 @@ int main(int argc, char** argv) {
         {"aim_bar_v", [] { return aimBar(false); }},
         {"title_rule", titleRule},
         {"calibration_mark", calibrationMark},
+        {"icon_coin", coinIcon},
+        {"icon_heart", heartIcon},
+        {"icon_grisk", griskIcon},
     }};
     for (const auto& [name, make] : pictures) {
         Picture p = make();
