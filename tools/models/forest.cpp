@@ -14,10 +14,10 @@ const Vec4 kBark{0.22f, 0.16f, 0.11f, 1}, kGreyBark{0.3f, 0.28f, 0.25f, 1}, kNee
 // A tall spruce: a slim trunk under five narrowing cones of needles.
 void spruce(ModelKit& k) {
     const int bark = k.material("spruce_bark", kBark), needles = k.material("spruce_needles", kNeedles);
-    k.use(bark).lathe({{0.0f, 0.0f}, {0.22f, 0.0f}, {0.14f, 0.3f}, {0.1f, 3.0f}, {0.04f, 8.5f}, {0.0f, 8.7f}}, 8);
+    k.use(bark).lathe({{0.0f, 0.0f}, {0.22f, 0.0f}, {0.14f, 0.3f}, {0.1f, 3.0f}, {0.04f, 7.4f}, {0.0f, 7.6f}}, 8);
     for (int i = 0; i < 5; ++i) {
-        const float y = 1.8f + 1.3f * static_cast<float>(i), r = 1.7f - 0.3f * static_cast<float>(i);
-        k.use(needles).lathe({{0.0f, y}, {r, y + 0.25f}, {0.0f, y + 2.0f}}, 9);
+        const float y = 1.6f + 1.1f * static_cast<float>(i), r = 1.7f - 0.3f * static_cast<float>(i);
+        k.use(needles).lathe({{0.0f, y}, {r, y + 0.25f}, {0.0f, y + 1.9f}}, 9);
     }
 }
 
