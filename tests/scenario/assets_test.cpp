@@ -3,6 +3,11 @@
 // later steps are checked as the bot plays them (story_test.cpp).
 #include <gtest/gtest.h>
 
+#include <cctype>
+
+#include "engine/ui/sprite.hpp"
+#include "game/shell/country_table.hpp"
+#include "scenes/game_content.hpp"
 #include "scenes/model_look.hpp"
 #include "tests/support/asset_check.hpp"
 #include "tests/support/sim_run.hpp"
@@ -38,6 +43,24 @@ TEST(Assets, AMissingTextureOrModelIsFound) {
     LogCapture log;
     (void)scenes::gameModel("no_such_model");
     EXPECT_EQ(testing_support::standInLines(log).size(), 1u);
+}
+
+// Every country of the profile's table has its flag, drawn large enough to
+// stay sharp in a phone's row of ranks; only a country the current flag set
+// no longer has (the Netherlands Antilles) keeps its old small picture.
+TEST(Assets, EveryCountryHasAFlagSharpAtPhoneSize) {
+    std::vector<std::string> missing, small;
+    for (const game::CountryRow& row : game::countryTable()) {
+        std::string code = row.code;
+        for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const auto sprite = engine::loadSprite(scenes::GameContent::directory() / "flags" / (code + ".png"));
+        if (!sprite)
+            missing.push_back(code);
+        else if (sprite->width < 64)
+            small.push_back(code);
+    }
+    EXPECT_EQ(missing, std::vector<std::string>{});
+    EXPECT_EQ(small, std::vector<std::string>{"an"});
 }
 
 }  // namespace
