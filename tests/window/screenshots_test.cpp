@@ -1,7 +1,8 @@
 // The README's pictures, taken as a player would see them: the window's game
 // played in-process on a clock stepped a sixtieth of a second a frame, driven
 // to a moment of each mode and drawn as the window draws it, 1280x720 at the
-// high quality level. Each picture must show the game, not an empty or
+// level auto quality starts the GPU at, with the brightness calibration at
+// its default. Each picture must show the game, not an empty or
 // single-colour frame. The pictures go to a folder of the test's own that is
 // removed afterwards, or into GRISK_SCREENSHOT_DIR when it is set
 // (scripts/screenshots sets it to docs/).
@@ -238,7 +239,9 @@ protected:
     // Draws the frame just played at the level auto quality starts this GPU
     // at, saves it as NAME.png and reads the file back: the picture checked
     // is the one saved.
-    Picture shoot(const std::string& name) {
+    // `maxCommonest`: the share of the picture one colour may cover (a screen
+    // that is black by design may have more).
+    Picture shoot(const std::string& name, double maxCommonest = 0.9) {
         game_->draw(renderer_, kW, kH, engine::qualityForRenderer(renderer_.gpuName()));
         const fs::path file = out_ / (name + ".png");
         std::string error;
@@ -259,7 +262,7 @@ protected:
         EXPECT_EQ(p.height, kH) << name;
         const Spread s = spreadOf(p);
         EXPECT_GE(s.colours, 200u) << name << " is close to blank";
-        EXPECT_LT(s.commonest, 0.9) << name << " is mostly one colour";
+        EXPECT_LT(s.commonest, maxCommonest) << name << " is mostly one colour";
         return p;
     }
 
@@ -293,6 +296,15 @@ TEST_F(Tour, TheMenuTheShopAndTheSettings) {
     seconds(0.5);
     ASSERT_NE(find("SettingsPanel"), nullptr);
     shoot("settings");
+
+    // The brightness calibration, as the window's first start shows it.
+    ASSERT_TRUE(game_->tap("CalibrateButton"));
+    seconds(0.5);
+    ASSERT_NE(find("CalibrationPanel"), nullptr);
+    // Black by design: the eye is judged against the display's darkest.
+    shoot("calibration", 0.98);
+    ASSERT_TRUE(game_->tap("CalibrationDoneButton"));
+    seconds(0.2);
 
     game_->engine().loadSceneNow(0);
     frames(2);
@@ -411,6 +423,8 @@ TEST_F(Tour, TheStorysHouseInTheFlashlightsConeAndTheOtherWorld) {
     // Up to the paper on its stump, the one light of the forest.
     EXPECT_TRUE(fly([](game::Pilot& p) { p.walkTo("Paper"); }).isDone());
     EXPECT_TRUE(fly([](game::Pilot& p) { p.face("Paper"); }).isDone());
+    // From the paper, the way on: the door back between the trees.
+    EXPECT_TRUE(fly([](game::Pilot& p) { p.face("DoorBack"); }).isDone());
     EXPECT_NE(find("AnotherWorld"), nullptr);
     EXPECT_EQ(find("Environment"), nullptr) << "the house is still there";
     shoot("forest");
