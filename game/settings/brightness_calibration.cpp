@@ -1,6 +1,7 @@
 #include "game/settings/brightness_calibration.hpp"
 
 #include "engine/core/debug.hpp"
+#include "engine/core/input.hpp"
 #include "engine/render/brightness.hpp"
 #include "game/shell/settings_prefs.hpp"
 
@@ -22,8 +23,25 @@ bool BrightnessCalibration::isOpen() const {
 
 void BrightnessCalibration::open() {
     engine::Debug::log("brightness calibration open");
+    // Opened from the settings screen, it takes that screen's place (and its
+    // keys) until DONE brings it back.
+    auto* screen = settings.get();
+    fromSettings_ = screen && screen->isOpen();
+    if (fromSettings_) screen->back();
     if (auto* p = panel.get()) p->setActive(true);
     show();
+}
+
+void BrightnessCalibration::update() {
+    if (!isOpen()) return;
+    using engine::Input;
+    using engine::Key;
+    if (Input::getKeyDown(Key::Escape) || Input::getKeyDown(Key::Return)) {
+        done();
+        return;
+    }
+    if (Input::getKeyDown(Key::Left)) step(-1);
+    if (Input::getKeyDown(Key::Right)) step(+1);
 }
 
 void BrightnessCalibration::done() {
@@ -33,7 +51,8 @@ void BrightnessCalibration::done() {
     SettingsPrefs::setValue(s, SettingsPrefs::value(s));
     engine::Debug::log("brightness calibration closed at " + std::to_string(SettingsPrefs::value(s)));
     if (auto* p = panel.get()) p->setActive(false);
-    if (auto* screen = settings.get()) screen->refresh();
+    if (auto* screen = settings.get(); screen && fromSettings_) screen->open();
+    fromSettings_ = false;
 }
 
 void BrightnessCalibration::step(int direction) {

@@ -25,7 +25,10 @@ public:
     engine::Handle<engine::GameObject> panel;    // set in the scene, inactive until opened
     engine::Handle<engine::Image> symbol;        // a white picture, tinted to its grey
     engine::Handle<engine::Text> value;          // the stored level
-    engine::Handle<SettingsScreen> settings;     // shows the new value on its row when closed
+    engine::Handle<SettingsScreen> settings;     // hidden while this is open over it, shown again by DONE
+
+    // Keys while open: left and right step, Return or Escape is DONE.
+    void update() override;
 
     void open();
     void darker() { step(-1); }
@@ -40,6 +43,7 @@ public:
 private:
     void step(int direction);
     void show();
+    bool fromSettings_ = false;
 };
 
 }  // namespace game
