@@ -62,17 +62,7 @@ protected:
     }
     Picture draw() {
         game_->draw(renderer_, kW, kH, engine::Quality::Low);
-        Picture p;
-        p.width = kW;
-        p.height = kH;
-        std::vector<unsigned char> rgba(static_cast<size_t>(kW) * kH * 4);
-        glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        for (int y = kH - 1; y >= 0; --y)
-            for (int x = 0; x < kW; ++x) {
-                const unsigned char* q = &rgba[(static_cast<size_t>(y) * kW + static_cast<size_t>(x)) * 4];
-                p.rgb.insert(p.rgb.end(), {q[0], q[1], q[2]});
-            }
-        return p;
+        return window_test::readFramebuffer(kW, kH);
     }
     static double mean(const Picture& p) {
         double sum = 0;

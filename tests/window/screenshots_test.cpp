@@ -218,17 +218,7 @@ protected:
     // readable in the dark, and its figures printed.
     Darkness checkReadable(const std::string& what) {
         game_->draw(renderer_, kW, kH, engine::Quality::Low);
-        Picture p;
-        p.width = kW;
-        p.height = kH;
-        std::vector<unsigned char> rgba(static_cast<size_t>(kW) * kH * 4);
-        glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        for (int y = kH - 1; y >= 0; --y)
-            for (int x = 0; x < kW; ++x) {
-                const unsigned char* q = &rgba[(static_cast<size_t>(y) * kW + static_cast<size_t>(x)) * 4];
-                p.rgb.insert(p.rgb.end(), {q[0], q[1], q[2]});
-            }
-        const Darkness d = darknessOf(p);
+        const Darkness d = darknessOf(window_test::readFramebuffer(kW, kH));
         std::cerr << what << " at low quality: mean grey " << d.meanGrey << ", " << d.litShare * 100
                   << "% of the pixels at 0.05 or brighter\n";
         EXPECT_GE(d.meanGrey, kMinMeanGrey) << what << " is too dark to play";
