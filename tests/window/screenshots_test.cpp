@@ -49,6 +49,7 @@
 #include "game/survival/survival_player.hpp"
 #include "scenes/game.hpp"
 #include "scenes/game_content.hpp"
+#include "tests/support/asset_check.hpp"
 #include "tests/window/drawing_fixture.hpp"
 
 namespace {
@@ -115,8 +116,10 @@ protected:
     void SetUp() override {
         const std::string& why = context();
         if (!why.empty()) GTEST_SKIP() << why;
+        log_ = std::make_unique<testing_support::LogCapture>();
         const engine::gl::GlResult ready = renderer_.init(engine::gl::GlRenderer::kDefaultFont);
         ASSERT_TRUE(ready.ok()) << ready.error;
+        EXPECT_EQ(ready.warning, "") << "the font";
         renderer_.setTextureFolder(scenes::GameContent::directory() / "textures");
         const std::string tag = std::to_string(::getpid());
         dataDir_ = fs::temp_directory_path() / ("grisk-tour-data-" + tag);
@@ -130,6 +133,11 @@ protected:
         fs::create_directories(out_);
     }
     void TearDown() override {
+        // Nothing the tour drew or played stood in for a missing asset.
+        if (log_) {
+            EXPECT_EQ(testing_support::standInLines(*log_), std::vector<std::string>{});
+        }
+        log_.reset();
         bot_.reset();
         game_.reset();
         fs::remove_all(dataDir_);
@@ -259,6 +267,7 @@ protected:
     // The program's one hidden window and context; empty when it is there, else why not.
     static const std::string& context() { return testing_support::hiddenGlContext(kW, kH); }
 
+    std::unique_ptr<testing_support::LogCapture> log_;  // every line of the test, from before the renderer
     engine::gl::GlRenderer renderer_;
     std::unique_ptr<app::WindowGame> game_;
     engine::ManualClock* clock_ = nullptr;  // the game's
