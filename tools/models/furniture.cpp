@@ -124,12 +124,42 @@ void ceilingLamp(ModelKit& k) {
     k.ellipsoid({0, 0.1f, 0}, {0.07f, 0.09f, 0.07f}, 6, 10);
 }
 
+// A window in the wall, 2 m wide and 1.5 m tall: a painted frame with a
+// mullion and a transom round panes that hold the moonlight (they glow a
+// little of their own, so the window reads from across a dark room), and a
+// sill standing out into the room (+Z).
+void windowFrame(ModelKit& k) {
+    const int frame = k.material("window_frame", {0.72f, 0.7f, 0.64f, 1}),
+              glass = k.material("window_glass", {0.2f, 0.24f, 0.32f, 1}, {0.12f, 0.15f, 0.23f}),
+              sill = k.material("window_sill", kDarkTeak);
+    k.use(glass).box({0, 0.75f, 0}, {1.84f, 1.34f, 0.02f});
+    k.use(frame);
+    for (float x : {-0.96f, 0.96f}) k.box({x, 0.75f, 0}, {0.08f, 1.5f, 0.1f}, 0.01f);
+    for (float y : {0.04f, 1.46f}) k.box({0, y, 0}, {2.0f, 0.08f, 0.1f}, 0.01f);
+    k.box({0, 0.75f, 0.01f}, {0.05f, 1.34f, 0.06f});  // mullion
+    k.box({0, 1.05f, 0.01f}, {1.84f, 0.05f, 0.06f});  // transom
+    k.use(sill).box({0, -0.02f, 0.08f}, {2.1f, 0.05f, 0.24f}, 0.01f);
+}
+
+// The architrave round a doorway, 2 m across and 2.7 m tall, wrapping the
+// wall's edge: two jambs and a head, with a plinth block at each foot.
+void doorFrame(ModelKit& k) {
+    const int wood = k.material("door_frame_wood", {0.34f, 0.24f, 0.16f, 1});
+    k.use(wood);
+    for (float x : {-0.95f, 0.95f}) {
+        k.box({x, 1.35f, 0}, {0.1f, 2.7f, 0.26f}, 0.01f);
+        k.box({x, 0.1f, 0}, {0.12f, 0.2f, 0.28f}, 0.01f);
+    }
+    k.box({0, 2.65f, 0}, {2.0f, 0.1f, 0.26f}, 0.01f);
+}
+
 }  // namespace
 
 const std::vector<ModelRecipe>& furnitureRecipes() {
     static const std::vector<ModelRecipe> recipes = {
         {"sofa", sofa},   {"table", table}, {"cabinet", cabinet}, {"shelves", shelves}, {"bath", bath},
         {"sink", sink},   {"stove", stove}, {"bench", bench},     {"ceiling_lamp", ceilingLamp},
+        {"window_frame", windowFrame}, {"door_frame", doorFrame},
     };
     return recipes;
 }
