@@ -28,6 +28,7 @@
 #include "engine/render/gl/gl_screenshot.hpp"
 #include "engine/render/render_registry.hpp"
 #include "engine/ui/event_system.hpp"
+#include "game/settings/brightness_calibration.hpp"
 #include "scenes/game.hpp"
 #include "scenes/game_content.hpp"
 
@@ -201,5 +202,8 @@ int main(int argc, char** argv) {
     game.engine().screen().setSize(dw, dh);
     if (!game.engine().hasScene(o.scene)) return usage("there is no scene " + std::to_string(o.scene));
     game.engine().loadSceneNow(o.scene);
+    // A player's first start sets the brightness for their display; a
+    // screenshot run is a tool's, and takes the game as it is.
+    if (!o.screenshot) game::BrightnessCalibration::openOnFirstStart(game.engine().scene());
     return runLoop(w, game, renderer, o);
 }

@@ -1,5 +1,7 @@
 #include "scenes/level_builder.hpp"
 
+#include <vector>
+
 #include "engine/core/debug.hpp"
 #include "engine/nav/nav_mesh_source.hpp"
 #include "engine/physics/box_collider.hpp"
@@ -28,6 +30,47 @@ std::shared_ptr<engine::Mesh> meshOf(LevelPiece::Mesh kind) {
 void place(engine::GameObject& o, const engine::Vec3& position, const engine::Vec3& rotation) {
     o.transform().setLocalPosition(position);
     o.transform().setLocalEulerAngles(rotation);
+}
+
+// On a piece's look: what the camera sees of the piece is the look's
+// renderer, so its visibility reports are the piece's, handed on to the
+// piece's own components (a prop that waits to be seen before it offers its
+// action).
+class LookVisibility final : public engine::Component {
+public:
+    void onBecameVisible() override { forward(true); }
+    void onBecameInvisible() override { forward(false); }
+
+private:
+    void forward(bool visible) {
+        engine::Transform* parent = transform().parent();
+        if (!parent) return;
+        // Handles: a report may add or remove components.
+        std::vector<engine::Handle<engine::Component>> receivers;
+        for (auto& c : parent->gameObject().components()) receivers.emplace_back(c.get());
+        for (auto& h : receivers) {
+            engine::Component* c = h.get();
+            if (!c || !c->isActiveAndEnabled()) continue;
+            if (visible)
+                c->onBecameVisible();
+            else
+                c->onBecameInvisible();
+        }
+    }
+};
+
+// The piece's look: its model on a child, turned as asked and stretched so
+// its bounds fill the piece's unit box, which the piece's size then scales.
+void fittedLook(engine::Scene& scene, engine::GameObject& piece, const LevelPiece& p) {
+    const auto model = gameModel(p.look);
+    engine::GameObject& look = scene.createObject(p.name + "Look", &piece.transform());
+    addModelLook(look, *model);
+    look.addComponent<LookVisibility>();
+    const engine::Aabb bounds = model->mesh ? model->mesh->bounds : engine::Aabb{};
+    const engine::Vec3 scale = engine::Vec3(1) / glm::max(bounds.max - bounds.min, engine::Vec3(1e-4f));
+    look.transform().setLocalEulerAngles(p.lookRotation);
+    look.transform().setLocalScale(scale);
+    look.transform().setLocalPosition(-(look.transform().localRotation() * (bounds.center() * scale)));
 }
 
 }  // namespace
@@ -59,6 +102,7 @@ BuiltLevel buildLevel(engine::Scene& scene, const Level& level) {
             m->normalMap = s->second.normalMap;
             m->worldTiling = s->second.tiling;
             m->roughness = s->second.roughness;
+            m->emission = s->second.emission;
         }
         return m;
     };
@@ -73,6 +117,8 @@ BuiltLevel buildLevel(engine::Scene& scene, const Level& level) {
         if (!p.model.empty()) {
             auto& r = addModelLook(o, *gameModel(p.model));
             if (!p.material.empty()) r.materials.assign(r.materials.size(), materialFor(p.material));
+        } else if (!p.look.empty()) {
+            fittedLook(scene, o, p);
         } else if (auto mesh = meshOf(p.mesh)) {
             auto& r = o.addComponent<engine::MeshRenderer>();
             r.mesh = std::move(mesh);

@@ -250,6 +250,7 @@ void readMaterials(const std::string& source, const json& table, Level& level) {
         surface.normalMap = m.text("normalMap", "");
         surface.tiling = m.number("tiling", surface.tiling, kNotNegative);
         surface.roughness = m.number("roughness", surface.roughness, kUnit);
+        surface.emission = m.vector("emission", surface.emission, kNotNegative);
     }
 }
 
@@ -277,14 +278,20 @@ void readPieces(const std::string& source, const json& list, Level& level, std::
                            {"cylinder", LevelPiece::Mesh::Cylinder},
                            {"sphere", LevelPiece::Mesh::Sphere},
                            {"none", LevelPiece::Mesh::None}});
-        p.model = f.text("model", "");
         // A name, never a path: a level file reads nothing outside the models folder.
-        if (!p.model.empty() && !std::all_of(p.model.begin(), p.model.end(), [](unsigned char c) {
-                return std::isalnum(c) || c == '_' || c == '-';
-            })) {
-            f.problem("model", "is not a model's name (\"" + p.model + "\": only letters, digits, _ and -)", "none");
-            p.model.clear();
-        }
+        auto modelName = [&](const char* key) {
+            std::string name = f.text(key, "");
+            if (!name.empty() && !std::all_of(name.begin(), name.end(), [](unsigned char c) {
+                    return std::isalnum(c) || c == '_' || c == '-';
+                })) {
+                f.problem(key, "is not a model's name (\"" + name + "\": only letters, digits, _ and -)", "none");
+                name.clear();
+            }
+            return name;
+        };
+        p.model = modelName("model");
+        p.look = modelName("look");
+        p.lookRotation = f.vector("lookRotation", p.lookRotation, kAny);
         p.material = f.text("material", "");
         if (!p.material.empty() && !level.materials.count(p.material)) {
             f.problem("material", "names no material \"" + p.material + "\"", "the default look");

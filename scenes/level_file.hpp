@@ -33,6 +33,11 @@ struct LevelPiece {
     // A generated model's name (content/models/<model>.glb), drawn instead of
     // `mesh` at the piece's size; empty: none. Only a plain name is taken.
     std::string model;
+    // A generated model drawn instead of `mesh` on a child of the piece
+    // ("<name>Look"), turned by `lookRotation` and stretched to fill the
+    // piece's box; the piece keeps its collider and navmesh. Empty: none.
+    std::string look;
+    engine::Vec3 lookRotation{0, 0, 0};  // Euler degrees; quarter turns keep the fit exact
     std::string material;  // a key of Level::materials; empty: the default look (a model's own)
     Collider collider = Collider::None;
     engine::Vec3 colliderSize{1, 1, 1};  // in the piece's own (scaled) space
@@ -86,12 +91,13 @@ public:
 
 // What a material has besides its colour: textures by name (from the build's
 // content/textures/), metres a texture repeats over (0: the mesh's own
-// coordinates), how rough it is.
+// coordinates), how rough it is, what light it gives of its own.
 struct LevelSurface {
     std::string texture;
     std::string normalMap;
     float tiling = 0;
     float roughness = 1;
+    engine::Vec3 emission{0, 0, 0};  // light of its own: a moonlit pane, a lit crack under a door
 };
 
 struct Level {

@@ -154,8 +154,13 @@ void buildMainMenu(engine::Scene& s) {
     GameObject& ui = canvas(s, "MenuCanvas");
     // Dims the room so the menu reads over it.
     image(ui, "Backdrop", {{0.5f, 0.5f}, {0, 0}, {1920, 1080}}, {0.0f, 0.0f, 0.0f, 0.45f}).raycastTarget = false;
-    label(ui, "Title", {{0.3f, 0.16f}, {0, 0}, {1000, 220}}, "GRISK", 180, Text::Alignment::MiddleCenter,
-          colors::kBlood);
+    // The title is drawn, not set in a font: its dripping strokes are the game's own mark.
+    engine::Image& title = image(ui, "Title", {{0.3f, 0.16f}, {0, 0}, {880, 320}}, {1, 1, 1, 1});
+    title.sprite = uiPicture("title");
+    title.preserveAspect = true;
+    title.raycastTarget = false;
+    if (!title.sprite) label(title.gameObject(), "Text", {{0.5f, 0.5f}, {0, 0}, {1000, 220}}, "GRISK", 180,
+                             Text::Alignment::MiddleCenter, colors::kBlood);
 
     auto& menu = s.createObject("Menu").addComponent<game::Menu>();
     button(ui, "StoryButton", {{0.3f, 0.38f}, {0, 0}, {620, 120}}, "STORY", call(menu, &game::Menu::startStory));

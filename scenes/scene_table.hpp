@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/core/scene.hpp"
+#include "game/settings/brightness_calibration.hpp"
 #include "game/settings/settings_screen.hpp"
 
 namespace scenes {
@@ -20,6 +21,10 @@ void buildTestLevel(engine::Scene& s);
 // The settings screen over everything else on the canvas, closed; its
 // component's open() shows it.
 game::SettingsScreen& addSettingsScreen(engine::Scene& s, engine::GameObject& canvas);
+
+// The brightness calibration over everything else on the canvas, closed;
+// the settings screen opens it (addSettingsScreen adds it).
+game::BrightnessCalibration& addBrightnessCalibration(engine::Scene& s, engine::GameObject& canvas);
 
 // The pause button and panel every playing scene has; the last thing a
 // scene adds to its canvas, so the button stays above everything but the ads.

@@ -21,7 +21,8 @@ std::string caption(const char* name) {
 game::SettingsScreen& addSettingsScreen(engine::Scene& s, GameObject& /*ui*/) {
     auto& screen = s.createObject("Settings").addComponent<game::SettingsScreen>();
     // A canvas of its own over the scene's others, so nothing of what opened it shows through or takes a press.
-    GameObject& panel = stretched(canvas(s, "SettingsCanvas", game::SettingsScreen::kSortOrder), "SettingsPanel");
+    GameObject& settingsCanvas = canvas(s, "SettingsCanvas", game::SettingsScreen::kSortOrder);
+    GameObject& panel = stretched(settingsCanvas, "SettingsPanel");
     panel.addComponent<engine::Image>().color = {0.02f, 0.02f, 0.03f, 1.0f};
     label(panel, "Title", {{0.5f, 0}, {0, 80}, {900, 110}}, "SETTINGS", 80, engine::Text::Alignment::MiddleCenter,
           colors::kBlood)
@@ -61,6 +62,11 @@ game::SettingsScreen& addSettingsScreen(engine::Scene& s, GameObject& /*ui*/) {
            call(screen, &game::SettingsScreen::back));
     screen.panel = panel;
     closesOnBack(panel, call(screen, &game::SettingsScreen::back));
+    // The brightness row's own screen, over this one.
+    game::BrightnessCalibration& calibration = addBrightnessCalibration(s, settingsCanvas);
+    calibration.settings = screen;
+    button(panel, "CalibrateButton", {{0.5f, 1}, {420, -70}, {360, 100}}, "CALIBRATE",
+           call(calibration, &game::BrightnessCalibration::open));
     return screen;
 }
 

@@ -221,6 +221,13 @@ void buildWeapons(engine::Scene& s, GameObject& camera, game::ShooterPlayer& pla
     }
 }
 
+// A HUD picture in its own colours, `size` across, centred at `at` from the parent's top left.
+void hudIcon(GameObject& parent, const std::string& name, const std::string& picture, Vec2 at, float size) {
+    engine::Image& icon = image(parent, name, {{0, 0}, at, {size, size}}, {1, 1, 1, 1});
+    icon.sprite = uiPicture(picture);
+    icon.raycastTarget = false;
+}
+
 engine::CanvasGroup& group(GameObject& o, float alpha) {
     auto& g = o.addComponent<engine::CanvasGroup>();
     g.alpha = alpha;
@@ -231,14 +238,18 @@ void buildHud(engine::Scene& s, GameObject& ui, game::ShooterPlayer& player, gam
               game::MirroredLayout& layout) {
     // The four counters in the safe area's top-left corner: health and the
     // Grisks left on the first row, coins and kills under them.
+    // Each number with its picture before it: a heart, the Grisk's head, a coin.
     GameObject& counters = element(ui, "Counters", safe({0, 0}, {260, 75}, {520, 150}));
-    player.healthText = label(counters, "HealthText", {{0, 0}, {130, 40}, {240, 64}}, "100", 56,
+    hudIcon(counters, "HealthIcon", "icon_heart", {24, 40}, 46);
+    player.healthText = label(counters, "HealthText", {{0, 0}, {154, 40}, {200, 64}}, "100", 56,
                               Text::Alignment::MiddleLeft, {1.0f, 0.36f, 0.30f, 1});
-    player.remainingGrisksText = label(counters, "RemainingText", {{0, 0}, {390, 40}, {240, 64}}, "0", 56,
+    hudIcon(counters, "RemainingIcon", "icon_grisk", {284, 40}, 46);
+    player.remainingGrisksText = label(counters, "RemainingText", {{0, 0}, {414, 40}, {200, 64}}, "0", 56,
                                        Text::Alignment::MiddleLeft);
-    player.coinsText = label(counters, "CoinsText", {{0, 0}, {130, 110}, {240, 56}}, "0", 46,
+    hudIcon(counters, "CoinsIcon", "icon_coin", {24, 110}, 40);
+    player.coinsText = label(counters, "CoinsText", {{0, 0}, {154, 110}, {200, 56}}, "0", 46,
                              Text::Alignment::MiddleLeft, colors::kGold);
-    player.killsText = label(counters, "KillsText", {{0, 0}, {390, 110}, {240, 56}}, "kills: 0", 40,
+    player.killsText = label(counters, "KillsText", {{0, 0}, {414, 110}, {200, 56}}, "kills: 0", 40,
                              Text::Alignment::MiddleLeft);
 
     // The wave: a small label with a progress bar at the top, and the big title between waves.
@@ -328,6 +339,8 @@ void buildRetryScreen(GameObject& ui) {
     GameObject& balance = element(screen, "AllCoinsLayout", {{0.5f, 0.42f}, {0, 0}, {800, 100}});
     retry.allCoinsLayout = group(balance, 0);
     retry.allCoinsText = label(balance, "AllCoinsText", {{0.5f, 0.5f}, {0, 0}, {800, 100}}, "0", 72);
+    // A coin before each count, clear of the widest balance a player reaches.
+    for (GameObject* row : {&earned, &balance}) hudIcon(*row, "CoinIcon", "icon_coin", {190, 50}, 80);
     button(screen, "RetryButton", {{0.5f, 0.65f}, {-360, 0}, {320, 120}}, "RETRY",
            call(retry, &game::RetryScreenManager::OnRetryBtnClicked));
     button(screen, "RetryMenuButton", {{0.5f, 0.65f}, {0, 0}, {320, 120}}, "MENU",

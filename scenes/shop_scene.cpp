@@ -1,6 +1,9 @@
 #include <string>
 
 #include "game/fpkit/ambience.hpp"
+#include "game/shell/coins_manager.hpp"
+#include "game/shell/weapons_prefs.hpp"
+#include "game/shop/card_refusal.hpp"
 #include "game/shop/shop_manager.hpp"
 #include "scenes/game_content.hpp"
 #include "scenes/scene_table.hpp"
@@ -29,6 +32,8 @@ void buildShop(engine::Scene& s) {
                            Text::Alignment::MiddleRight, colors::kGold);
 
     const char* names[] = {"PistolButton", "UziButton", "XmButton", "AkButton", "MachineGunButton"};
+    // Each card's picture: the weapon's model drawn by the build (content/ui/weapon_*.png).
+    const char* pictures[] = {"weapon_pistol", "weapon_uzi", "weapon_xm", "weapon_ak", "weapon_machine_gun"};
     engine::Handle<game::ShopManager> h(shop);
     for (int i = 0; i < 5; ++i) {
         const game::WeaponInfo& w = *weapons[static_cast<size_t>(i)];
@@ -37,14 +42,24 @@ void buildShop(engine::Scene& s) {
             if (auto* m = h.get()) m->OnWeaponClicked(i);
         });
         GameObject& o = entry.gameObject();
-        label(o, "Name", {{0.5f, 0}, {0, 60}, {300, 70}}, w.weaponName, 44);
-        label(o, "Damage", {{0.5f, 0.5f}, {0, 0}, {300, 60}}, "damage " + std::to_string(w.damage), 32,
+        label(o, "Name", {{0.5f, 0}, {0, 55}, {300, 70}}, w.weaponName, 44);
+        engine::Image& picture = image(o, "Picture", {{0.5f, 0.5f}, {0, -35}, {300, 150}}, {1, 1, 1, 1});
+        picture.sprite = uiPicture(pictures[i]);
+        picture.raycastTarget = false;
+        label(o, "Damage", {{0.5f, 0.5f}, {0, 70}, {300, 60}}, "damage " + std::to_string(w.damage), 32,
               Text::Alignment::MiddleCenter, colors::kDim);
         // The price mark's text is authored from the record: the shop only shows or hides it.
-        shop.priceTexts.push_back(label(o, "Price", {{0.5f, 1}, {0, -60}, {300, 70}},
-                                        std::to_string(w.price) + " coins", 40, Text::Alignment::MiddleCenter,
-                                        colors::kGold)
-                                      .gameObject());
+        Text& price = label(o, "Price", {{0.5f, 1}, {0, -60}, {300, 70}}, std::to_string(w.price) + " coins", 40,
+                            Text::Alignment::MiddleCenter, colors::kGold);
+        shop.priceTexts.push_back(price.gameObject());
+        // A tap the balance does not cover is seen to be refused.
+        auto& refuse = o.addComponent<game::CardRefusal>();
+        refuse.price = price;
+        refuse.balance = shop.coinsText;
+        entry.onClick.addListener([r = engine::Handle<game::CardRefusal>(refuse), weapon = weapons[static_cast<size_t>(i)]] {
+            if (auto* c = r.get())
+                c->refuseIfShort(weapon->price, game::WeaponsPrefs::HasWeapon(*weapon), game::CoinsManager::GetCoins());
+        });
         shop.equippedTexts.push_back(label(o, "Equipped", {{0.5f, 1}, {0, -60}, {300, 70}}, "EQUIPPED", 40,
                                            Text::Alignment::MiddleCenter, colors::kBlood)
                                          .gameObject());

@@ -4,6 +4,7 @@
 #include <array>
 #include <initializer_list>
 #include <iterator>
+#include <random>
 #include <string>
 
 #include "engine/anim/animator.hpp"
@@ -52,6 +53,7 @@
 #include "game/fpkit/ambience.hpp"
 #include "scenes/scene_sound.hpp"
 #include "scenes/scene_table.hpp"
+#include "scenes/model_look.hpp"
 #include "scenes/story_cutscenes.hpp"
 #include "scenes/ui_kit.hpp"
 
@@ -105,8 +107,6 @@ struct GriskFigure {
 
 GriskFigure buildGrisk(engine::Scene& s, const std::string& name, engine::Transform* parent, const GameObject* place,
                        float runDistance, float runSeconds) {
-    static const auto skin = material("story_grisk", {0.1f, 0.09f, 0.085f, 1});
-    static const auto eyes = material("story_grisk_eyes", {1.0f, 0.15f, 0.08f, 1});
     GriskFigure g;
     g.root = &s.createObject(name, parent);
     // Without a place (the noise's Grisk, moved by each burst) it waits at the origin.
@@ -115,18 +115,15 @@ GriskFigure buildGrisk(engine::Scene& s, const std::string& name, engine::Transf
         g.root->transform().setEulerAngles(place->transform().eulerAngles());
     }
     GameObject& model = s.createObject("Model", &g.root->transform());
+    // The game's skinned creature, in the pose of its clip: running where the
+    // screamer sends it, else the lunge of its bite, frozen at the player.
+    const auto creature = gameModel("grisk");
     GameObject& body = s.createObject("Body", &model.transform());
-    body.transform().setLocalPosition({0, 1.0f, 0});
-    body.transform().setLocalScale({0.55f, 2.0f, 0.4f});
-    look(body, engine::Mesh::box(), {skin});
+    engine::Animator& pose = addSkinnedLook(body, *creature);
+    const char* clip = runDistance > 0 ? "run" : "bite";
+    pose.addSkeletalState(clip, creature->placeholder ? nullptr : creature->clip(clip));
     g.head = &s.createObject("Head", &model.transform());
     g.head->transform().setLocalPosition({0, 1.75f, 0.05f});
-    g.head->transform().setLocalScale({0.42f, 0.5f, 0.42f});
-    look(*g.head, engine::Mesh::sphere(), {skin});
-    GameObject& eye = s.createObject("Eyes", &g.head->transform());
-    eye.transform().setLocalPosition({0, 0.08f, 0.48f});
-    eye.transform().setLocalScale({0.8f, 0.12f, 0.1f});
-    look(eye, engine::Mesh::box(), {eyes});
     g.animator = &g.root->addComponent<engine::Animator>();
     g.animator->addState("idle", story_clips::griskIdle());
     g.animator->addState("run", story_clips::griskRun(runDistance, runSeconds));
@@ -549,12 +546,49 @@ GameObject& buildLastScene(engine::Scene& s, const BuiltLevel& built, StoryPlaye
     return root;
 }
 
+// The forest floor's cover: ferns and tufts of long grass over the
+// ground's top, drawn only (a player wades through them), at places and
+// turns from a fixed seed so every run plants the same forest. Each kind is
+// one model, so all of them draw as a few instanced batches.
+void plantGroundCover(engine::Scene& s, GameObject& world, const GameObject& ground) {
+    const Vec3 centre = ground.transform().localPosition(), size = ground.transform().localScale();
+    const float top = centre.y + size.y * 0.5f;
+    struct Cover {
+        const char* model;
+        int count;
+        float minScale, maxScale;
+    };
+    constexpr Cover kCover[] = {{"fern", 260, 0.8f, 1.6f}, {"grass_tuft", 420, 0.8f, 1.5f}};
+    std::mt19937 random(4711);
+    std::uniform_real_distribution<float> unit(0, 1);
+    for (const Cover& c : kCover) {
+        const auto model = gameModel(c.model);
+        // One set of the model's materials for every plant, copied so the
+        // model's own (shared with any other user) keep their shadows.
+        std::vector<std::shared_ptr<engine::Material>> materials;
+        for (const auto& m : model->materials) {
+            auto copy = std::make_shared<engine::Material>(*m);
+            copy->castShadows = false;
+            materials.push_back(std::move(copy));
+        }
+        for (int i = 0; i < c.count; ++i) {
+            GameObject& o = s.createObject(c.model, &world.transform());
+            o.transform().setLocalPosition(
+                {centre.x + (unit(random) - 0.5f) * size.x, top, centre.z + (unit(random) - 0.5f) * size.z});
+            o.transform().setLocalEulerAngles({0, unit(random) * 360, 0});
+            o.transform().setLocalScale(Vec3(c.minScale + (c.maxScale - c.minScale) * unit(random)));
+            addModelLook(o, *model).materials = materials;
+        }
+    }
+}
+
 // The forest: the Grisk its trigger sends running, the paper with the
 // receipt, and the door back into the house.
 void wireAnotherWorld(engine::Scene& s, const BuiltLevel& built, StoryPlayer& p, StoryUi& ui, GameObject& music,
                       game::Noise& noise) {
     GameObject* world = built.find("AnotherWorld");
     if (!world) return;
+    if (GameObject* ground = built.find("ForestGround")) plantGroundCover(s, *world, *ground);
     GriskFigure grisk = buildGrisk(s, "RunningGrisk", &world->transform(), built.find("RunningGrisk"), 0, 1);
     auto& scream = voice(*grisk.root, nullptr, true, false);
     auto& screamer = grisk.root->addComponent<game::AnotherWorldScreamer>();

@@ -311,6 +311,11 @@ void buildSurvival(engine::Scene& s) {
     PlayerRig rig = buildPlayerRig(s, start ? start->transform().position() : Vec3(0, 1, 0),
                                    level.settings.number("playerSpeed", 3.5f, 0));
     rig.look->clampValue = level.settings.number("lookClamp", rig.look->clampValue, 0);
+    // The moonlit sky behind the yard: the fog is black (the Grisk's red
+    // comes into it), so the house, the trees and the fence read as
+    // silhouettes against it long before they are lit.
+    if (auto* cam = rig.camera->getComponent<engine::Camera>())
+        cam->backgroundColor = Vec4(level.settings.vector("skyColor", Vec3(0), 0), 1);
     auto& player = rig.body->addComponent<game::SurvivalPlayer>();
     player.killDistance = level.settings.number("killDistance", 1.6f, 0);
     auto& dialog = rig.body->addComponent<game::DialogHelper>();

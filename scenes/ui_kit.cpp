@@ -62,7 +62,16 @@ engine::Text& label(GameObject& parent, const std::string& name, const Place& pl
 engine::Button& button(GameObject& parent, const std::string& name, const Place& place, const std::string& caption,
                        std::function<void()> onClick) {
     GameObject& o = element(parent, name, place);
-    o.addComponent<engine::Image>().color = colors::kButton;
+    auto& face = o.addComponent<engine::Image>();
+    // The framed plate, its frame kept sharp at any size; a plain face if the picture is missing.
+    const auto frame = uiPicture("button_frame");
+    face.sprite = frame;
+    if (frame) {
+        face.type = engine::Image::Type::Sliced;
+        face.sliceBorder = 24;
+    } else {
+        face.color = colors::kButton;
+    }
     auto& b = o.addComponent<engine::Button>();
     label(o, "Text", {{0.5f, 0.5f}, {0, 0}, place.size}, caption, 44);
     if (onClick) b.onClick.addListener(std::move(onClick));

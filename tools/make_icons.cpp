@@ -1,6 +1,7 @@
 // Makes the pictures of the on-screen controls at build time: the move
 // stick's ring and knob, the round pause, reload, fire and action buttons,
-// the reload progress ring, the crosshair's bars and the hit marker. Each is
+// the reload progress ring, the crosshair's bars, the hit marker and the
+// brightness calibration's symbol. Each is
 // drawn from signed distances, so every edge is anti-aliased at the picture's
 // own size, and each is a function of its name only: a build makes the same
 // files each time.
@@ -165,6 +166,12 @@ public:
         return stbi_write_png(file.string().c_str(), w_, h_, 4, bytes.data(), w_ * 4) != 0;
     }
 
+    // Lightens (or, below 0, darkens) one pixel's colour by `by`, leaving its alpha.
+    void tint(int x, int y, float by) {
+        Rgba& q = at(x, y);
+        q = {std::clamp(q.r + by, 0.0f, 1.0f), std::clamp(q.g + by, 0.0f, 1.0f), std::clamp(q.b + by, 0.0f, 1.0f), q.a};
+    }
+
     int width() const { return w_; }
     int height() const { return h_; }
 
@@ -321,6 +328,127 @@ Picture titleRule() {
     return p;
 }
 
+// The brightness calibration's symbol: an open eye, white (tinted by its
+// image to the grey the calibration draws it at), with no edge of its own,
+// so only its grey against the black screen decides whether it is seen.
+Picture calibrationMark() {
+    Picture p(256, 256);
+    const Vec c{128, 128};
+    // The eye's outline: where two large discs overlap, a lens pointed at both corners.
+    const float r = 150;
+    const Shape lens = [=](Vec q) {
+        return std::max(circle(c + Vec{0, 96}, r)(q), circle(c - Vec{0, 96}, r)(q));
+    };
+    const Shape iris = circle(c, 44);
+    p.fill([=](Vec q) { return std::max(lens(q), -iris(q) - 10); }, {1, 1, 1, 1});
+    p.fill(circle(c, 24), {1, 1, 1, 1});
+    return p;
+}
+
+// The HUD's little pictures beside its numbers, in their own colours with a
+// dark edge so they read over the level: a gold coin with a stamped ring, a
+// red heart, and the Grisk's head (a long skull with two glowing eyes).
+Picture coinIcon() {
+    Picture p(128, 128);
+    const Vec c{64, 64};
+    p.fill(circle(c, 56), kEdge);
+    p.fill(circle(c, 52), {0.78f, 0.58f, 0.16f, 1});
+    p.fill(circle(c, 44), kGold);
+    p.fill(ring(c, 34, 3.5f), {0.78f, 0.58f, 0.16f, 1});
+    p.fill(roundBox(c, {6, 18}, 3), {0.78f, 0.58f, 0.16f, 1});
+    p.fill(ring({46, 44}, 10, 3), {1, 0.95f, 0.7f, 0.7f});  // a glint
+    return p;
+}
+
+Picture heartIcon() {
+    Picture p(128, 128);
+    const Shape heart = unite({circle({44, 48}, 26), circle({84, 48}, 26), triangle({20, 58}, {108, 58}, {64, 110})});
+    glyph(p, heart, 5, {0.86f, 0.12f, 0.12f, 1});
+    p.fill(circle({40, 42}, 8), {1, 0.6f, 0.6f, 0.6f});
+    return p;
+}
+
+Picture griskIcon() {
+    Picture p(128, 128);
+    const Shape skull = unite({roundBox({64, 54}, {30, 40}, 26), roundBox({64, 96}, {18, 18}, 8)});
+    glyph(p, skull, 5, {0.82f, 0.8f, 0.76f, 1});
+    for (float x : {50.0f, 78.0f}) p.fill(roundBox({x, 62}, {9, 6}, 5), {1.0f, 0.18f, 0.08f, 1});
+    for (int i = 0; i < 4; ++i) p.fill(roundBox({52 + 8.0f * static_cast<float>(i), 100}, {2, 8}, 1.5f), kEdge);
+    return p;
+}
+
+// Grain for the pictures that are surfaces, not shapes: a hash of the pixel, 0..1.
+float grain(int x, int y, unsigned seed) {
+    unsigned h = static_cast<unsigned>(x) * 374761393U + static_cast<unsigned>(y) * 668265263U + seed * 2246822519U;
+    h = (h ^ (h >> 13)) * 1274126177U;
+    return static_cast<float>((h ^ (h >> 16)) & 0xffffU) / 65535.0f;
+}
+
+// The face of every text button, drawn sliced (its 24-pixel frame kept
+// sharp at any size): a dark, worn red-brown plate with a grain, a light
+// bevel along its top, a dark one along its bottom, and a thin rim of dull
+// brass inside a black edge.
+Picture buttonFrame() {
+    const int w = 256, h = 96;
+    Picture p(w, h);
+    const Vec c{w / 2.0f, h / 2.0f};
+    p.fill(roundBox(c, {w / 2.0f - 1, h / 2.0f - 1}, 10), {0.02f, 0.015f, 0.015f, 1});
+    p.fill(roundBox(c, {w / 2.0f - 4, h / 2.0f - 4}, 8), {0.55f, 0.42f, 0.26f, 1});  // the brass rim
+    p.fill(roundBox(c, {w / 2.0f - 7, h / 2.0f - 7}, 6), {0.16f, 0.1f, 0.09f, 1});
+    // The plate's grain and its bevels, pixel by pixel over the face drawn above.
+    for (int y = 7; y < h - 7; ++y)
+        for (int x = 7; x < w - 7; ++x) {
+            const float g = grain(x / 2, y, 7) * 0.05f - 0.025f + grain(x, y / 3, 9) * 0.03f;
+            const float top = y < 16 ? (16 - static_cast<float>(y)) / 9 * 0.09f : 0;
+            const float bottom = y > h - 17 ? (static_cast<float>(y) - (h - 17)) / 10 * -0.07f : 0;
+            p.tint(x, y, g + top + bottom);
+        }
+    return p;
+}
+
+// The title: GRISK in strokes like paint dragged by a finger, each letter
+// leaning a little its own way, with drops running from their feet. Blood
+// red over a black edge; no font, so it is the same on every device.
+Picture title() {
+    const int w = 880, h = 320;
+    Picture p(w, h);
+    const float top = 70, bottom = 230, stroke = 15;
+    std::vector<Shape> strokes;
+    auto line = [&](Vec a, Vec b, float width = 15) { strokes.push_back(capsule(a, b, width)); };
+    auto bow = [&](Vec c, float r, float a0, float a1) { strokes.push_back(arc(c, r, a0, a1, stroke)); };
+    // G
+    bow({150, 150}, 78, 0.08f * kPi, 1.8f * kPi);
+    line({160, 160}, {228, 162});
+    line({228, 162}, {224, 222});
+    // R
+    line({300, top}, {296, bottom});
+    bow({330, 112}, 42, -0.5f * kPi, 0.5f * kPi);
+    line({300, 70}, {330, 70});
+    line({300, 154}, {330, 154});
+    line({326, 154}, {392, bottom});
+    // I
+    line({480, top - 4}, {474, bottom + 4});
+    // S
+    bow({590, 111}, 41, 0.5f * kPi, 1.9f * kPi);
+    bow({586, 193}, 41, -0.5f * kPi, 0.92f * kPi);
+    // K
+    line({700, top}, {704, bottom});
+    line({790, top}, {708, 156});
+    line({730, 140}, {800, bottom});
+    // Drops from the letters' feet, long and short.
+    for (const auto& [x, y, len] : std::vector<std::array<float, 3>>{
+             {150, 230, 40}, {296, 232, 62}, {392, 232, 30}, {474, 236, 52}, {600, 234, 24}, {704, 232, 44}, {800, 232, 66}}) {
+        strokes.push_back(capsule({x, y}, {x + 1, y + len}, 6));
+        strokes.push_back(circle({x + 1, y + len}, 9));
+    }
+    const Shape letters = unite(strokes);
+    p.fill(grown(letters, 7), {0, 0, 0, 0.85f});
+    p.fill(letters, {0.62f, 0.04f, 0.03f, 1});
+    // Lighter where the paint is thick, in the middle of each stroke.
+    p.fill(grown(letters, -8), {0.85f, 0.12f, 0.08f, 0.6f});
+    return p;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -335,7 +463,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "grisk-make-icons: cannot make %s: %s\n", out.string().c_str(), ec.message().c_str());
         return 1;
     }
-    const std::array<std::pair<const char*, std::function<Picture()>>, 11> pictures{{
+    const std::array<std::pair<const char*, std::function<Picture()>>, 17> pictures{{
         {"pause", pauseButton},
         {"reload", reloadButton},
         {"fire", fireButton},
@@ -347,6 +475,12 @@ int main(int argc, char** argv) {
         {"aim_bar_h", [] { return aimBar(true); }},
         {"aim_bar_v", [] { return aimBar(false); }},
         {"title_rule", titleRule},
+        {"calibration_mark", calibrationMark},
+        {"icon_coin", coinIcon},
+        {"icon_heart", heartIcon},
+        {"icon_grisk", griskIcon},
+        {"button_frame", buttonFrame},
+        {"title", title},
     }};
     for (const auto& [name, make] : pictures) {
         Picture p = make();

@@ -4,6 +4,8 @@
 #include <iostream>
 
 #include "tools/models/creature.hpp"
+#include "tools/models/forest.hpp"
+#include "tools/models/furniture.hpp"
 #include "tools/models/glb_writer.hpp"
 #include "tools/models/props.hpp"
 
@@ -16,6 +18,8 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     std::vector<tools::ModelRecipe> recipes = tools::propRecipes();
+    for (const tools::ModelRecipe& r : tools::furnitureRecipes()) recipes.push_back(r);
+    for (const tools::ModelRecipe& r : tools::forestRecipes()) recipes.push_back(r);
     recipes.push_back({"grisk", tools::buildGrisk});
     for (const tools::ModelRecipe& r : recipes) {
         tools::ModelKit kit;

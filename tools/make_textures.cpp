@@ -1,7 +1,7 @@
 // Makes the game's surface textures from noise at build time: plaster walls,
 // wooden floors, concrete, bark, grass and rusted metal, each a tiling colour
-// texture and its normal map, and the soft ring the floor circles are drawn
-// with. Every picture is a function of its name only, so a build makes the
+// texture and its normal map, the soft ring the floor circles are drawn
+// with, and the static a broken TV shows. Every picture is a function of its name only, so a build makes the
 // same files each time.
 //
 //   grisk-make-textures OUT_DIR
@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -189,6 +190,37 @@ bool makeCircle(const std::filesystem::path& dir) {
     return write(dir / "circle.png", kCircle, kCircle, px);
 }
 
+// A dead channel's snow: grey grain, each scan line a little brighter or
+// darker than the next, and a few torn bands where the picture slips. It
+// tiles, so the TV can slide it about while it glitches.
+bool makeNoise(const std::filesystem::path& dir) {
+    constexpr int kNoise = 256;
+    std::vector<unsigned char> px;
+    // A hash rather than Perlin noise: snow has no smooth patches.
+    auto hash = [](uint32_t x) {
+        x ^= x >> 16;
+        x *= 0x7feb352dU;
+        x ^= x >> 15;
+        x *= 0x846ca68bU;
+        x ^= x >> 16;
+        return static_cast<float>(x & 0xffffU) / 65535.0f;
+    };
+    for (int y = 0; y < kNoise; ++y) {
+        const float line = 0.85f + 0.15f * hash(static_cast<uint32_t>(y) * 7919U + 17U);
+        // Bands of rows torn sideways and lifted, as when the signal drops.
+        const float band = smooth(0.55f, 0.75f, 0.5f + 0.5f * tiled(0.5f, (static_cast<float>(y) + 0.5f) / kNoise, 8, 81));
+        const int tear = static_cast<int>(band * 23.0f);
+        for (int x = 0; x < kNoise; ++x) {
+            const int sx = (x + tear) % kNoise;
+            const float grain = hash(static_cast<uint32_t>(y * kNoise + sx) * 2654435761U);
+            const float v = clamp01((0.18f + 0.62f * grain) * line + 0.18f * band);
+            // A faint blue cast, as an old tube's white had.
+            px.insert(px.end(), {byte(v * 0.94f), byte(v * 0.97f), byte(v), 255});
+        }
+    }
+    return write(dir / "noise.png", kNoise, kNoise, px);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -203,7 +235,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "grisk-make-textures: cannot make %s: %s\n", dir.c_str(), ec.message().c_str());
         return 1;
     }
-    bool ok = makeCircle(dir);
+    bool ok = makeCircle(dir) && makeNoise(dir);
     for (const Surface& s : surfaces()) ok = make(s, dir) && ok;
     return ok ? 0 : 1;
 }

@@ -28,6 +28,9 @@ struct Material {
     // 0: the mesh's own texture coordinates (a TV screen, a poster).
     float worldTiling = 0;
     Vec3 emission{0, 0, 0};  // light of its own, added whatever lights the scene has (glowing eyes)
+    // Off: the shadow maps leave it out (ground cover, whose shadows would
+    // cost a draw per map and show as nothing but speckle).
+    bool castShadows = true;
 
     static std::shared_ptr<Material> create(std::string name) {
         auto m = std::make_shared<Material>();

@@ -34,6 +34,8 @@ struct DisplayOptions {
     // Screen effects and sudden brightness changes held below the rate that
     // can set off photosensitive seizures (see FlashLimiter); at any quality.
     bool safeFlashes = false;
+    // The player's brightness calibration, -1 .. 1; 0 the picture as lit (see BrightnessStep).
+    float brightness = 0;
 };
 
 class RenderRegistry final : public System {

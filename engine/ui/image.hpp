@@ -1,6 +1,7 @@
 // A sprite (or a plain coloured rectangle when there is none). The Filled
 // type shows only part of it, fillAmount of the way along fillMethod: the
-// reload ring and the health bar are drawn that way.
+// reload ring and the health bar are drawn that way. The Sliced type keeps a
+// framed picture's edges sharp at any size: the buttons are drawn that way.
 #pragma once
 
 #include <memory>
@@ -26,6 +27,10 @@ public:
     int fillOrigin = 0;
     bool fillClockwise = true;
     bool preserveAspect = false;
+    // Sliced: this many of the picture's pixels at each edge are its frame,
+    // drawn unstretched (as high on screen as the picture's pixels, held to
+    // half the rectangle), while the middle stretches to fill the rest.
+    float sliceBorder = 0;
 
     float fillAmount() const { return fillAmount_; }
     // Clamped to 0..1; NaN is refused with a debug line.

@@ -8,6 +8,7 @@
 #include "engine/ui/event_system.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "engine/ui/selectable.hpp"
 #include "engine/ui/text.hpp"
 
 namespace engine {
@@ -93,9 +94,29 @@ Rect fitted(const Image& img, Rect r) {
     return r;
 }
 
-// The triangles of the part of `r` a (possibly filled) image shows.
+// Nine quads: the corners at the frame's own size, the edges stretched one
+// way, the middle both ways.
+void slicedVertices(const Image& img, const Rect& r, Vertices& v) {
+    const float pw = static_cast<float>(img.sprite->width), ph = static_cast<float>(img.sprite->height);
+    const float b = std::min(img.sliceBorder, std::min(pw, ph) * 0.5f);
+    const float screen = std::min({b * r.height / ph, r.width * 0.5f, r.height * 0.5f});
+    const float xs[4] = {r.x, r.x + screen, r.x + r.width - screen, r.x + r.width};
+    const float ys[4] = {r.y, r.y + screen, r.y + r.height - screen, r.y + r.height};
+    const float us[4] = {0, b / pw, 1 - b / pw, 1}, vs[4] = {0, b / ph, 1 - b / ph, 1};
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j])
+                pushQuad(v, xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1]);
+}
+
+// The triangles of the part of `r` a (possibly filled or sliced) image shows.
 void imageVertices(const Image& img, const Rect& r, Vertices& v) {
     if (r.width <= 0 || r.height <= 0) return;
+    if (img.type == Image::Type::Sliced && img.sprite && img.sprite->width > 0 && img.sprite->height > 0 &&
+        img.sliceBorder > 0) {
+        slicedVertices(img, r, v);
+        return;
+    }
     const float f = img.fillAmount();
     if (img.type != Image::Type::Filled || f >= 1.0f) {
         pushQuad(v, r.x, r.y, r.x + r.width, r.y + r.height, 0, 0, 1, 1);
@@ -138,6 +159,9 @@ void imageVertices(const Image& img, const Rect& r, Vertices& v) {
     else
         pushRadial(v, r, pivot, start + total, -total * f);
 }
+
+// How much of its light a held control keeps.
+constexpr float kPressedShade = 0.62f;
 
 // The focus frame: bright enough to find on the dark panels, thick enough to
 // see on a phone held at arm's length.
@@ -187,6 +211,9 @@ void buildUiDrawList(const EventSystem& events, UiDrawList& out) {
         const Canvas* canvas = Canvas::of(g->gameObject());
         const UiDrawList::Rect clip = toList(canvas ? canvas->rootCanvas().screenRect() : r);
         if (auto* img = dynamic_cast<Image*>(g)) {
+            // A control's own image darkens while it is held down: the press is seen under the finger.
+            if (auto* control = img->gameObject().getComponent<Selectable>(); control && control->isPressed())
+                color = Vec4(Vec3(color) * kPressedShade, color.a);
             const Rect shown = fitted(*img, r);
             const size_t first = out.vertices.size();
             imageVertices(*img, shown, out.vertices);

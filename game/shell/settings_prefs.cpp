@@ -16,7 +16,7 @@ namespace game {
 
 namespace {
 
-enum Index { kLook, kInvert, kMusic, kEffects, kVibration, kResolution, kPost, kFrameCap, kLeft, kTextSize, kCaptions, kQuality, kSafeFlashes };
+enum Index { kLook, kInvert, kMusic, kEffects, kVibration, kResolution, kPost, kFrameCap, kLeft, kTextSize, kCaptions, kQuality, kSafeFlashes, kBrightness };
 
 const SettingsPrefs::Setting& at(Index i) { return SettingsPrefs::all()[static_cast<size_t>(i)]; }
 
@@ -48,6 +48,7 @@ const std::vector<SettingsPrefs::Setting>& SettingsPrefs::all() {
         {"captions", PREF_CAPTIONS, 0, 2, 2, false, 1},
         {"graphics_quality", PREF_QUALITY, 0, 3, 0, false, 1},
         {"safe_flashes", PREF_SAFE_FLASHES, 0, 1, 0, true, 1},
+        {"brightness", PREF_BRIGHTNESS, 0, 100, 50, false, 5},
     };
     return settings;
 }
@@ -90,7 +91,7 @@ bool SettingsPrefs::setValue(const Setting& s, int32_t v) {
     if (std::string_view(s.key) == PREF_TEXT_SIZE) applyTextSize();
     if (std::string_view(s.key) == PREF_RESOLUTION_SCALE || std::string_view(s.key) == PREF_POST_EFFECTS ||
         std::string_view(s.key) == PREF_FRAME_CAP || std::string_view(s.key) == PREF_QUALITY ||
-        std::string_view(s.key) == PREF_SAFE_FLASHES)
+        std::string_view(s.key) == PREF_SAFE_FLASHES || std::string_view(s.key) == PREF_BRIGHTNESS)
         applyDisplay();
     return true;
 }
@@ -171,6 +172,11 @@ std::optional<engine::Quality> SettingsPrefs::GraphicsQuality() {
     return static_cast<engine::Quality>(v);
 }
 bool SettingsPrefs::SafeFlashes() { return value(at(kSafeFlashes)) == 1; }
+float SettingsPrefs::Brightness() { return static_cast<float>(value(at(kBrightness)) - 50) / 50.0f; }
+bool SettingsPrefs::BrightnessChosen() {
+    constexpr int32_t kNever = -1;  // below the setting's range, so never a stored choice
+    return stored::getInt(at(kBrightness).key, kNever) != kNever;
+}
 float SettingsPrefs::TextScale() { return static_cast<float>(value(at(kTextSize))) / 100.0f; }
 
 void SettingsPrefs::applyTextSize() {
@@ -182,7 +188,8 @@ void SettingsPrefs::applyDisplay() {
     if (!engine::Engine::hasCurrent()) return;
     engine::RenderRegistry::install(engine::Engine::current()).display() = {
         .resolutionScale = ResolutionScale(), .postEffects = PostEffects(), .frameCap = FrameCap(),
-        .quality = GraphicsQuality(), .safeFlashes = SafeFlashes()};
+        .quality = GraphicsQuality(), .safeFlashes = SafeFlashes(),
+        .brightness = Brightness()};
 }
 
 SettingsPrefs::CaptionsMode SettingsPrefs::Captions() { return static_cast<CaptionsMode>(value(at(kCaptions))); }

@@ -1,7 +1,7 @@
 // The player's settings as stored: look, sound, vibration, graphics (and their quality level), frame
-// cap, text size, the hand the controls are laid out for, captions and safe flashes. Every read is range-checked
-// (a stored value out of range, or stored as a string, reads as the default,
-// with one debug line);
+// cap, text size, the hand the controls are laid out for, captions, safe flashes and the
+// brightness calibration. Every read is range-checked (a stored value out of range, or
+// stored as a string, reads as the default, with one debug line);
 // every write is stored at once and applied where the engine holds the value.
 #pragma once
 
@@ -65,6 +65,11 @@ public:
     // Flashes, grain surges, glitches and sudden black screens softened to a
     // rate that is safe for photosensitive players.
     static bool SafeFlashes();
+    // The picture's brightness calibration, -1 (darker) .. 1 (brighter), 0 as
+    // lit; stored as 0..100 with 50 the middle.
+    static float Brightness();
+    // Whether the player has ever set it (the calibration screen opens on a first start until then).
+    static bool BrightnessChosen();
 
     // Hands the stored gains to the engine's audio system (at start and on a change).
     static void applyAudio();
@@ -87,6 +92,7 @@ public:
     static constexpr const char* PREF_CAPTIONS = "pref_settings_captions";  // CaptionsMode
     static constexpr const char* PREF_QUALITY = "pref_settings_quality";  // 0 auto, 1 low, 2 medium, 3 high
     static constexpr const char* PREF_SAFE_FLASHES = "pref_settings_safe_flashes";
+    static constexpr const char* PREF_BRIGHTNESS = "pref_settings_brightness";  // 0..100, 50 the middle
 };
 
 }  // namespace game

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/text.hpp"
 #include "tests/support/sim_run.hpp"
 
 namespace {
@@ -51,6 +53,34 @@ TEST(Shop, TooExpensiveOrAlreadyEquippedChangesNothing) {
     EXPECT_TRUE(sim.factsStartingWith("event Shop").empty());
     EXPECT_EQ(sim.factsStartingWith("pref"), (Facts{"pref pref_coins 1499", "pref pref_current_weapon missing"}));
     EXPECT_EQ(sim.factsStartingWith("active"), (Facts{"active AkButton/Price true"}));
+}
+
+// A refused tap is seen: the card shakes and its price and the balance turn
+// red for a moment, then all is as it was; a tap that buys shows nothing of it.
+TEST(Shop, ATapTheBalanceDoesNotCoverShakesTheCardAndReddensThePriceForAMoment) {
+    TempDir data;
+    SimRun sim(data.path);
+    ASSERT_EQ(sim.run("set-pref pref_coins int 300\ntap ShopButton\nframes 2\n"), 0);
+    engine::Scene& scene = sim.driver->engine().scene();
+    auto colour = [&](const char* name) { return scene.find(name)->getComponent<engine::Text>()->color; };
+    auto offset = [&](const char* name) { return scene.find(name)->getComponent<engine::RectTransform>()->anchoredPosition; };
+    const engine::Vec4 gold = colour("AkButton/Price"), balance = colour("CoinsText");
+    const engine::Vec2 home = offset("AkButton");
+    ASSERT_EQ(sim.run("tap AkButton\nframes 6\n"), 0);
+    EXPECT_GT(colour("AkButton/Price").r, 0.9f);
+    EXPECT_LT(colour("AkButton/Price").g, 0.4f) << "the price is not red";
+    EXPECT_LT(colour("CoinsText").g, 0.4f) << "the balance is not red";
+    EXPECT_NE(offset("AkButton"), home) << "the card does not shake";
+    ASSERT_EQ(sim.run("wait 1\n"), 0);
+    EXPECT_EQ(colour("AkButton/Price"), gold);
+    EXPECT_EQ(colour("CoinsText"), balance);
+    EXPECT_EQ(offset("AkButton"), home);
+    // The Uzi costs what there is: bought, and nothing refused.
+    const engine::Vec2 uziHome = offset("UziButton");
+    ASSERT_EQ(sim.run("tap UziButton\nframes 6\n"), 0);
+    EXPECT_EQ(offset("UziButton"), uziHome);
+    EXPECT_EQ(colour("CoinsText"), balance);
+    EXPECT_EQ(sim.factsStartingWith("event Shop"), (Facts{"event Shop_buy_weapon_1"}));
 }
 
 TEST(Shop, TappingAnotherOwnedWeaponMovesTheMarkWithoutCharging) {

@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.hpp"
 #include "engine/render/render_list.hpp"
+#include "tests/support/asset_check.hpp"
 #include "tests/support/sim_run.hpp"
 
 namespace {
@@ -39,6 +40,9 @@ bool flashlightLit(engine::Engine& engine) {
 
 TEST(Story, TheBotPlaysTheWholeChainFromAFreshInstallBackToTheMenu) {
     TempDir data;
+    testing_support::LogCapture log;
+    testing_support::TextureNames textures;
+    std::set<std::string> missingTextures;
     SimRun sim(data.path);
     ASSERT_EQ(sim.run("frames 1\ntap StoryButton\nbot story\n"), 0);
     // What the player sees on waking in the forest: the screamer's fire
@@ -60,9 +64,14 @@ TEST(Story, TheBotPlaysTheWholeChainFromAFreshInstallBackToTheMenu) {
             EXPECT_EQ(joysticks->transform().localScale(), engine::Vec3(1));
         }
         if (!flashlightLit(sim.driver->engine())) ++darkSeconds;
+        // Each step shows or swaps in things of its own (the TV's static, the
+        // other world, the circles): every one drawn with what it names.
+        for (const std::string& m : textures.missingIn(sim.driver->engine().scene())) missingTextures.insert(m);
         if (has(facts, "bot story finished") || !failure(facts).empty()) break;
     }
     EXPECT_TRUE(woke);
+    EXPECT_EQ(testing_support::standInLines(log), std::vector<std::string>{});
+    EXPECT_EQ(missingTextures, std::set<std::string>{});
     EXPECT_EQ(darkSeconds, 0) << "seconds the carried flashlight was on but not among the lights drawn";
     const Facts facts = sim.facts();
     ASSERT_EQ(failure(facts), "");

@@ -389,3 +389,44 @@ TEST(LevelBuilder, APieceNamingAModelDrawsItsPartsAndAMissingOneIsABoxWithALine)
 }
 
 }  // namespace
+
+namespace {
+
+// A dressed piece: the model fills the piece's box on a child, turned as
+// asked, while the piece itself keeps its collider and draws nothing.
+TEST(LevelBuilder, APiecesLookFillsItsBoxOnAChildAndLeavesItsColliderAlone) {
+    testing_support::EngineFixture fx;
+    scenes::BuiltLevel built;
+    fx.scene(0, [&](engine::Scene& s) {
+        built = scenes::buildLevel(s, scenes::parseLevel("look.json", R"({
+            "pieces": [{"name": "Shelf", "position": [1, 1, 0], "size": [0.6, 2, 2.2], "look": "shelves",
+                        "lookRotation": [0, 90, 0], "collider": "solid"},
+                       {"name": "Bad", "look": "../crate"}]})"));
+    });
+    engine::GameObject* shelf = built.find("Shelf");
+    ASSERT_NE(shelf, nullptr);
+    EXPECT_EQ(shelf->getComponent<engine::MeshRenderer>(), nullptr) << "the piece's own box is not drawn";
+    EXPECT_NE(shelf->getComponent<engine::BoxCollider>(), nullptr);
+    engine::GameObject* look = shelf->transform().childCount() ? &shelf->transform().child(0).gameObject() : nullptr;
+    ASSERT_NE(look, nullptr);
+    EXPECT_EQ(look->name, "ShelfLook");
+    auto* r = look->getComponent<engine::MeshRenderer>();
+    ASSERT_NE(r, nullptr);
+    // The model's bounds, through the child's and the piece's transforms, are the piece's box.
+    const engine::Aabb b = r->mesh->bounds;
+    const engine::Mat4 m = look->transform().localToWorldMatrix();
+    Vec3 lo(1e9f), hi(-1e9f);
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 corner{i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y, i & 4 ? b.max.z : b.min.z};
+        const Vec3 w = Vec3(m * engine::Vec4(corner, 1));
+        lo = glm::min(lo, w);
+        hi = glm::max(hi, w);
+    }
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(lo[k], Vec3(0.7f, 0, -1.1f)[k], 1e-3f) << k;
+        EXPECT_NEAR(hi[k], Vec3(1.3f, 2, 1.1f)[k], 1e-3f) << k;
+    }
+    EXPECT_EQ(built.find("Bad")->transform().childCount(), 0u) << "a look named by a path is refused";
+}
+
+}  // namespace

@@ -86,8 +86,17 @@ engine::BoxCollider* triggerOf(GameObject& o) {
     return nullptr;
 }
 
+// What draws the prop: its own renderer, or its look's (a model on a child).
+const engine::Renderer* drawnBy(const GameObject& o) {
+    if (const auto* r = o.getComponent<engine::Renderer>()) return r;
+    for (size_t i = 0; i < o.transform().childCount(); ++i)
+        if (const GameObject& c = o.transform().child(i).gameObject(); c.name == o.name + "Look")
+            return c.getComponent<engine::Renderer>();
+    return nullptr;
+}
+
 Vec3 middleOf(const GameObject& o) {
-    if (const auto* r = o.getComponent<engine::Renderer>(); r && r->hasGeometry()) return r->bounds().center();
+    if (const auto* r = drawnBy(o); r && r->hasGeometry()) return r->bounds().center();
     return o.transform().position();
 }
 
@@ -128,7 +137,7 @@ TEST_F(StoryScene, EveryStepIsWalkedToOverTheNavmeshAndSeenFromItsTrigger) {
             const auto touching = engine::Physics::overlapSphere(stand + Vec3(0, middle, 0), controller->radius());
             EXPECT_NE(std::find(touching.begin(), touching.end(), trigger), touching.end()) << "not in the trigger there";
             // Nothing solid stands between the eye there and the prop.
-            if (!prop->getComponent<engine::Renderer>()) continue;
+            if (!drawnBy(*prop)) continue;
             const Vec3 at = stand + Vec3(0, eye, 0);
             const Vec3 to = middleOf(*prop) - at;
             engine::RaycastHit hit;

@@ -48,6 +48,21 @@ struct Picture {
     }
 };
 
+// The bound framebuffer's bottom-left `width`×`height` pixels, as a picture.
+inline Picture readFramebuffer(int width, int height) {
+    Picture p;
+    p.width = width;
+    p.height = height;
+    std::vector<unsigned char> rgba(static_cast<size_t>(width) * height * 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    // GL's rows run bottom to top; the picture's top to bottom.
+    for (int y = height - 1; y >= 0; --y)
+        for (int x = 0; x < width; ++x) {
+            const unsigned char* q = &rgba[(static_cast<size_t>(y) * width + static_cast<size_t>(x)) * 4];
+            p.rgb.insert(p.rgb.end(), {q[0], q[1], q[2]});
+        }
+    return p;
+}
 
 // The renderer on a small hidden window of this process's own, with scenes
 // made for the purpose: what a camera sees of boxes, lights, fog and grain.
@@ -63,20 +78,7 @@ protected:
         engine::VisibilitySystem::install(*engine_);
     }
     // What the renderer draws now, read back from the window.
-    Picture readBack() const {
-        Picture p;
-        p.width = kW;
-        p.height = kH;
-        std::vector<unsigned char> rgba(static_cast<size_t>(kW) * kH * 4);
-        glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        // GL's rows run bottom to top; the picture's top to bottom.
-        for (int y = kH - 1; y >= 0; --y)
-            for (int x = 0; x < kW; ++x) {
-                const unsigned char* q = &rgba[(static_cast<size_t>(y) * kW + static_cast<size_t>(x)) * 4];
-                p.rgb.insert(p.rgb.end(), {q[0], q[1], q[2]});
-            }
-        return p;
-    }
+    Picture readBack() const { return readFramebuffer(kW, kH); }
     // Another frame of the loaded scene, after `change`, drawn and read back.
     Picture redraw(const std::function<void(engine::Scene&)>& change, const engine::gl::RenderOptions& options = {}) {
         change(engine_->scene());

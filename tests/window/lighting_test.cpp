@@ -118,30 +118,40 @@ TEST_F(Lighting, TheFlashlightLightsASoftEdgedConeInADarkRoomAndNothingWhileOff)
     EXPECT_LT(off.luminance(kW / 2, kH / 2), 12);
 }
 
-TEST_F(Lighting, ABoxInTheSpotLightsBeamShadowsTheWallBehindIt) {
-    auto scene = [](engine::Scene& s) {
-        darkRoom(s);
-        wall(s, 6);
-        // From the side, so the shadow falls where the camera sees the wall.
-        engine::GameObject& lamp = s.createObject("Lamp");
-        lamp.transform().setPosition({3, 0, 0});
-        lamp.transform().setRotation(glm::quatLookAtLH(glm::normalize(engine::Vec3(-3, 0, 6)), engine::Vec3(0, 1, 0)));
-        auto& l = lamp.addComponent<engine::Light>();
-        l.type = engine::Light::Type::Spot;
-        l.spotAngle = 40;
-        l.range = 20;
-        l.intensity = 4;
-        box(s, {1.5f, 0, 3}, {0.8f, 0.8f, 0.8f, 1}).transform().setLocalScale({0.6f, 0.6f, 0.6f});
-    };
-    const Picture lit = draw(scene, {.shadowMapSize = 0});
-    EXPECT_EQ(renderer_.stats().shadowMaps, 0);
-    restart();
-    const Picture shadowed = draw(scene, {.shadowMapSize = 1024});
-    EXPECT_EQ(renderer_.stats().shadowMaps, 1);
-    ASSERT_GT(lit.luminance(kW / 2, kH / 2), 60) << "the wall is not in the beam";
-    EXPECT_LT(shadowed.luminance(kW / 2, kH / 2), lit.luminance(kW / 2, kH / 2) * 0.3f) << "no shadow";
-    // Beside the shadow the wall is lit as before.
-    EXPECT_NEAR(shadowed.luminance(kW / 2, kH / 2 - 40), lit.luminance(kW / 2, kH / 2 - 40), 6);
+TEST_F(Lighting, ABoxInTheSpotLightsBeamShadowsTheWallBehindItUnlessItsMaterialCastsNone) {
+    for (const bool casts : {true, false}) {
+        SCOPED_TRACE(casts ? "casting" : "casting no shadow");
+        restart();
+        auto scene = [casts](engine::Scene& s) {
+            darkRoom(s);
+            wall(s, 6);
+            // From the side, so the shadow falls where the camera sees the wall.
+            engine::GameObject& lamp = s.createObject("Lamp");
+            lamp.transform().setPosition({3, 0, 0});
+            lamp.transform().setRotation(glm::quatLookAtLH(glm::normalize(engine::Vec3(-3, 0, 6)), engine::Vec3(0, 1, 0)));
+            auto& l = lamp.addComponent<engine::Light>();
+            l.type = engine::Light::Type::Spot;
+            l.spotAngle = 40;
+            l.range = 20;
+            l.intensity = 4;
+            auto m = engine::Material::create("blocker");
+            m->color = {0.8f, 0.8f, 0.8f, 1};
+            m->castShadows = casts;
+            box(s, {1.5f, 0, 3}, {}, m).transform().setLocalScale({0.6f, 0.6f, 0.6f});
+        };
+        const Picture lit = draw(scene, {.shadowMapSize = 0});
+        EXPECT_EQ(renderer_.stats().shadowMaps, 0);
+        restart();
+        const Picture shadowed = draw(scene, {.shadowMapSize = 1024});
+        EXPECT_EQ(renderer_.stats().shadowMaps, 1);
+        ASSERT_GT(lit.luminance(kW / 2, kH / 2), 60) << "the wall is not in the beam";
+        if (casts)
+            EXPECT_LT(shadowed.luminance(kW / 2, kH / 2), lit.luminance(kW / 2, kH / 2) * 0.3f) << "no shadow";
+        else
+            EXPECT_NEAR(shadowed.luminance(kW / 2, kH / 2), lit.luminance(kW / 2, kH / 2), 6) << "a shadow all the same";
+        // Beside the shadow the wall is lit as before.
+        EXPECT_NEAR(shadowed.luminance(kW / 2, kH / 2 - 40), lit.luminance(kW / 2, kH / 2 - 40), 6);
+    }
 }
 
 TEST_F(Lighting, AMaterialsDriftingOffsetAndASwappedSlotShowTheNextFrame) {

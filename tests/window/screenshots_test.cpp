@@ -1,7 +1,8 @@
 // The README's pictures, taken as a player would see them: the window's game
 // played in-process on a clock stepped a sixtieth of a second a frame, driven
 // to a moment of each mode and drawn as the window draws it, 1280x720 at the
-// high quality level. Each picture must show the game, not an empty or
+// level auto quality starts the GPU at, with the brightness calibration at
+// its default. Each picture must show the game, not an empty or
 // single-colour frame. The pictures go to a folder of the test's own that is
 // removed afterwards, or into GRISK_SCREENSHOT_DIR when it is set
 // (scripts/screenshots sets it to docs/).
@@ -48,6 +49,7 @@
 #include "game/survival/survival_player.hpp"
 #include "scenes/game.hpp"
 #include "scenes/game_content.hpp"
+#include "tests/support/asset_check.hpp"
 #include "tests/window/drawing_fixture.hpp"
 
 namespace {
@@ -84,13 +86,40 @@ double meanLuminance(const Picture& p, int x0, int y0, int x1, int y1) {
     return sum / ((x1 - x0) * (y1 - y0));
 }
 
+// How readable a dark picture is: its mean grey (of the sRGB picture, 0 to
+// 1) and the share of its pixels at 0.05 or brighter. A picture a player can
+// find the way in has at least kMinMeanGrey and kMinLitShare; below, a dark
+// display shows black.
+struct Darkness {
+    double meanGrey = 0;
+    double litShare = 0;
+};
+constexpr double kMinMeanGrey = 0.04, kMinLitShare = 0.25;
+
+Darkness darknessOf(const Picture& p) {
+    Darkness d;
+    size_t lit = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const double g = p.luminance(x, y) / 255.0;
+            d.meanGrey += g;
+            if (g >= 0.05) ++lit;
+        }
+    const double n = static_cast<double>(p.width) * p.height;
+    d.meanGrey /= n;
+    d.litShare = static_cast<double>(lit) / n;
+    return d;
+}
+
 class Tour : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::string& why = context();
         if (!why.empty()) GTEST_SKIP() << why;
+        log_ = std::make_unique<testing_support::LogCapture>();
         const engine::gl::GlResult ready = renderer_.init(engine::gl::GlRenderer::kDefaultFont);
         ASSERT_TRUE(ready.ok()) << ready.error;
+        EXPECT_EQ(ready.warning, "") << "the font";
         renderer_.setTextureFolder(scenes::GameContent::directory() / "textures");
         const std::string tag = std::to_string(::getpid());
         dataDir_ = fs::temp_directory_path() / ("grisk-tour-data-" + tag);
@@ -104,6 +133,11 @@ protected:
         fs::create_directories(out_);
     }
     void TearDown() override {
+        // Nothing the tour drew or played stood in for a missing asset.
+        if (log_) {
+            EXPECT_EQ(testing_support::standInLines(*log_), std::vector<std::string>{});
+        }
+        log_.reset();
         bot_.reset();
         game_.reset();
         fs::remove_all(dataDir_);
@@ -187,10 +221,26 @@ protected:
         return game_->engine().scene().find(name, inactive);
     }
 
-    // Draws the frame just played, saves it as NAME.png and reads the file
-    // back: the picture checked is the one saved.
-    Picture shoot(const std::string& name) {
-        game_->draw(renderer_, kW, kH, engine::Quality::High);
+    // The frame just played at the low quality level and the calibration
+    // the player has (the default on a fresh install), read back; checked
+    // readable in the dark, and its figures printed.
+    Darkness checkReadable(const std::string& what) {
+        game_->draw(renderer_, kW, kH, engine::Quality::Low);
+        const Darkness d = darknessOf(window_test::readFramebuffer(kW, kH));
+        std::cerr << what << " at low quality: mean grey " << d.meanGrey << ", " << d.litShare * 100
+                  << "% of the pixels at 0.05 or brighter\n";
+        EXPECT_GE(d.meanGrey, kMinMeanGrey) << what << " is too dark to play";
+        EXPECT_GE(d.litShare, kMinLitShare) << what << " is mostly black";
+        return d;
+    }
+
+    // Draws the frame just played at the level auto quality starts this GPU
+    // at, saves it as NAME.png and reads the file back: the picture checked
+    // is the one saved.
+    // `maxCommonest`: the share of the picture one colour may cover (a screen
+    // that is black by design may have more).
+    Picture shoot(const std::string& name, double maxCommonest = 0.9) {
+        game_->draw(renderer_, kW, kH, engine::qualityForRenderer(renderer_.gpuName()));
         const fs::path file = out_ / (name + ".png");
         std::string error;
         Picture p;
@@ -210,13 +260,14 @@ protected:
         EXPECT_EQ(p.height, kH) << name;
         const Spread s = spreadOf(p);
         EXPECT_GE(s.colours, 200u) << name << " is close to blank";
-        EXPECT_LT(s.commonest, 0.9) << name << " is mostly one colour";
+        EXPECT_LT(s.commonest, maxCommonest) << name << " is mostly one colour";
         return p;
     }
 
     // The program's one hidden window and context; empty when it is there, else why not.
     static const std::string& context() { return testing_support::hiddenGlContext(kW, kH); }
 
+    std::unique_ptr<testing_support::LogCapture> log_;  // every line of the test, from before the renderer
     engine::gl::GlRenderer renderer_;
     std::unique_ptr<app::WindowGame> game_;
     engine::ManualClock* clock_ = nullptr;  // the game's
@@ -244,6 +295,15 @@ TEST_F(Tour, TheMenuTheShopAndTheSettings) {
     seconds(0.5);
     ASSERT_NE(find("SettingsPanel"), nullptr);
     shoot("settings");
+
+    // The brightness calibration, as the window's first start shows it.
+    ASSERT_TRUE(game_->tap("CalibrateButton"));
+    seconds(0.5);
+    ASSERT_NE(find("CalibrationPanel"), nullptr);
+    // Black by design: the eye is judged against the display's darkest.
+    shoot("calibration", 0.98);
+    ASSERT_TRUE(game_->tap("CalibrationDoneButton"));
+    seconds(0.2);
 
     game_->engine().loadSceneNow(0);
     frames(2);
@@ -280,6 +340,7 @@ TEST_F(Tour, TheShooterAtTheFirstWaveAndAtTheTenthWithTheGrisksAtThePlayer) {
             std::cerr << "wave " << wave << ": " << livingShooterGrisks(scene).size() << " Grisks, "
                       << inView(livingShooterGrisks(scene), near) << " in view within " << near
                       << " m; taken as it is\n";
+        if (wave == 1) checkReadable("the shooter's arena");
         shoot(wave == 1 ? "shooter" : "shooter_wave10");
         eachFrame_ = nullptr;
     }
@@ -292,6 +353,7 @@ TEST_F(Tour, SurvivalWithTheGriskClose) {
     intro->animationFinished();  // the opening flight, cut short
     frames(3);
     waitOutAds();
+    checkReadable("survival after the opening");
     game::SurvivalPlayer* player = game::SurvivalPlayer::get();
     game::SurvivalGriskSpawner* spawner = game::SurvivalGriskSpawner::get();
     ASSERT_NE(player, nullptr);
@@ -328,7 +390,16 @@ TEST_F(Tour, SurvivalWithTheGriskClose) {
 TEST_F(Tour, TheStorysHouseInTheFlashlightsConeAndTheOtherWorld) {
     start(1);
     bot_ = scenes::gameDefinition().bots.at("story")();
-    // The bot plays the opening and fetches the flashlight.
+    // The lamp breaks at the end of the opening; the house is dark until
+    // the flashlight, but not too dark to find the way to it.
+    ASSERT_TRUE(until([&] { return find("Lamp", true) == nullptr; }, 60));
+    seconds(3);
+    {
+        engine::GameObject* light = find("PlayerFlashlight", true);
+        ASSERT_FALSE(light && light->activeInHierarchy()) << "the flashlight came too soon to look at the dark";
+    }
+    checkReadable("the story after the lamp breaks");
+    // The bot plays on and fetches the flashlight.
     ASSERT_TRUE(until([&] {
         engine::GameObject* light = find("PlayerFlashlight");
         return light && light->activeInHierarchy();
@@ -351,9 +422,18 @@ TEST_F(Tour, TheStorysHouseInTheFlashlightsConeAndTheOtherWorld) {
     // Up to the paper on its stump, the one light of the forest.
     EXPECT_TRUE(fly([](game::Pilot& p) { p.walkTo("Paper"); }).isDone());
     EXPECT_TRUE(fly([](game::Pilot& p) { p.face("Paper"); }).isDone());
+    // From the paper, the way on: the door back between the trees.
+    EXPECT_TRUE(fly([](game::Pilot& p) { p.face("DoorBack"); }).isDone());
     EXPECT_NE(find("AnotherWorld"), nullptr);
     EXPECT_EQ(find("Environment"), nullptr) << "the house is still there";
     shoot("forest");
+    // Hundreds of trees and the ground cover under them, instanced, within the budget at every level.
+    for (const engine::Quality level : {engine::Quality::Low, engine::Quality::Medium, engine::Quality::High}) {
+        game_->draw(renderer_, kW, kH, level);
+        std::cerr << "the forest at " << engine::qualityName(level) << ": " << renderer_.stats().drawCalls
+                  << " draw calls, " << renderer_.stats().triangles << " triangles\n";
+        EXPECT_LE(renderer_.stats().drawCalls, 40) << engine::qualityName(level);
+    }
 }
 
 }  // namespace

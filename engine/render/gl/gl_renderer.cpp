@@ -7,6 +7,7 @@
 
 #include "engine/core/debug.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/render/brightness.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/gl/flash_guard.hpp"
 #include "engine/render/gl/mesh_pass.hpp"
@@ -61,7 +62,8 @@ RenderOptions RenderOptions::of(const DisplayOptions& display, Quality level) {
             .postEffects = display.postEffects && q.postEffects,
             .shadowMapSize = q.shadowMapSize,
             .vignette = q.vignette,
-            .safeFlashes = display.safeFlashes};
+            .safeFlashes = display.safeFlashes,
+            .brightness = display.brightness};
 }
 
 GlRenderer::GlRenderer() = default;
@@ -105,6 +107,15 @@ void GlRenderer::render(Engine& engine, const UiDrawList* ui, int width, int hei
     if (width <= 0 || height <= 0 || !impl_) return;
     Impl& m = *impl_;
     collectRenderList(engine, m.list);
+    // The calibration steps the lit scene in the shader; what is drawn
+    // without lighting (fog, the clear colour) is stepped alike here.
+    const BrightnessStep step = BrightnessStep::of(options.brightness);
+    m.list.fogColor = step.srgb(m.list.fogColor);
+    const Vec3 background = step.srgb(Vec3(m.list.background));
+    m.list.background = Vec4(background, m.list.background.a);
+    glUseProgram(m.shaders.mesh().id);
+    glUniform1f(m.shaders.mesh().exposure, step.exposure);
+    glUniform1f(m.shaders.mesh().gamma, step.gamma);
 
     const float scale =
         std::isfinite(options.resolutionScale) ? std::clamp(options.resolutionScale, kMinResolutionScale, 1.0f) : 1.0f;

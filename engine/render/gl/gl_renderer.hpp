@@ -33,6 +33,8 @@ struct RenderOptions {
     // Grain and glitch softened, and the finished picture's brightness held to
     // a flash-safe rate of change; off, the picture is untouched.
     bool safeFlashes = false;
+    // The player's brightness calibration, -1 .. 1 (see BrightnessStep); 0 leaves the picture as lit.
+    float brightness = 0;
 
     // What the player's settings ask for within a quality level: its shadows
     // and vignette, the lower resolution of the two, and the screen effects

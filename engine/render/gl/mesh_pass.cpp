@@ -182,8 +182,9 @@ void MeshPass::drawDepth(const RenderList& list, const Mat4& viewProj, const Sha
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     for (const RenderBatch& b : list.batches) {
-        // See-through surfaces let the light through.
-        if (b.transparent) continue;
+        // See-through surfaces let the light through; small things near the
+        // ground (ferns, grass) are not worth a draw in every shadow map.
+        if (b.transparent || (b.material && !b.material->castShadows)) continue;
         glBindVertexArray(geometries_.get(b.geometry, *b.mesh).vao);
         bindInstances(b);
         // The Grisk's shadow moves with its pose.

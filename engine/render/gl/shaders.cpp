@@ -88,6 +88,8 @@ uniform int uFog;
 uniform vec3 uFogColor;
 uniform float uFogStart;
 uniform float uFogEnd;
+uniform float uExposure;
+uniform float uGamma;
 out vec4 outColor;
 
 vec3 toLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
@@ -180,7 +182,9 @@ void main() {
         vec3 h = normalize(l + v);
         highlight += uLightColor[i] * pow(max(dot(n, h), 0.0), shininess) * specular * att;
     }
-    vec3 c = toSrgb(toneMap(albedo * diffuse + highlight));
+    // The player's brightness calibration, ahead of the tone map (BrightnessStep).
+    vec3 lit = pow(max((albedo * diffuse + highlight) * uExposure, vec3(0.0)), vec3(uGamma));
+    vec3 c = toSrgb(toneMap(lit));
     if (uFog == 1) {
         float d = length(toEye);
         float f = uFogEnd > uFogStart ? clamp((d - uFogStart) / (uFogEnd - uFogStart), 0.0, 1.0)
@@ -425,6 +429,8 @@ GlResult Shaders::build() {
     mesh_.fogColor = m("uFogColor");
     mesh_.fogStart = m("uFogStart");
     mesh_.fogEnd = m("uFogEnd");
+    mesh_.exposure = m("uExposure");
+    mesh_.gamma = m("uGamma");
     mesh_.emission = m("uEmission");
     mesh_.skinned = m("uSkinned");
     mesh_.bones = m("uBones");

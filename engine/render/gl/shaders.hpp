@@ -29,6 +29,7 @@ struct MeshProgram {
     GLint lightCount = -1, lightType = -1, lightPos = -1, lightDir = -1, lightColor = -1, lightRange = -1,
           lightCosHalf = -1;
     GLint fog = -1, fogColor = -1, fogStart = -1, fogEnd = -1;
+    GLint exposure = -1, gamma = -1;
     GLint emission = -1, skinned = -1, bones = -1;
     // Surface.
     GLint mainTex = -1, normalMap = -1, hasNormalMap = -1, uvTransform = -1, worldTiling = -1, roughness = -1;

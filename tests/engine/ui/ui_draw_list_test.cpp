@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "engine/core/game_object.hpp"
+#include "engine/ui/button.hpp"
 #include "engine/ui/canvas_group.hpp"
 #include "engine/ui/sprite.hpp"
 #include "engine/ui/text.hpp"
@@ -152,6 +153,61 @@ TEST_F(UiDrawListTest, EmptyFillShowsNothingAndAPictureKeepsItsShape) {
     EXPECT_EQ(flag.rect, (UiDrawList::Rect{0, 25, 100, 50})) << "centred, as wide as the box";
     EXPECT_EQ(flag.pictureFile, wide->file);
     EXPECT_EQ(flag.pictureWidth, 200);
+}
+
+// A framed picture drawn sliced keeps its frame's width however the button
+// is stretched, and its middle takes the rest.
+TEST_F(UiDrawListTest, ASlicedPictureKeepsItsFrameAndStretchesItsMiddle) {
+    auto frame = std::make_shared<engine::Sprite>();
+    frame->file = "/content/ui/button_frame.png";
+    frame->width = 256;
+    frame->height = 96;
+    load([&](Scene& s) {
+        GameObject& canvas = makeCanvas(s);
+        auto& img = *makeImageBox(s, canvas, "Wide", {0, 0, 600, 48}).getComponent<Image>();
+        img.sprite = frame;
+        img.type = Image::Type::Sliced;
+        img.sliceBorder = 24;
+    });
+    const UiDrawList list = engine::buildUiDrawList(events);
+    ASSERT_EQ(list.items.size(), 1u);
+    const auto& q = std::get<UiDrawList::Quad>(list.items[0]);
+    ASSERT_EQ(q.vertexCount, 9u * 6u) << "nine quads";
+    const Cover c = coverOf(list, q);
+    EXPECT_FLOAT_EQ(c.area, 600 * 48);
+    // The first quad is the top-left corner: 24 of the picture's 96 pixels high, at half height on screen.
+    const auto* v = &list.vertices[q.firstVertex];
+    float maxX = 0, maxY = 0, maxU = 0;
+    for (int i = 0; i < 6; ++i) {
+        maxX = std::max(maxX, v[i].x);
+        maxY = std::max(maxY, v[i].y);
+        maxU = std::max(maxU, v[i].u);
+    }
+    EXPECT_FLOAT_EQ(maxX, 12);
+    EXPECT_FLOAT_EQ(maxY, 12);
+    EXPECT_FLOAT_EQ(maxU, 24.0f / 256);
+}
+
+// A button's face darkens while a finger holds it, and comes back when it lets go.
+TEST_F(UiDrawListTest, AHeldButtonsFaceIsDrawnDarker) {
+    GameObject* button = nullptr;
+    load([&](Scene& s) {
+        GameObject& canvas = makeCanvas(s);
+        button = &makeImageBox(s, canvas, "Button", {0, 0, 200, 80});
+        button->getComponent<Image>()->color = {0.8f, 0.6f, 0.4f, 1};
+        button->addComponent<engine::Button>();
+    });
+    auto face = [&] { return std::get<UiDrawList::Quad>(engine::buildUiDrawList(events).items.at(0)).color; };
+    const engine::Vec4 idle = face();
+    events.pointerDown(0, {100, 40});
+    runFrames();
+    const engine::Vec4 held = face();
+    EXPECT_LT(held.r, idle.r * 0.8f);
+    EXPECT_LT(held.g, idle.g * 0.8f);
+    EXPECT_EQ(held.a, idle.a);
+    events.pointerUp(0, {100, 40});
+    runFrames();
+    EXPECT_EQ(face(), idle);
 }
 
 }  // namespace

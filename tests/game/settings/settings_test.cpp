@@ -312,3 +312,28 @@ TEST_F(Settings, EverySettingSurvivesARestart) {
 }
 
 }  // namespace
+
+namespace {
+
+// The brightness calibration over the settings screen: it takes the screen's
+// place and its keys, steps the stored brightness, and DONE (Return) brings
+// the settings back with the new value on its row.
+TEST_F(Settings, TheCalibrationStepsTheBrightnessByKeysAndReturnsToTheSettings) {
+    run("tap SettingsButton\ntap SettingsPanel/CalibrateButton\nprint active CalibrationPanel\n"
+        "print active SettingsPanel\nkey right\nkey right\nkey left\nkey right\nprint text CalibrationPanel/Value\n"
+        "key return\nprint active CalibrationPanel\nprint active SettingsPanel\n"
+        "print text SettingsPanel/brightness/Value\n");
+    const auto facts = sim->facts();
+    auto has = [&](const std::string& f) { return std::find(facts.begin(), facts.end(), f) != facts.end(); };
+    EXPECT_TRUE(has("active CalibrationPanel true"));
+    EXPECT_TRUE(has("text CalibrationPanel/Value \"60%\""));
+    EXPECT_TRUE(has("active CalibrationPanel false"));
+    EXPECT_TRUE(has("text SettingsPanel/brightness/Value \"60%\""));
+    EXPECT_EQ(sim->factsStartingWith("active SettingsPanel"),
+              (std::vector<std::string>{"active SettingsPanel false", "active SettingsPanel true"}));
+    EXPECT_FLOAT_EQ(SettingsPrefs::Brightness(), 0.2f);
+    EXPECT_FLOAT_EQ(engine::RenderRegistry::install(sim->driver->engine()).display().brightness, 0.2f)
+        << "the picture's brightness is not handed to the renderer";
+}
+
+}  // namespace
