@@ -30,4 +30,8 @@ void setString(const std::string& key, const std::string& value) {
     if (auto* p = store()) p->setString(key, value);
 }
 
+void flush() {
+    if (auto* p = store()) p->flush();
+}
+
 }  // namespace game::stored

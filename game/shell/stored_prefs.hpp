@@ -1,4 +1,5 @@
-// Access to the platform's stored preferences for the accessor classes below.
+// Access to the platform's stored preferences for the accessor classes below;
+// flush() is also for the code that ends a group of their writes.
 // Without a store (some tests) reads give the defaults and writes are dropped.
 #pragma once
 
@@ -11,5 +12,8 @@ int32_t getInt(const std::string& key, int32_t def);
 void setInt(const std::string& key, int32_t value);
 std::string getString(const std::string& key, const std::string& def);
 void setString(const std::string& key, const std::string& value);
+// The values written so far belong together (a purchase, a game's results):
+// the store saves them now, as one, without the caller waiting for the disk.
+void flush();
 
 }  // namespace game::stored

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "platform/sqlite_preferences.hpp"
 #include "tests/support/sim_run.hpp"
 
 namespace {
@@ -40,6 +46,44 @@ TEST(Shop, AnExactBalanceBuysAndEquipsOnce) {
     EXPECT_EQ(sim.factsStartingWith("pref"),
               (Facts{"pref pref_coins 0", "pref pref_current_weapon 1", "pref pref_has_weaponUzi 1"}));
     EXPECT_EQ(sim.factsStartingWith("text"), (Facts{"text CoinsText \"0\""}));
+}
+
+// What a copy of the game started now would find on disk: "coins weapon owned".
+std::string onDisk(const std::filesystem::path& data) {
+    sqlite3* db = nullptr;
+    std::string out;
+    if (sqlite3_open_v2((data / "prefs.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        for (const char* key : {"pref_coins", "pref_current_weapon", "pref_has_weaponUzi"}) {
+            sqlite3_stmt* stmt = nullptr;
+            sqlite3_prepare_v2(db, "SELECT value FROM preferences WHERE key = ?1", -1, &stmt, nullptr);
+            sqlite3_bind_text(stmt, 1, key, -1, SQLITE_STATIC);
+            out += (sqlite3_step(stmt) == SQLITE_ROW ? std::to_string(sqlite3_column_int(stmt, 0)) : "-") + " ";
+            sqlite3_finalize(stmt);
+        }
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+TEST(Shop, APurchaseReachesTheDiskAtOnceAndWhole) {
+    TempDir data;
+    SimRun sim(data.path);
+    ASSERT_EQ(sim.run("set-pref pref_coins int 300\ntap ShopButton\n"), 0);
+    // The balance set is on disk first, in its own commit.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (onDisk(data.path) != "300 - - " && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(onDisk(data.path), "300 - - ");
+    ASSERT_EQ(sim.run("tap UziButton\n"), 0);
+    const auto tapped = std::chrono::steady_clock::now();
+    // Without a flush it would wait for the store's commit delay; a crash
+    // then would take the purchase with it. It is never seen half made.
+    std::string seen;
+    while ((seen = onDisk(data.path)) != "0 1 1 " &&
+           std::chrono::steady_clock::now() - tapped < platform::SqlitePreferences::kCommitDelay / 2) {
+        ASSERT_EQ(seen, "300 - - ");
+    }
+    EXPECT_EQ(seen, "0 1 1 ");
 }
 
 TEST(Shop, TooExpensiveOrAlreadyEquippedChangesNothing) {

@@ -1,5 +1,9 @@
 // The shooter scene as authored, driven through the headless driver.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <thread>
 
 #include "engine/anim/animator.hpp"
 #include "engine/physics/collision.hpp"
@@ -18,6 +22,7 @@
 
 #include "platform/cloud_documents.hpp"
 #include "platform/scripted_ad_network.hpp"
+#include "platform/sqlite_preferences.hpp"
 #include "game/shell/services.hpp"
 #include "scenes/game_content.hpp"
 #include "tests/support/sim_run.hpp"
@@ -202,6 +207,42 @@ TEST_F(Shooter, DeathStoresTheResultsOnceDropsTheWeaponAndShowsTheRetryScreen) {
     EXPECT_EQ(text("AllCoinsText"), "75");
     run("tap RetryButton\nprint scene\n");
     EXPECT_EQ(sim->facts().back(), "scene 3");
+}
+
+TEST_F(Shooter, TheDeathsResultsReachTheDiskAtOnceAndTogether) {
+    start("set-pref pref_coins int 5\nset-pref pref_score int 3\n");
+    run("wait 6.1\n");
+    auto wave = alive();
+    for (size_t i = 0; i < 2; ++i) wave[i]->Death();
+    run("frames 1\n");
+    // A copy of the game started now: coins, kills and best wave as it finds them.
+    const auto onDisk = [&] {
+        sqlite3* db = nullptr;
+        std::string out;
+        if (sqlite3_open_v2((data.path / "prefs.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            for (const char* key : {"pref_coins", "pref_score", "pref_max_wave"}) {
+                sqlite3_stmt* stmt = nullptr;
+                sqlite3_prepare_v2(db, "SELECT value FROM preferences WHERE key = ?1", -1, &stmt, nullptr);
+                sqlite3_bind_text(stmt, 1, key, -1, SQLITE_STATIC);
+                out += (sqlite3_step(stmt) == SQLITE_ROW ? std::to_string(sqlite3_column_int(stmt, 0)) : "-") + " ";
+                sqlite3_finalize(stmt);
+            }
+        }
+        sqlite3_close(db);
+        return out;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (onDisk() != "5 3 - " && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(onDisk(), "5 3 - ");
+    ShooterPlayer::get()->DamagePlayer(1000);
+    const auto died = std::chrono::steady_clock::now();
+    std::string seen;
+    while ((seen = onDisk()) != "25 5 1 " &&
+           std::chrono::steady_clock::now() - died < platform::SqlitePreferences::kCommitDelay / 2) {
+        ASSERT_EQ(seen, "5 3 - ") << "seen half saved";
+    }
+    EXPECT_EQ(seen, "25 5 1 ");
 }
 
 TEST_F(Shooter, DeathWithTheTriggerHeldStopsTheFireAndTheGunComesToRestOnTheGround) {
