@@ -5,17 +5,13 @@
 // runs the requests one at a time in the order they were made; every
 // callback runs on that thread.
 
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/cloud_documents.hpp"
+#include "platform/worker_queue.hpp"
 
 namespace platform {
 
@@ -56,17 +52,10 @@ public:
 
 private:
     struct Connection;
-    using Job = std::function<void(Connection&)>;
 
     SqliteCloudDocuments(std::filesystem::path file, std::string deviceId);
-    void post(Job job);
-    void run(std::filesystem::path file, std::string deviceId);
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Job> jobs_;
-    bool stopping_ = false;
-    std::thread worker_;  // last: it starts once everything above is ready
+    WorkerQueue<Connection> worker_;
 };
 
 }  // namespace platform
