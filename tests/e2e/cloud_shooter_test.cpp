@@ -237,6 +237,42 @@ TEST_P(CloudShooter, AnUpdateKeptByARunThatNeverReachedTheServerIsSentByTheNextO
     EXPECT_EQ(sim->finish(std::chrono::seconds(20)), 0) << sim->errors();
 }
 
+TEST_P(CloudShooter, AServerStartedAgainWithAnEmptyStoreGetsTheNextGameAll) {
+    auto sim = startGame();
+    sim->ask(std::string(kProfile) + "load 3\n");
+    const Results first = playOneGame(*sim);
+    ASSERT_TRUE(eventually([&] {
+        const auto doc = rankedDocument("score");
+        return doc && doc->value("score", -1) == first.score;
+    })) << server->log() << sim->errors();
+    const std::string firstToken = fileText(data() / "cloud_token");
+
+    // The server's store is lost: it comes back on the same port knowing nobody.
+    server->stop();
+    backend = std::make_unique<Backend>(GetParam());
+    restartOnTheSamePort();
+    ASSERT_NE(port, 0) << server->log();
+    ASSERT_FALSE(rankedDocument("score").has_value());
+
+    auto facts = sim->ask("wait 3\ntap RetryButton\nprint scene\n");
+    EXPECT_EQ(SimProcess::last(facts, "scene"), "scene 3");
+    const Results second = playOneGame(*sim);
+    ASSERT_GT(second.score, first.score);
+    // The game registers again on its own and its whole document arrives.
+    std::optional<Json> doc;
+    ASSERT_TRUE(eventually([&] { return (doc = rankedDocument("score")).has_value(); }))
+        << server->log() << sim->errors();
+    EXPECT_EQ(*doc, (Json{{"id", server::publicId(deviceId())},
+                          {"nick", "Mira"},
+                          {"country", "Germany"},
+                          {"score", second.score},
+                          {"maxWave", second.maxWave}}));
+    EXPECT_TRUE(eventually([&] { return !fs::exists(pendingFile()); }));
+    EXPECT_NE(fileText(data() / "cloud_token"), firstToken);
+    EXPECT_NE(sim->errors().find("registering it again"), std::string::npos) << sim->errors();
+    EXPECT_EQ(sim->finish(std::chrono::seconds(20)), 0) << sim->errors();
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, CloudShooter, ::testing::Values("sqlite", "postgres"),
                          [](const ::testing::TestParamInfo<std::string>& p) { return p.param; });
 
