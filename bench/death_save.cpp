@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <atomic>
 #include <deque>
 #include <filesystem>
@@ -26,6 +25,7 @@
 #include <vector>
 
 #include "app/sim_driver.hpp"
+#include "frame_stats.hpp"
 #include "game/shooter/shooter_player.hpp"
 #include "scenes/game.hpp"
 
@@ -36,19 +36,6 @@ constexpr int kFramesAfter = 300;
 // The first wave reaches a player standing still well within this.
 constexpr int kMostFramesToTheBite = 60 * 60;
 constexpr int kLoadThreads = 4;
-
-// median_ms, p99_ms and max_ms (nearest rank) of `seconds`, each name after `prefix`.
-void report(benchmark::State& state, std::vector<double> seconds, const std::string& prefix) {
-    if (seconds.empty()) return;
-    std::sort(seconds.begin(), seconds.end());
-    const auto rank = [&](double p) {
-        return seconds[static_cast<size_t>(std::ceil(p * static_cast<double>(seconds.size()))) - 1] * 1000;
-    };
-    state.counters[prefix + "median_ms"] = (seconds[(seconds.size() - 1) / 2] + seconds[seconds.size() / 2]) * 500;
-    state.counters[prefix + "p99_ms"] = rank(0.99);
-    state.counters[prefix + "max_ms"] = seconds.back() * 1000;
-    state.counters[prefix + "frames"] = static_cast<double>(seconds.size());
-}
 
 double timedFrame(app::SimDriver& sim) {
     const auto began = std::chrono::steady_clock::now();
@@ -95,7 +82,8 @@ void BM_ShooterDeathSave(benchmark::State& state) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::ostringstream out, err;
-    std::vector<double> around, deaths;
+    bench_support::FrameTimes around(static_cast<size_t>(state.max_iterations) * (kFramesBefore + kFramesAfter));
+    bench_support::FrameTimes deaths(static_cast<size_t>(state.max_iterations));
     long loadSyncs = 0;
     {
         app::SimDriver sim({scenes::gameDefinition(), dir / "data", 1, false}, out);
@@ -124,14 +112,14 @@ void BM_ShooterDeathSave(benchmark::State& state) {
                 state.SkipWithError("the player was never bitten");
                 break;
             }
-            around.insert(around.end(), lastSecond.begin(), lastSecond.end());
-            deaths.push_back(lastSecond.back());
-            for (int i = 0; i < kFramesAfter; ++i) around.push_back(timedFrame(sim));
+            for (double t : lastSecond) around.add(t);
+            deaths.add(lastSecond.back());
+            for (int i = 0; i < kFramesAfter; ++i) around.add(timedFrame(sim));
         }
         for (const auto& l : load) loadSyncs += l->syncs();
     }
-    report(state, around, "");
-    report(state, deaths, "death_frame_");
+    around.report(state, "shooter_death_save");
+    deaths.report(state, "shooter_death_frames", "death_frame_");
     state.counters["disk_load_syncs"] = static_cast<double>(loadSyncs);
     std::filesystem::remove_all(dir);
 }

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <chrono>
 #include <string>
@@ -7,6 +6,7 @@
 
 #include "platform/sqlite_preferences.hpp"
 #include "tests/support/sim_run.hpp"
+#include "tests/support/stored_on_disk.hpp"
 
 namespace {
 
@@ -48,21 +48,9 @@ TEST(Shop, AnExactBalanceBuysAndEquipsOnce) {
     EXPECT_EQ(sim.factsStartingWith("text"), (Facts{"text CoinsText \"0\""}));
 }
 
-// What a copy of the game started now would find on disk: "coins weapon owned".
+// "coins weapon owned" as a copy of the game started now would find them.
 std::string onDisk(const std::filesystem::path& data) {
-    sqlite3* db = nullptr;
-    std::string out;
-    if (sqlite3_open_v2((data / "prefs.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        for (const char* key : {"pref_coins", "pref_current_weapon", "pref_has_weaponUzi"}) {
-            sqlite3_stmt* stmt = nullptr;
-            sqlite3_prepare_v2(db, "SELECT value FROM preferences WHERE key = ?1", -1, &stmt, nullptr);
-            sqlite3_bind_text(stmt, 1, key, -1, SQLITE_STATIC);
-            out += (sqlite3_step(stmt) == SQLITE_ROW ? std::to_string(sqlite3_column_int(stmt, 0)) : "-") + " ";
-            sqlite3_finalize(stmt);
-        }
-    }
-    sqlite3_close(db);
-    return out;
+    return testing_support::storedOnDisk(data, {"pref_coins", "pref_current_weapon", "pref_has_weaponUzi"});
 }
 
 TEST(Shop, APurchaseReachesTheDiskAtOnceAndWhole) {

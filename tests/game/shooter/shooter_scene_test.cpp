@@ -1,6 +1,5 @@
 // The shooter scene as authored, driven through the headless driver.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <chrono>
 #include <thread>
@@ -26,6 +25,7 @@
 #include "game/shell/services.hpp"
 #include "scenes/game_content.hpp"
 #include "tests/support/sim_run.hpp"
+#include "tests/support/stored_on_disk.hpp"
 
 namespace {
 
@@ -217,19 +217,7 @@ TEST_F(Shooter, TheDeathsResultsReachTheDiskAtOnceAndTogether) {
     run("frames 1\n");
     // A copy of the game started now: coins, kills and best wave as it finds them.
     const auto onDisk = [&] {
-        sqlite3* db = nullptr;
-        std::string out;
-        if (sqlite3_open_v2((data.path / "prefs.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-            for (const char* key : {"pref_coins", "pref_score", "pref_max_wave"}) {
-                sqlite3_stmt* stmt = nullptr;
-                sqlite3_prepare_v2(db, "SELECT value FROM preferences WHERE key = ?1", -1, &stmt, nullptr);
-                sqlite3_bind_text(stmt, 1, key, -1, SQLITE_STATIC);
-                out += (sqlite3_step(stmt) == SQLITE_ROW ? std::to_string(sqlite3_column_int(stmt, 0)) : "-") + " ";
-                sqlite3_finalize(stmt);
-            }
-        }
-        sqlite3_close(db);
-        return out;
+        return testing_support::storedOnDisk(data.path, {"pref_coins", "pref_score", "pref_max_wave"});
     };
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (onDisk() != "5 3 - " && std::chrono::steady_clock::now() < until)
