@@ -9,7 +9,6 @@
 #include <system_error>
 #include <thread>
 #include <utility>
-#include <vector>
 
 #include "platform/error_log.hpp"
 #include "platform/sqlite_store_file.hpp"
@@ -346,7 +345,8 @@ void SqlitePreferences::queue(const std::string& key, Value value) {
         if (first) commitAt_ = std::chrono::steady_clock::now() + kCommitDelay;
         // A newer value of a key not yet committed replaces the older one: only
         // the last is ever read back, so only the last need reach the disk.
-        pending_[key] = Pending{std::move(value), ++queued_};
+        pending_.insert_or_assign(key, std::move(value));
+        ++queued_;
     }
     // A writer with writes already waiting wakes at their time anyway.
     if (first) wake_.notify_one();
@@ -386,7 +386,7 @@ void SqlitePreferences::writeLoop() {
         lock.lock();
         if (failure && closing_) {
             // The last try: nothing will be left to try them again.
-            for (const auto& [key, write] : batch) pending_.try_emplace(key, write);
+            for (const auto& [key, value] : batch) pending_.try_emplace(key, value);
             const size_t lost = pending_.size();
             pending_.clear();
             lock.unlock();
@@ -395,7 +395,7 @@ void SqlitePreferences::writeLoop() {
             lock.lock();
         } else if (failure) {
             // Kept for the next try, unless set again meanwhile: the newer value wins.
-            for (auto& [key, write] : batch) pending_.try_emplace(key, std::move(write));
+            for (auto& [key, value] : batch) pending_.try_emplace(key, std::move(value));
             commitAt_ = std::chrono::steady_clock::now() + retryWait_;
             retryWait_ = std::min(retryWait_ * 2, kMostRetry);
         } else {
@@ -416,11 +416,11 @@ std::optional<std::string> SqlitePreferences::commit(const Batch& batch) {
     if (!db || !upsert) return std::string("no store is open");
     if (execUntilNotBusy(db, "BEGIN IMMEDIATE") != SQLITE_OK) return std::string(sqlite3_errmsg(db));
     std::optional<std::string> failure;
-    for (const auto& [key, write] : batch) {
+    for (const auto& [key, value] : batch) {
         int rc = sqlite3_bind_text64(upsert, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-        if (const auto* i = std::get_if<int32_t>(&write.value)) {
+        if (const auto* i = std::get_if<int32_t>(&value)) {
             if (rc == SQLITE_OK) rc = sqlite3_bind_int64(upsert, 2, *i);
-        } else if (const auto* text = std::get_if<std::string>(&write.value)) {
+        } else if (const auto* text = std::get_if<std::string>(&value)) {
             if (rc == SQLITE_OK) rc = sqlite3_bind_text64(upsert, 2, text->data(), text->size(), SQLITE_STATIC, SQLITE_UTF8);
         } else {
             continue;  // a foreign value is only ever read, never written back

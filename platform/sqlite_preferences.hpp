@@ -80,11 +80,7 @@ private:
     };
     using Value = std::variant<int32_t, std::string, Foreign>;
     using Values = std::map<std::string, Value, std::less<>>;
-    struct Pending {
-        Value value;
-        uint64_t sequence = 0;
-    };
-    using Batch = std::map<std::string, Pending>;
+    using Batch = std::map<std::string, Value>;  // newest value per key
     struct Connection;
 
     SqlitePreferences(std::filesystem::path file, Values values, std::unique_ptr<Connection> connection);
@@ -107,10 +103,10 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;  // a write or a flush came, or the store is closing
     std::condition_variable tried_;  // the writer finished a commit, or opened the store
-    Batch pending_;                // newest value per key, not yet committed
+    Batch pending_;                // not yet committed
     std::chrono::steady_clock::time_point commitAt_{};  // when the pending writes are due
-    uint64_t queued_ = 0;          // sequence of the last write made
-    uint64_t triedTo_ = 0;         // every write up to this one was committed or failed
+    uint64_t queued_ = 0;          // how many writes were made
+    uint64_t triedTo_ = 0;         // this many were committed or failed
     bool flushAsked_ = false;
     bool opened_ = false;          // the connection is ready (or known to be memory only)
     bool persistent_ = true;

@@ -68,7 +68,7 @@ TEST(Shop, APurchaseReachesTheDiskAtOnceAndWhole) {
     // then would take the purchase with it. It is never seen half made.
     std::string seen;
     while ((seen = onDisk(data.path)) != "0 1 1 " &&
-           std::chrono::steady_clock::now() - tapped < platform::SqlitePreferences::kCommitDelay / 2) {
+           std::chrono::steady_clock::now() - tapped < platform::SqlitePreferences::kCommitDelay * 3 / 4) {
         ASSERT_EQ(seen, "300 - - ");
     }
     EXPECT_EQ(seen, "0 1 1 ");

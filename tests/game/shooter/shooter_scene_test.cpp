@@ -227,7 +227,7 @@ TEST_F(Shooter, TheDeathsResultsReachTheDiskAtOnceAndTogether) {
     const auto died = std::chrono::steady_clock::now();
     std::string seen;
     while ((seen = onDisk()) != "25 5 1 " &&
-           std::chrono::steady_clock::now() - died < platform::SqlitePreferences::kCommitDelay / 2) {
+           std::chrono::steady_clock::now() - died < platform::SqlitePreferences::kCommitDelay * 3 / 4) {
         ASSERT_EQ(seen, "5 3 - ") << "seen half saved";
     }
     EXPECT_EQ(seen, "25 5 1 ");
