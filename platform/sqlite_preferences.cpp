@@ -378,6 +378,9 @@ void SqlitePreferences::writeLoop() {
         }
         Batch batch;
         batch.swap(pending_);
+        // A try the game asked for says nothing new about the disk: only the
+        // writer's own tries lengthen the pause between them.
+        const bool asked = flushAsked_;
         flushAsked_ = false;
         const uint64_t upTo = queued_;
         lock.unlock();
@@ -397,7 +400,7 @@ void SqlitePreferences::writeLoop() {
             // Kept for the next try, unless set again meanwhile: the newer value wins.
             for (auto& [key, value] : batch) pending_.try_emplace(key, std::move(value));
             commitAt_ = std::chrono::steady_clock::now() + retryWait_;
-            retryWait_ = std::min(retryWait_ * 2, kMostRetry);
+            if (!asked) retryWait_ = std::min(retryWait_ * 2, kMostRetry);
         } else {
             retryWait_ = kFirstRetry;
         }

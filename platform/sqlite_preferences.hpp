@@ -33,7 +33,8 @@ class SqlitePreferences final : public Preferences {
 public:
     // Changes wait this long for others to join their commit, unless flushed.
     static constexpr std::chrono::milliseconds kCommitDelay{1000};
-    // A failed commit is tried again after this, doubling up to kMostRetry.
+    // A failed commit is tried again after this, doubling with each of these
+    // tries that fails too, up to kMostRetry; flush() tries at once.
     static constexpr std::chrono::milliseconds kFirstRetry{500};
     static constexpr std::chrono::milliseconds kMostRetry{30000};
 
