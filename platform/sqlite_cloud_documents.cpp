@@ -130,6 +130,8 @@ CloudDocuments::Result refused(std::string why) { return {false, std::move(why)}
 struct SqliteCloudDocuments::Connection {
     sqlite3* db = nullptr;
     std::string closedWhy;  // why every request fails, when db is null
+    fs::path deferredFile;  // the store to make at the first write, while it is not there
+    std::string deferredDevice;
 
     sqlite3_stmt* findDocument = nullptr;
     sqlite3_stmt* insertDocument = nullptr;
@@ -230,6 +232,28 @@ struct SqliteCloudDocuments::Connection {
     // A damaged store is moved aside and a fresh one takes over, as for the
     // preferences: the leaderboard then works again from this run on, and the
     // old file is kept for whoever wants to look at it.
+    // A store that does not exist yet is made by the first request that
+    // writes: a run that only looks at the (empty) rankings leaves no file.
+    void openOrDefer(const fs::path& file, const std::string& deviceId) {
+        // Anything but "nothing there" (even a folder on the way that cannot be searched) is opened now.
+        std::error_code ec;
+        if (fs::symlink_status(file, ec).type() != fs::file_type::not_found) return open(file, deviceId);
+        deferredFile = file;
+        deferredDevice = deviceId;
+    }
+
+    // Opens a deferred store for a request that writes; one that reads finds
+    // nothing in a store that is not there (unless another copy made it since).
+    void openDeferred(bool toWrite) {
+        if (deferredFile.empty()) return;
+        std::error_code ec;
+        if (!toWrite && fs::symlink_status(deferredFile, ec).type() == fs::file_type::not_found) return;
+        const fs::path file = std::move(deferredFile);
+        deferredFile.clear();
+        open(file, deferredDevice);
+    }
+    bool stillDeferred() const { return !deferredFile.empty(); }
+
     void open(const fs::path& file, const std::string& deviceId) {
         std::error_code ec;
         if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
@@ -276,6 +300,7 @@ struct SqliteCloudDocuments::Connection {
 
     Result update(const std::string& collection, const std::string& id, const Fields& fields) {
         if (auto why = checkUpdate(collection, id, fields)) return refused(*why);
+        openDeferred(true);
         if (!db) return refused(closedWhy);
         Transaction t(db, "BEGIN IMMEDIATE");
         if (!t.began()) return refused(failure("starting the update"));
@@ -302,6 +327,7 @@ struct SqliteCloudDocuments::Connection {
     Result put(const std::string& collection, const std::vector<Document>& documents) {
         for (const Document& d : documents)
             if (auto why = checkDocument(collection, d.id, d.fields)) return refused(*why);
+        openDeferred(true);
         if (!db) return refused(closedWhy);
         Transaction t(db, "BEGIN IMMEDIATE");
         if (!t.began()) return refused(failure("starting the write"));
@@ -327,6 +353,8 @@ struct SqliteCloudDocuments::Connection {
 
     QueryResult query(const std::string& collection, const std::string& field, bool descending, int limit) {
         if (auto why = checkQuery(collection, field, limit)) return {false, *why, {}};
+        openDeferred(false);
+        if (stillDeferred()) return {true, {}, {}};
         if (!db) return {false, closedWhy, {}};
         // One snapshot for the ranking and the documents in it.
         Transaction t(db, "BEGIN");
@@ -362,7 +390,7 @@ std::unique_ptr<SqliteCloudDocuments> SqliteCloudDocuments::open(const fs::path&
 SqliteCloudDocuments::SqliteCloudDocuments(fs::path file, std::string deviceId)
     : worker_([file = std::move(file), deviceId = std::move(deviceId)] {
           auto connection = std::make_unique<Connection>();
-          connection->open(file, deviceId);
+          connection->openOrDefer(file, deviceId);
           return connection;
       }) {}
 

@@ -23,6 +23,8 @@ public:
     // Never returns null and never blocks on the file: the store is opened on
     // the worker, which first makes sure the document kDeviceCollection/deviceId
     // exists (with no fields when it is new), so the game's updates find it.
+    // A store that does not exist yet is made by the first update or put; till
+    // then a query finds nothing, and a run that writes nothing leaves no file.
     // A damaged file (it fails the integrity check or is not a store of ours)
     // is moved aside to "<file>.corrupt-<unix-millis>" with its -wal and -shm
     // and a fresh store is started, with one error line. A file that cannot be

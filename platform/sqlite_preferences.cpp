@@ -270,7 +270,9 @@ std::unique_ptr<SqlitePreferences> SqlitePreferences::open(const fs::path& file)
     }
     std::error_code ec;
     if (connection->persistent && !fs::exists(fs::symlink_status(file, ec))) {
-        // Nothing to read: the writer creates the store while the game starts.
+        // Nothing to read: the writer makes the store for the first commit,
+        // so the start does not wait for it, and a run that changes nothing
+        // leaves no file.
         connection->deferred = true;
     } else if (connection->persistent) {
         std::string problem;
@@ -333,6 +335,10 @@ void SqlitePreferences::flushAndWait() {
 
 bool SqlitePreferences::persistent() {
     std::unique_lock lock(mutex_);
+    if (!opened_) {
+        openAsked_ = true;
+        wake_.notify_one();
+    }
     tried_.wait(lock, [&] { return opened_; });
     return persistent_;
 }
@@ -352,21 +358,23 @@ void SqlitePreferences::queue(const std::string& key, Value value) {
     if (first) wake_.notify_one();
 }
 
+void SqlitePreferences::openDeferred(std::unique_lock<std::mutex>& lock) {
+    if (opened_) return;
+    lock.unlock();
+    std::string problem;
+    bool persistent = true;
+    openStore(file_, connection_->o, persistent, problem);
+    if (!problem.empty()) logError(problem);
+    lock.lock();
+    connection_->persistent = persistent_ = persistent;
+    opened_ = true;
+    tried_.notify_all();
+}
+
 void SqlitePreferences::writeLoop() {
-    if (connection_->deferred) {
-        std::string problem;
-        bool persistent = true;
-        openStore(file_, connection_->o, persistent, problem);
-        if (!problem.empty()) logError(problem);
-        {
-            std::lock_guard lock(mutex_);
-            connection_->persistent = persistent_ = persistent;
-            opened_ = true;
-        }
-        tried_.notify_all();
-    }
     std::unique_lock lock(mutex_);
     for (;;) {
+        if (openAsked_) openDeferred(lock);
         if (pending_.empty()) {
             if (closing_) break;
             wake_.wait(lock);
@@ -376,6 +384,8 @@ void SqlitePreferences::writeLoop() {
             wake_.wait_until(lock, commitAt_);
             continue;
         }
+        // The store that did not exist is made for its first commit.
+        openDeferred(lock);
         Batch batch;
         batch.swap(pending_);
         // A try the game asked for says nothing new about the disk: only the

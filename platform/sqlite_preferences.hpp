@@ -47,8 +47,8 @@ public:
     // file can be used at all, values are kept in memory from defaults. Either
     // way exactly one error line goes to the log. While another copy of the
     // game holds the file, opening and each write keep trying for a while. A
-    // store that does not exist yet is created by the writer thread, so the
-    // first start of the game does not wait for the disk either.
+    // store that does not exist yet is made by the writer thread for its first
+    // commit, so the first start of the game does not wait for the disk either.
     [[nodiscard]] static std::unique_ptr<SqlitePreferences> open(const std::filesystem::path& file);
 
     ~SqlitePreferences() override;
@@ -71,7 +71,7 @@ public:
     void flushAndWait();
 
     // False when open() had to fall back to memory: nothing will be saved.
-    // Waits for the writer to have created a store that did not exist.
+    // Has the writer make a store that did not exist, and waits for it.
     bool persistent();
 
 private:
@@ -87,6 +87,8 @@ private:
     SqlitePreferences(std::filesystem::path file, Values values, std::unique_ptr<Connection> connection);
     void queue(const std::string& key, Value value);
     void writeLoop();
+    // Makes a store that did not exist (the writer's, with the lock held on entry and exit).
+    void openDeferred(std::unique_lock<std::mutex>& lock);
     // One transaction of the whole batch; the reason when it failed.
     std::optional<std::string> commit(const Batch& batch);
     void noteCommit(const Batch& batch, const std::optional<std::string>& failure);
@@ -110,6 +112,7 @@ private:
     uint64_t triedTo_ = 0;         // this many were committed or failed
     bool flushAsked_ = false;
     bool opened_ = false;          // the connection is ready (or known to be memory only)
+    bool openAsked_ = false;       // persistent() waits to know
     bool persistent_ = true;
     bool closing_ = false;
     std::thread writer_;  // last: it starts once everything above exists
