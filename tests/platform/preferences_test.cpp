@@ -21,6 +21,7 @@
 #include "platform/memory_preferences.hpp"
 #include "platform/sqlite_preferences.hpp"
 #include "test_support.hpp"
+#include "tests/support/allocation_counter.hpp"
 #include "tests/support/log_capture.hpp"
 
 namespace {
@@ -213,6 +214,34 @@ TEST_F(SqlitePreferencesFile, AFlushCommitsEverythingSetBeforeItInOneTransaction
     sqlite3_close(watcher);
     // Another copy of the game opened now reads them all.
     EXPECT_EQ(SqlitePreferences::open(file)->getInt("pref_has_weaponUzi", 0), 1);
+}
+
+TEST_F(SqlitePreferencesFile, ReadingStoredValuesAllocatesNothingAndAsksNothingOfSqlite) {
+    // A setting read on every shot must cost a frame no heap and no query.
+    { SqlitePreferences::open(file)->setInt("pref_settings_vibration", 1); }
+    auto p = SqlitePreferences::open(file);
+    p->setInt("pref_settings_captions", 2);
+    p->flushAndWait();
+    const std::string vibration = "pref_settings_vibration", captions = "pref_settings_captions",
+                      missing = "pref_settings_missing";
+    sqlite3_int64 sqliteAllocations = 0, highest = 0;
+    // From here the high-water mark of SQLite's allocations grows only if something allocates.
+    ASSERT_EQ(sqlite3_status64(SQLITE_STATUS_MALLOC_COUNT, &sqliteAllocations, &highest, 1), SQLITE_OK);
+    int64_t sum = 0;
+    uint64_t allocations = 0;
+    {
+        testing_support::AllocationCounter counter;
+        for (int i = 0; i < 1000; ++i) {
+            sum += p->getInt(vibration, 0) + p->getInt(captions, 0) + p->getInt(missing, 7);
+            sum += p->hasKey(vibration) + static_cast<int>(p->storedType(captions));
+        }
+        allocations = counter.count();
+    }
+    sqlite3_int64 now = 0;
+    ASSERT_EQ(sqlite3_status64(SQLITE_STATUS_MALLOC_COUNT, &now, &highest, 0), SQLITE_OK);
+    EXPECT_EQ(sum, 1000 * (1 + 2 + 7 + 1 + static_cast<int>(PreferenceType::Int)));
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_LE(highest, sqliteAllocations) << "SQLite allocated while settings were read";
 }
 
 TEST_F(SqlitePreferencesFile, GettersNeverWaitForTheWriterWhileItCannotCommit) {
