@@ -48,6 +48,12 @@ std::string fileText(const fs::path& file) {
     return s.str();
 }
 
+// What a shooter death stored.
+struct Results {
+    int score = -1;
+    int maxWave = -1;
+};
+
 class CloudShooter : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
@@ -84,6 +90,10 @@ protected:
         return sim;
     }
 
+    // The profile set and one game played to its death, once the server ranks
+    // its score; nothing when it never does.
+    std::optional<Results> playRankedGame(SimProcess& sim);
+
     fs::path data() const { return dir.path / "data"; }
     fs::path pendingFile() const { return data() / "cloud_pending.json"; }
 
@@ -109,11 +119,6 @@ protected:
     std::unique_ptr<Backend> backend;
     std::unique_ptr<ServerProcess> server;
     int port = 0;
-};
-
-struct Results {
-    int score = -1;
-    int maxWave = -1;
 };
 
 int storedInt(const std::vector<std::string>& facts, const std::string& key) {
@@ -142,6 +147,17 @@ Results playOneGame(SimProcess& sim) {
 
 constexpr const char* kProfile = "set-pref pref_nickname string Mira\nset-pref pref_country int 80\n";
 
+std::optional<Results> CloudShooter::playRankedGame(SimProcess& sim) {
+    sim.ask(std::string(kProfile) + "load 3\n");
+    const Results r = playOneGame(sim);
+    const bool ranked = eventually([&] {
+        const auto doc = rankedDocument("score");
+        return doc && doc->value("score", -1) == r.score;
+    });
+    if (!ranked) return std::nullopt;
+    return r;
+}
+
 TEST_P(CloudShooter, ADeathPutsTheProfileAndTheResultsInBothRankings) {
     auto sim = startGame();
     sim->ask(std::string(kProfile) + "load 3\n");
@@ -168,12 +184,9 @@ TEST_P(CloudShooter, ADeathPutsTheProfileAndTheResultsInBothRankings) {
 
 TEST_P(CloudShooter, WhileTheServerIsDownTheGamePlaysOnAndItsUpdateArrivesAfterARestart) {
     auto sim = startGame();
-    sim->ask(std::string(kProfile) + "load 3\n");
-    const Results first = playOneGame(*sim);
-    ASSERT_TRUE(eventually([&] {
-        const auto doc = rankedDocument("score");
-        return doc && doc->value("score", -1) == first.score;
-    })) << server->log() << sim->errors();
+    const auto ranked = playRankedGame(*sim);
+    ASSERT_TRUE(ranked) << server->log() << sim->errors();
+    const Results first = *ranked;
 
     server->stop();
     // Another game, from the retry screen, with nobody to send its death to.
@@ -239,12 +252,9 @@ TEST_P(CloudShooter, AnUpdateKeptByARunThatNeverReachedTheServerIsSentByTheNextO
 
 TEST_P(CloudShooter, AServerStartedAgainWithAnEmptyStoreGetsTheNextGameAll) {
     auto sim = startGame();
-    sim->ask(std::string(kProfile) + "load 3\n");
-    const Results first = playOneGame(*sim);
-    ASSERT_TRUE(eventually([&] {
-        const auto doc = rankedDocument("score");
-        return doc && doc->value("score", -1) == first.score;
-    })) << server->log() << sim->errors();
+    const auto ranked = playRankedGame(*sim);
+    ASSERT_TRUE(ranked) << server->log() << sim->errors();
+    const Results first = *ranked;
     const std::string firstToken = fileText(data() / "cloud_token");
 
     // The server's store is lost: it comes back on the same port knowing nobody.
