@@ -31,6 +31,9 @@ public:
         seconds_.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
     }
 
+    // A frame timed elsewhere (one kept back until it was known to matter).
+    void add(double seconds) { seconds_.push_back(seconds); }
+
     // median_ms, p99_ms and max_ms (nearest rank) on the benchmark's line,
     // each name after `prefix` when one is given.
     void report(benchmark::State& state, const std::string& dumpName = {}, const std::string& prefix = {}) {

@@ -88,6 +88,11 @@ std::optional<std::string> CloudDeviceFiles::saveToken(const std::string& token)
     return writePrivateFile(tokenFile_, token + '\n');
 }
 
+void CloudDeviceFiles::clearToken() const {
+    std::error_code ec;
+    fs::remove(tokenFile_, ec);
+}
+
 std::optional<Fields> CloudDeviceFiles::loadPending() const {
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(pendingFile_, ec))) return std::nullopt;

@@ -31,6 +31,8 @@ public:
     // token (a damaged file is left as it is, for the player to look at).
     std::optional<std::string> loadToken() const;
     [[nodiscard]] std::optional<std::string> saveToken(const std::string& token) const;
+    // Removes a token the server no longer knows.
+    void clearToken() const;
 
     // The kept update of this device's document, or nothing. A file that does
     // not read as one is reported and not sent; the next kept update replaces it.

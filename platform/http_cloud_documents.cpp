@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <exception>
-#include <future>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -52,19 +50,36 @@ struct Answer {
     std::string why;  // the transfer's failure, when !reached
     std::chrono::seconds retryAfter{0};
 
+    // Something in between answered, not the service, which always answers
+    // in JSON and never redirects: a captive portal's page, a proxy's redirect,
+    // or (set by the caller) a 2xx that lacks what the service sends with it.
+    bool notTheService = false;
+
+    bool fromSomethingElse() const {
+        if (!reached) return false;
+        if (notTheService || status / 100 == 3) return true;
+        const auto j = json();
+        return !j || !j->is_object();
+    }
     // Worth keeping an update for: the server may take it later.
-    bool unreachable() const { return !reached || status >= 500 || status == 429; }
+    bool unreachable() const { return !reached || status >= 500 || status == 429 || fromSomethingElse(); }
     std::optional<nlohmann::json> json() const {
         auto j = nlohmann::json::parse(body, nullptr, false);
         if (j.is_discarded()) return std::nullopt;
         return j;
     }
+    // The service's short reason ("unknown token"), or "".
+    std::string error() const {
+        if (auto j = json(); j && j->is_object() && j->contains("error") && (*j)["error"].is_string())
+            return (*j)["error"].get<std::string>();
+        return {};
+    }
     // "409 \"already registered\"": the status and the server's short reason, fit for one log line.
     std::string describe() const {
         if (!reached) return why;
         std::string text = std::to_string(status);
-        if (auto j = json(); j && j->is_object() && j->contains("error") && (*j)["error"].is_string())
-            text += " " + quotedForMessage((*j)["error"].get<std::string>());
+        if (const std::string e = error(); !e.empty()) text += " " + quotedForMessage(e);
+        if (fromSomethingElse()) text += ", not the leaderboard service's answer";
         return text;
     }
 };
@@ -186,12 +201,12 @@ struct HttpCloudDocuments::Client {
     }
 
     // The worker's timer: one more try at the kept update.
-    void retry() {
+    void onTimer() {
         retryAt.reset();
         if (pending && closedWhy.empty()) (void)sendPending();
     }
 
-    std::optional<Clock::time_point> retryDue() const {
+    std::optional<Clock::time_point> timerDue() const {
         if (!pending || tokenLost || !closedWhy.empty()) return std::nullopt;
         return retryAt;
     }
@@ -205,34 +220,56 @@ private:
     // Sends the kept update; on anything but a refusal for good it stays kept.
     Outcome sendPending() {
         if (tokenLost) return {Outcome::Kept, {}};
-        if (!token) {
-            if (const Outcome o = registerDevice(); o.kind != Outcome::Delivered) {
-                if (o.kind == Outcome::Refused) dropPending(o.why);
-                return o;
+        // Twice at most: once more with a new token when the server has forgotten ours.
+        for (bool registeredAgain = false;; registeredAgain = true) {
+            if (!token) {
+                if (const Outcome o = registerDevice(); o.kind != Outcome::Delivered) {
+                    if (o.kind == Outcome::Refused) dropPending(o.why);
+                    return o;
+                }
             }
+            const auto body = fieldsAsJson(*pending);
+            Answer a = send("PATCH", "/v1/users/" + s.deviceId, &*body, true);
+            // The service answers an update it took with the document.
+            if (a.reached && a.status / 100 == 2) {
+                const auto json = a.json();
+                if (a.status != 200 || !json || !json->is_object() || !json->contains("document"))
+                    a.notTheService = true;
+            }
+            noteReach(a);
+            if (a.unreachable()) {
+                scheduleRetry(a);
+                return {Outcome::Kept, {}};
+            }
+            if (a.status == 200) {
+                files.clearPending();
+                pending.reset();
+                retryAt.reset();
+                backoff = s.firstRetry;
+                return {Outcome::Delivered, {}};
+            }
+            if (a.status == 401 && a.error() == "unknown token" && !registeredAgain) {
+                // The server has lost its store (or this device): the token is
+                // worth nothing now, and a new registration gives a new one.
+                logError("the leaderboard server no longer knows this device's token; registering it again");
+                token.reset();
+                files.clearToken();
+                continue;
+            }
+            const std::string why = "the leaderboard server refused the update (" + a.describe() + ")";
+            dropPending(why);
+            return {Outcome::Refused, why};
         }
-        const auto body = fieldsAsJson(*pending);
-        const Answer a = send("PATCH", "/v1/users/" + s.deviceId, &*body, true);
-        noteReach(a);
-        if (a.unreachable()) {
-            scheduleRetry(a);
-            return {Outcome::Kept, {}};
-        }
-        if (a.status == 200) {
-            files.clearPending();
-            pending.reset();
-            retryAt.reset();
-            backoff = s.firstRetry;
-            return {Outcome::Delivered, {}};
-        }
-        const std::string why = "the leaderboard server refused the update (" + a.describe() + ")";
-        dropPending(why);
-        return {Outcome::Refused, why};
     }
 
     Outcome registerDevice() {
         const std::string body = nlohmann::json{{"id", s.deviceId}}.dump();
-        const Answer a = send("POST", "/v1/devices", &body, false);
+        Answer a = send("POST", "/v1/devices", &body, false);
+        const auto json = a.json();
+        const bool gotToken = json && json->is_object() && json->contains("token") && (*json)["token"].is_string() &&
+                              isDeviceToken((*json)["token"].get<std::string>());
+        // The service answers a registration with a token or refuses it.
+        if (a.reached && a.status / 100 == 2 && !gotToken) a.notTheService = true;
         noteReach(a);
         if (a.unreachable()) {
             scheduleRetry(a);
@@ -245,9 +282,7 @@ private:
                      "leaderboard updates stay on the device");
             return {Outcome::Kept, {}};
         }
-        const auto json = a.json();
-        if (a.status != 201 || !json || !json->is_object() || !json->contains("token") || !(*json)["token"].is_string() ||
-            !isDeviceToken((*json)["token"].get<std::string>()))
+        if (!gotToken)
             return {Outcome::Refused, "the leaderboard server did not register this device (" + a.describe() + ")"};
         token = (*json)["token"].get<std::string>();
         if (auto why = files.saveToken(*token))
@@ -388,64 +423,19 @@ std::unique_ptr<HttpCloudDocuments> HttpCloudDocuments::open(Settings settings) 
     return std::unique_ptr<HttpCloudDocuments>(new HttpCloudDocuments(std::move(settings)));
 }
 
-HttpCloudDocuments::HttpCloudDocuments(Settings settings) : settings_(std::move(settings)), worker_([this] { run(); }) {}
+HttpCloudDocuments::HttpCloudDocuments(Settings settings)
+    : settings_(std::move(settings)),
+      worker_(std::make_unique<WorkerQueue<Client>>([this] { return std::make_unique<Client>(settings_, aborting_); })) {}
 
 HttpCloudDocuments::~HttpCloudDocuments() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
     aborting_ = true;
-    wake_.notify_all();
-    worker_.join();
+    worker_.reset();  // requests not yet sent still get their callbacks
     curl_global_cleanup();
-}
-
-void HttpCloudDocuments::post(Job job) {
-    {
-        std::lock_guard lock(mutex_);
-        jobs_.push_back(std::move(job));
-    }
-    wake_.notify_one();
-}
-
-void HttpCloudDocuments::run() {
-    Client client(settings_, aborting_);
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        const auto due = client.retryDue();
-        auto ready = [this] { return stopping_ || !jobs_.empty(); };
-        if (due) wake_.wait_until(lock, *due, ready);
-        else wake_.wait(lock, ready);
-        if (!jobs_.empty()) {
-            // Stopping only once the queue is empty: every request still gets its callback.
-            Job job = std::move(jobs_.front());
-            jobs_.pop_front();
-            lock.unlock();
-            try {
-                job(client);
-            } catch (const std::exception& e) {
-                // A callback that throws must not take the worker, and every later request, with it.
-                logError(std::string("cloud document request failed: ") + e.what());
-            } catch (...) {
-                logError("cloud document request failed");
-            }
-            job = nullptr;  // its captures go here, outside the lock
-            lock.lock();
-            continue;
-        }
-        if (stopping_) break;
-        if (due && Clock::now() >= *due) {
-            lock.unlock();
-            client.retry();
-            lock.lock();
-        }
-    }
 }
 
 void HttpCloudDocuments::update(const std::string& collection, const std::string& id, Fields fields,
                                 UpdateCallback done) {
-    post([collection, id, fields = std::move(fields), done = std::move(done)](Client& c) {
+    worker_->post([collection, id, fields = std::move(fields), done = std::move(done)](Client& c) {
         Result r = c.update(collection, id, fields);
         if (done) done(std::move(r));
     });
@@ -453,25 +443,14 @@ void HttpCloudDocuments::update(const std::string& collection, const std::string
 
 void HttpCloudDocuments::query(const std::string& collection, const std::string& orderByField, bool descending,
                                int limit, QueryCallback done) {
-    post([collection, orderByField, descending, limit, done = std::move(done)](Client& c) {
+    worker_->post([collection, orderByField, descending, limit, done = std::move(done)](Client& c) {
         QueryResult r = c.query(collection, orderByField, descending, limit);
         if (done) done(std::move(r));
     });
 }
 
-void HttpCloudDocuments::waitUntilIdle() { (void)waitUntilIdle(std::chrono::milliseconds::max()); }
+void HttpCloudDocuments::waitUntilIdle() { (void)worker_->waitUntilIdle(); }
 
-bool HttpCloudDocuments::waitUntilIdle(std::chrono::milliseconds within) {
-    if (std::this_thread::get_id() == worker_.get_id()) return true;
-    // Shared, so the worker never touches a promise that left the caller's frame.
-    auto reached = std::make_shared<std::promise<void>>();
-    std::future<void> f = reached->get_future();
-    post([reached](Client&) { reached->set_value(); });
-    if (within == std::chrono::milliseconds::max()) {
-        f.wait();
-        return true;
-    }
-    return f.wait_for(within) == std::future_status::ready;
-}
+bool HttpCloudDocuments::waitUntilIdle(std::chrono::milliseconds within) { return worker_->waitUntilIdle(within); }
 
 }  // namespace platform

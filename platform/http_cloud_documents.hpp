@@ -12,18 +12,14 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "platform/cloud_documents.hpp"
+#include "platform/worker_queue.hpp"
 
 namespace platform {
 
@@ -67,22 +63,15 @@ public:
     // under way then (a program that exits lets them finish if they are quick).
     bool waitUntilIdle(std::chrono::milliseconds within);
 
+private:
     // The worker's connection and what it keeps of the device's state.
     struct Client;
-    using Job = std::function<void(Client&)>;
 
-private:
     explicit HttpCloudDocuments(Settings settings);
-    void post(Job job);
-    void run();
 
     Settings settings_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Job> jobs_;
-    bool stopping_ = false;
     std::atomic<bool> aborting_{false};  // read by transfers under way; set once, by the destructor
-    std::thread worker_;                 // last: it starts once everything above is ready
+    std::unique_ptr<WorkerQueue<Client>> worker_;  // last: it starts once everything above is ready
 };
 
 }  // namespace platform

@@ -34,6 +34,8 @@ public:
         return std::holds_alternative<int32_t>(it->second) ? PreferenceType::Int : PreferenceType::String;
     }
 
+    void flush() override {}
+
 private:
     std::map<std::string, std::variant<int32_t, std::string>> values_;
 };

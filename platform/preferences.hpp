@@ -22,6 +22,9 @@ public:
     virtual void setString(const std::string& key, const std::string& v) = 0;
     virtual bool hasKey(const std::string& key) = 0;
     virtual PreferenceType storedType(const std::string& key) = 0;
+    // The values set so far matter together (a purchase, a game's results):
+    // a store that saves later saves them now, as one. Never waits for it.
+    virtual void flush() = 0;
 };
 
 }  // namespace platform

@@ -2,8 +2,7 @@
 
 #include <sqlite3.h>
 
-#include <exception>
-#include <future>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -131,6 +130,8 @@ CloudDocuments::Result refused(std::string why) { return {false, std::move(why)}
 struct SqliteCloudDocuments::Connection {
     sqlite3* db = nullptr;
     std::string closedWhy;  // why every request fails, when db is null
+    fs::path deferredFile;  // the store to make at the first write, while it is not there
+    std::string deferredDevice;
 
     sqlite3_stmt* findDocument = nullptr;
     sqlite3_stmt* insertDocument = nullptr;
@@ -231,14 +232,48 @@ struct SqliteCloudDocuments::Connection {
     // A damaged store is moved aside and a fresh one takes over, as for the
     // preferences: the leaderboard then works again from this run on, and the
     // old file is kept for whoever wants to look at it.
+    // A store that does not exist yet is made by the first request that
+    // writes: a run that only looks at the (empty) rankings leaves no file.
+    void openOrDefer(const fs::path& file, const std::string& deviceId) {
+        // Anything but "nothing there" (even a folder on the way that cannot be searched) is opened now.
+        std::error_code ec;
+        if (fs::symlink_status(file, ec).type() != fs::file_type::not_found) return open(file, deviceId);
+        deferredFile = file;
+        deferredDevice = deviceId;
+    }
+
+    // Opens a deferred store for a request that writes; one that reads finds
+    // nothing in a store that is not there (unless another copy made it since).
+    void openDeferred(bool toWrite) {
+        if (deferredFile.empty()) return;
+        std::error_code ec;
+        if (!toWrite && fs::symlink_status(deferredFile, ec).type() == fs::file_type::not_found) return;
+        const fs::path file = std::move(deferredFile);
+        deferredFile.clear();
+        open(file, deferredDevice);
+    }
+    bool stillDeferred() const { return !deferredFile.empty(); }
+
     void open(const fs::path& file, const std::string& deviceId) {
         std::error_code ec;
         if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+        const std::string name = "the cloud document store " + file.string();
+        if (auto what = sqlite_store::notAFile(file)) {
+            // It holds nothing of ours, and no store can be made while it has the name.
+            std::string why;
+            if (auto aside = sqlite_store::moveAside(file, sqlite_store::SideFiles(file), why)) {
+                logError(name + " was " + *what + ", not a store; moved it to " + aside->string() +
+                         " and started a fresh one");
+            } else {
+                closedWhy = name + " is " + *what + ", not a store, and cannot be moved (" + why + ")";
+                logError(closedWhy + "; move or delete it to keep the leaderboard; it is not saved this run");
+                return;
+            }
+        }
         const sqlite_store::SideFiles before(file);
         const auto openFile = [&] { return tryOpen(file, deviceId); };
         auto failure = sqlite_store::retryWhileBusy(openFile);
         if (!failure) return;
-        const std::string name = "the cloud document store " + file.string();
         if (!failure->unreadable) {
             close();
             closedWhy = name + " cannot be used (" + failure->reason + ")";
@@ -265,6 +300,7 @@ struct SqliteCloudDocuments::Connection {
 
     Result update(const std::string& collection, const std::string& id, const Fields& fields) {
         if (auto why = checkUpdate(collection, id, fields)) return refused(*why);
+        openDeferred(true);
         if (!db) return refused(closedWhy);
         Transaction t(db, "BEGIN IMMEDIATE");
         if (!t.began()) return refused(failure("starting the update"));
@@ -291,6 +327,7 @@ struct SqliteCloudDocuments::Connection {
     Result put(const std::string& collection, const std::vector<Document>& documents) {
         for (const Document& d : documents)
             if (auto why = checkDocument(collection, d.id, d.fields)) return refused(*why);
+        openDeferred(true);
         if (!db) return refused(closedWhy);
         Transaction t(db, "BEGIN IMMEDIATE");
         if (!t.began()) return refused(failure("starting the write"));
@@ -316,6 +353,8 @@ struct SqliteCloudDocuments::Connection {
 
     QueryResult query(const std::string& collection, const std::string& field, bool descending, int limit) {
         if (auto why = checkQuery(collection, field, limit)) return {false, *why, {}};
+        openDeferred(false);
+        if (stillDeferred()) return {true, {}, {}};
         if (!db) return {false, closedWhy, {}};
         // One snapshot for the ranking and the documents in it.
         Transaction t(db, "BEGIN");
@@ -349,52 +388,17 @@ std::unique_ptr<SqliteCloudDocuments> SqliteCloudDocuments::open(const fs::path&
 }
 
 SqliteCloudDocuments::SqliteCloudDocuments(fs::path file, std::string deviceId)
-    : worker_([this, file = std::move(file), deviceId = std::move(deviceId)] { run(file, deviceId); }) {}
+    : worker_([file = std::move(file), deviceId = std::move(deviceId)] {
+          auto connection = std::make_unique<Connection>();
+          connection->openOrDefer(file, deviceId);
+          return connection;
+      }) {}
 
-SqliteCloudDocuments::~SqliteCloudDocuments() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
-    worker_.join();
-}
-
-void SqliteCloudDocuments::post(Job job) {
-    {
-        std::lock_guard lock(mutex_);
-        jobs_.push_back(std::move(job));
-    }
-    wake_.notify_one();
-}
-
-void SqliteCloudDocuments::run(fs::path file, std::string deviceId) {
-    Connection connection;
-    connection.open(file, deviceId);
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-        // Stopping only once the queue is empty: queued work, callbacks included, still runs.
-        if (jobs_.empty()) break;
-        Job job = std::move(jobs_.front());
-        jobs_.pop_front();
-        lock.unlock();
-        try {
-            job(connection);
-        } catch (const std::exception& e) {
-            // A callback that throws must not take the worker, and every later request, with it.
-            logError(std::string("cloud document request failed: ") + e.what());
-        } catch (...) {
-            logError("cloud document request failed");
-        }
-        job = nullptr;  // its captures go here, outside the lock
-        lock.lock();
-    }
-}
+SqliteCloudDocuments::~SqliteCloudDocuments() = default;
 
 void SqliteCloudDocuments::update(const std::string& collection, const std::string& id, Fields fields,
                                   UpdateCallback done) {
-    post([collection, id, fields = std::move(fields), done = std::move(done)](Connection& c) {
+    worker_.post([collection, id, fields = std::move(fields), done = std::move(done)](Connection& c) {
         Result r = c.update(collection, id, fields);
         if (done) done(std::move(r));
     });
@@ -402,26 +406,19 @@ void SqliteCloudDocuments::update(const std::string& collection, const std::stri
 
 void SqliteCloudDocuments::query(const std::string& collection, const std::string& orderByField, bool descending,
                                  int limit, QueryCallback done) {
-    post([collection, orderByField, descending, limit, done = std::move(done)](Connection& c) {
+    worker_.post([collection, orderByField, descending, limit, done = std::move(done)](Connection& c) {
         QueryResult r = c.query(collection, orderByField, descending, limit);
         if (done) done(std::move(r));
     });
 }
 
 void SqliteCloudDocuments::put(const std::string& collection, std::vector<Document> documents, UpdateCallback done) {
-    post([collection, documents = std::move(documents), done = std::move(done)](Connection& c) {
+    worker_.post([collection, documents = std::move(documents), done = std::move(done)](Connection& c) {
         Result r = c.put(collection, documents);
         if (done) done(std::move(r));
     });
 }
 
-void SqliteCloudDocuments::waitUntilIdle() {
-    if (std::this_thread::get_id() == worker_.get_id()) return;
-    // Shared, so the worker never touches a promise that left the caller's frame.
-    auto reached = std::make_shared<std::promise<void>>();
-    std::future<void> f = reached->get_future();
-    post([reached](Connection&) { reached->set_value(); });
-    f.wait();
-}
+void SqliteCloudDocuments::waitUntilIdle() { (void)worker_.waitUntilIdle(); }
 
 }  // namespace platform

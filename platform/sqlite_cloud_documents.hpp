@@ -5,17 +5,13 @@
 // runs the requests one at a time in the order they were made; every
 // callback runs on that thread.
 
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/cloud_documents.hpp"
+#include "platform/worker_queue.hpp"
 
 namespace platform {
 
@@ -27,6 +23,8 @@ public:
     // Never returns null and never blocks on the file: the store is opened on
     // the worker, which first makes sure the document kDeviceCollection/deviceId
     // exists (with no fields when it is new), so the game's updates find it.
+    // A store that does not exist yet is made by the first update or put; till
+    // then a query finds nothing, and a run that writes nothing leaves no file.
     // A damaged file (it fails the integrity check or is not a store of ours)
     // is moved aside to "<file>.corrupt-<unix-millis>" with its -wal and -shm
     // and a fresh store is started, with one error line. A file that cannot be
@@ -56,17 +54,10 @@ public:
 
 private:
     struct Connection;
-    using Job = std::function<void(Connection&)>;
 
     SqliteCloudDocuments(std::filesystem::path file, std::string deviceId);
-    void post(Job job);
-    void run(std::filesystem::path file, std::string deviceId);
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Job> jobs_;
-    bool stopping_ = false;
-    std::thread worker_;  // last: it starts once everything above is ready
+    WorkerQueue<Connection> worker_;
 };
 
 }  // namespace platform

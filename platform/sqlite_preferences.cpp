@@ -9,7 +9,6 @@
 #include <system_error>
 #include <thread>
 #include <utility>
-#include <vector>
 
 #include "platform/error_log.hpp"
 #include "platform/sqlite_store_file.hpp"
@@ -24,7 +23,8 @@ namespace {
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS preferences("
     "key TEXT PRIMARY KEY NOT NULL, value ANY NOT NULL) STRICT";
-constexpr const char* kSelect = "SELECT value FROM preferences WHERE key = ?1";
+// Every value, read once when the store opens; it also checks the table has our columns.
+constexpr const char* kSelect = "SELECT key, value FROM preferences";
 constexpr const char* kUpsert =
     "INSERT INTO preferences(key, value) VALUES(?1, ?2) "
     "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
@@ -171,33 +171,34 @@ bool holdsSomething(const fs::path& file) {
     return fs::is_regular_file(file, ec) && fs::file_size(file, ec) > 0 && !ec;
 }
 
-// sqlite3_step, tried again while another connection keeps the store busy.
-int stepUntilNotBusy(sqlite3_stmt* stmt) {
+// Runs sql, tried again while another connection keeps the store busy.
+int execUntilNotBusy(sqlite3* db, const char* sql) {
     const auto giveUpAt = std::chrono::steady_clock::now() + sqlite_store::kBusyRetryFor;
     for (;;) {
-        const int rc = sqlite3_step(stmt);
+        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
         if (!sqlite_store::isBusyCode(rc) || std::chrono::steady_clock::now() >= giveUpAt) return rc;
-        sqlite3_reset(stmt);  // keeps the bindings
         std::this_thread::sleep_for(sqlite_store::kBusyRetryPause);
     }
 }
 
 // The value column's integer, when it is one the game could have written.
-std::optional<int32_t> int32Value(sqlite3_stmt* stmt) {
-    if (sqlite3_column_type(stmt, 0) != SQLITE_INTEGER) return std::nullopt;
-    const sqlite3_int64 v = sqlite3_column_int64(stmt, 0);
+std::optional<int32_t> int32Value(sqlite3_stmt* stmt, int column) {
+    if (sqlite3_column_type(stmt, column) != SQLITE_INTEGER) return std::nullopt;
+    const sqlite3_int64 v = sqlite3_column_int64(stmt, column);
     // Another tool may have put a wider integer here; that is not ours to narrow.
     if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return std::nullopt;
     return static_cast<int32_t>(v);
 }
 
-}  // namespace
+std::string columnBytes(sqlite3_stmt* stmt, int column) {
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+    const int n = sqlite3_column_bytes(stmt, column);
+    return bytes ? std::string(bytes, static_cast<size_t>(n)) : std::string();
+}
 
-std::unique_ptr<SqlitePreferences> SqlitePreferences::open(const fs::path& file) {
-    Opened o;
-    std::string problem;
-    bool persistent = true;
-
+// Opens the store at file as SqlitePreferences::open describes it; the error
+// line to log, if any, goes to problem.
+void openStore(const fs::path& file, Opened& o, bool& persistent, std::string& problem) {
     std::error_code ec;
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
 
@@ -233,166 +234,272 @@ std::unique_ptr<SqlitePreferences> SqlitePreferences::open(const fs::path& file)
         // Leaves o empty if even memory fails; the store then answers defaults.
         (void)tryOpen(":memory:", o);
     }
-    if (!problem.empty()) logError(problem);
-    return std::unique_ptr<SqlitePreferences>(new SqlitePreferences(o.db, o.select, o.upsert, persistent));
 }
 
-SqlitePreferences::SqlitePreferences(sqlite3* db, sqlite3_stmt* select, sqlite3_stmt* upsert, bool persistent)
-    : db_(db), select_(select), upsert_(upsert), persistent_(persistent), writer_([this] { writeLoop(); }) {}
+}  // namespace
+
+// The writer's connection; opened on the caller's thread, or on the writer's
+// when the store is new, and used and closed on the writer's only.
+struct SqlitePreferences::Connection {
+    Opened o;
+    bool persistent = true;
+    bool deferred = false;  // the file did not exist: the writer creates it
+
+    Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection() { closeQuietly(o); }
+};
+
+std::unique_ptr<SqlitePreferences> SqlitePreferences::open(const fs::path& file) {
+    auto connection = std::make_unique<Connection>();
+    Values values;
+
+    if (auto what = sqlite_store::notAFile(file)) {
+        // Nothing of ours can be in it, and a store cannot be made while it
+        // holds the name: every run would start from defaults again.
+        std::string why;
+        if (auto aside = sqlite_store::moveAside(file, sqlite_store::SideFiles(file), why)) {
+            logError("preferences store " + file.string() + " was " + *what + ", not a store; moved it to " +
+                     aside->string() + " and started from defaults");
+        } else {
+            logError("preferences store " + file.string() + " is " + *what + ", not a store, and cannot be moved (" +
+                     why + "); move or delete it to keep settings; settings will not be saved this run");
+            connection->persistent = false;
+        }
+    }
+    std::error_code ec;
+    if (connection->persistent && !fs::exists(fs::symlink_status(file, ec))) {
+        // Nothing to read: the writer makes the store for the first commit,
+        // so the start does not wait for it, and a run that changes nothing
+        // leaves no file.
+        connection->deferred = true;
+    } else if (connection->persistent) {
+        std::string problem;
+        openStore(file, connection->o, connection->persistent, problem);
+        if (!problem.empty()) logError(problem);
+        if (connection->o.select) {
+            sqlite3_stmt* select = connection->o.select;
+            int rc;
+            while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+                Value v = Foreign{};
+                if (auto i = int32Value(select, 1)) v = *i;
+                else if (sqlite3_column_type(select, 1) == SQLITE_TEXT) v = columnBytes(select, 1);
+                values.insert_or_assign(columnBytes(select, 0), std::move(v));
+            }
+            if (rc != SQLITE_DONE)
+                logError("could not read every preference from " + file.string() + ": " +
+                         sqlite3_errmsg(connection->o.db));
+            sqlite3_finalize(select);
+            connection->o.select = nullptr;
+        }
+    }
+    if (!connection->persistent) closeQuietly(connection->o);
+    return std::unique_ptr<SqlitePreferences>(new SqlitePreferences(file, std::move(values), std::move(connection)));
+}
+
+SqlitePreferences::SqlitePreferences(fs::path file, Values values, std::unique_ptr<Connection> connection)
+    : file_(std::move(file)),
+      values_(std::move(values)),
+      connection_(std::move(connection)),
+      opened_(!connection_->deferred),
+      persistent_(connection_->persistent),
+      writer_([this] { writeLoop(); }) {}
 
 SqlitePreferences::~SqlitePreferences() {
     {
-        std::lock_guard lock(pendingMutex_);
+        std::lock_guard lock(mutex_);
         closing_ = true;
     }
     wake_.notify_one();
-    writer_.join();  // the writer drains every queued write before it ends
-    sqlite3_finalize(select_);
-    sqlite3_finalize(upsert_);
-    sqlite3_close_v2(db_);
+    writer_.join();  // the writer tries every queued write once more before it ends
 }
 
 void SqlitePreferences::flush() {
-    std::unique_lock lock(pendingMutex_);
-    const uint64_t target = queued_;
-    committed_.wait(lock, [&] { return committedTo_ >= target; });
-}
-
-std::optional<SqlitePreferences::Value> SqlitePreferences::pendingValue(const std::string& key) {
-    std::lock_guard lock(pendingMutex_);
-    auto it = pending_.find(key);
-    if (it == pending_.end()) return std::nullopt;
-    return it->second.value;
-}
-
-void SqlitePreferences::queue(const std::string& key, Value value) {
     {
-        std::lock_guard lock(pendingMutex_);
-        // A newer value of a key not yet committed replaces the older one: only
-        // the last is ever read back, so only the last need reach the disk.
-        pending_[key] = Pending{std::move(value), ++queued_};
+        std::lock_guard lock(mutex_);
+        if (pending_.empty()) return;
+        flushAsked_ = true;
     }
     wake_.notify_one();
 }
 
+void SqlitePreferences::flushAndWait() {
+    std::unique_lock lock(mutex_);
+    const uint64_t target = queued_;
+    if (triedTo_ >= target) return;
+    flushAsked_ = true;
+    wake_.notify_one();
+    tried_.wait(lock, [&] { return triedTo_ >= target; });
+}
+
+bool SqlitePreferences::persistent() {
+    std::unique_lock lock(mutex_);
+    if (!opened_) {
+        openAsked_ = true;
+        wake_.notify_one();
+    }
+    tried_.wait(lock, [&] { return opened_; });
+    return persistent_;
+}
+
+void SqlitePreferences::queue(const std::string& key, Value value) {
+    bool first = false;
+    {
+        std::lock_guard lock(mutex_);
+        first = pending_.empty();
+        if (first) commitAt_ = std::chrono::steady_clock::now() + kCommitDelay;
+        // A newer value of a key not yet committed replaces the older one: only
+        // the last is ever read back, so only the last need reach the disk.
+        pending_.insert_or_assign(key, std::move(value));
+        ++queued_;
+    }
+    // A writer with writes already waiting wakes at their time anyway.
+    if (first) wake_.notify_one();
+}
+
+void SqlitePreferences::openDeferred(std::unique_lock<std::mutex>& lock) {
+    if (opened_) return;
+    lock.unlock();
+    std::string problem;
+    bool persistent = true;
+    openStore(file_, connection_->o, persistent, problem);
+    if (!problem.empty()) logError(problem);
+    lock.lock();
+    connection_->persistent = persistent_ = persistent;
+    opened_ = true;
+    tried_.notify_all();
+}
+
 void SqlitePreferences::writeLoop() {
+    std::unique_lock lock(mutex_);
     for (;;) {
-        std::vector<std::pair<std::string, Pending>> batch;
-        {
-            std::unique_lock lock(pendingMutex_);
-            wake_.wait(lock, [&] { return closing_ || !pending_.empty(); });
-            if (pending_.empty()) return;
-            batch.assign(pending_.begin(), pending_.end());
+        if (openAsked_) openDeferred(lock);
+        if (pending_.empty()) {
+            if (closing_) break;
+            wake_.wait(lock);
+            continue;
         }
-        // In the order they were made, as the synchronous store wrote them.
-        std::sort(batch.begin(), batch.end(),
-                  [](const auto& a, const auto& b) { return a.second.sequence < b.second.sequence; });
-        for (const auto& [key, write] : batch) {
-            {
-                std::lock_guard db(dbMutex_);
-                if (const auto* v = std::get_if<int32_t>(&write.value)) {
-                    store(key, [v](sqlite3_stmt* stmt) { return sqlite3_bind_int64(stmt, 2, *v); });
-                } else {
-                    const std::string& text = std::get<std::string>(write.value);
-                    store(key, [&text](sqlite3_stmt* stmt) {
-                        return sqlite3_bind_text64(stmt, 2, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
-                    });
-                }
-            }
-            std::lock_guard lock(pendingMutex_);
-            // Readers now find it in the store, unless it was set again meanwhile.
-            auto it = pending_.find(key);
-            if (it != pending_.end() && it->second.sequence == write.sequence) pending_.erase(it);
+        if (!closing_ && !flushAsked_ && std::chrono::steady_clock::now() < commitAt_) {
+            wake_.wait_until(lock, commitAt_);
+            continue;
         }
-        {
-            std::lock_guard lock(pendingMutex_);
-            committedTo_ = batch.back().second.sequence;
+        // The store that did not exist is made for its first commit.
+        openDeferred(lock);
+        Batch batch;
+        batch.swap(pending_);
+        // A try the game asked for says nothing new about the disk: only the
+        // writer's own tries lengthen the pause between them.
+        const bool asked = flushAsked_;
+        flushAsked_ = false;
+        const uint64_t upTo = queued_;
+        lock.unlock();
+        const std::optional<std::string> failure = commit(batch);
+        noteCommit(batch, failure);
+        lock.lock();
+        if (failure && closing_) {
+            // The last try: nothing will be left to try them again.
+            for (const auto& [key, value] : batch) pending_.try_emplace(key, value);
+            const size_t lost = pending_.size();
+            pending_.clear();
+            lock.unlock();
+            logError("could not save " + std::to_string(lost) + " changed preferences to " + file_.string() +
+                     " before closing (" + *failure + "); they are lost");
+            lock.lock();
+        } else if (failure) {
+            // Kept for the next try, unless set again meanwhile: the newer value wins.
+            for (auto& [key, value] : batch) pending_.try_emplace(key, std::move(value));
+            commitAt_ = std::chrono::steady_clock::now() + retryWait_;
+            if (!asked) retryWait_ = std::min(retryWait_ * 2, kMostRetry);
+        } else {
+            retryWait_ = kFirstRetry;
         }
-        committed_.notify_all();
+        triedTo_ = upTo;
+        tried_.notify_all();
     }
+    lock.unlock();
+    // Closed here, where it was used: a last checkpoint is the writer's work too.
+    connection_.reset();
 }
 
-template <typename OnRow>
-void SqlitePreferences::lookup(const std::string& key, OnRow onRow) {
-    std::lock_guard db(dbMutex_);
-    if (!select_) return;
-    sqlite3_bind_text64(select_, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-    const int rc = sqlite3_step(select_);
-    if (rc == SQLITE_ROW) {
-        onRow(select_);
-    } else if (rc != SQLITE_DONE) {
-        logError("could not read preference \"" + key + "\": " + sqlite3_errmsg(db_));
+std::optional<std::string> SqlitePreferences::commit(const Batch& batch) {
+    if (!connection_->persistent) return std::nullopt;  // memory only: nothing to commit
+    sqlite3* db = connection_->o.db;
+    sqlite3_stmt* upsert = connection_->o.upsert;
+    if (!db || !upsert) return std::string("no store is open");
+    if (execUntilNotBusy(db, "BEGIN IMMEDIATE") != SQLITE_OK) return std::string(sqlite3_errmsg(db));
+    std::optional<std::string> failure;
+    for (const auto& [key, value] : batch) {
+        int rc = sqlite3_bind_text64(upsert, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+        if (const auto* i = std::get_if<int32_t>(&value)) {
+            if (rc == SQLITE_OK) rc = sqlite3_bind_int64(upsert, 2, *i);
+        } else if (const auto* text = std::get_if<std::string>(&value)) {
+            if (rc == SQLITE_OK) rc = sqlite3_bind_text64(upsert, 2, text->data(), text->size(), SQLITE_STATIC, SQLITE_UTF8);
+        } else {
+            continue;  // a foreign value is only ever read, never written back
+        }
+        if (rc == SQLITE_OK) rc = sqlite3_step(upsert);
+        // The value itself is never in the message: settings may hold things a
+        // player would not want in a log file.
+        if (rc != SQLITE_DONE) failure = sqlite3_errmsg(db);
+        sqlite3_reset(upsert);
+        // The bound texts point into the batch; drop them before it goes.
+        sqlite3_clear_bindings(upsert);
+        if (failure) break;
     }
-    sqlite3_reset(select_);
-    // The bound key points into the caller's string; drop it before that goes away.
-    sqlite3_clear_bindings(select_);
+    if (!failure && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) failure = sqlite3_errmsg(db);
+    // A failed COMMIT (a full disk) leaves the transaction open.
+    if (failure && !sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return failure;
 }
 
-template <typename BindValue>
-void SqlitePreferences::store(const std::string& key, BindValue bindValue) {
-    if (!upsert_) {
-        writeErrors_.report("could not save preference \"" + key + "\": no store is open");
+void SqlitePreferences::noteCommit(const Batch& batch, const std::optional<std::string>& failure) {
+    if (!failure) {
+        if (failing_) logError("preferences are saved to " + file_.string() + " again");
+        failing_ = false;
         return;
     }
-    sqlite3_bind_text64(upsert_, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-    int rc = bindValue(upsert_);
-    if (rc == SQLITE_OK) rc = stepUntilNotBusy(upsert_);
-    if (rc != SQLITE_DONE) {
-        // The value itself is not logged: settings may hold things a player
-        // would not want in a log file.
-        writeErrors_.report("could not save preference \"" + key + "\": " + sqlite3_errmsg(db_));
-    }
-    sqlite3_reset(upsert_);
-    sqlite3_clear_bindings(upsert_);
+    failing_ = true;
+    std::string keys = "\"" + batch.begin()->first.substr(0, 64) + "\"";
+    if (batch.size() > 1) keys += " and " + std::to_string(batch.size() - 1) + " more";
+    writeErrors_.report("could not save preference " + keys + " to " + file_.string() + " (" + *failure +
+                        "); the changes are kept and saved again once the store can take them");
 }
 
 int32_t SqlitePreferences::getInt(const std::string& key, int32_t def) {
-    if (auto v = pendingValue(key)) return std::holds_alternative<int32_t>(*v) ? std::get<int32_t>(*v) : def;
-    int32_t out = def;
-    lookup(key, [&](sqlite3_stmt* stmt) {
-        if (auto v = int32Value(stmt)) out = *v;
-    });
-    return out;
+    const auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    const auto* v = std::get_if<int32_t>(&it->second);
+    return v ? *v : def;
 }
 
-void SqlitePreferences::setInt(const std::string& key, int32_t v) { queue(key, v); }
+void SqlitePreferences::setInt(const std::string& key, int32_t v) {
+    values_.insert_or_assign(key, v);
+    queue(key, v);
+}
 
 std::string SqlitePreferences::getString(const std::string& key, const std::string& def) {
-    if (auto v = pendingValue(key)) return std::holds_alternative<std::string>(*v) ? std::get<std::string>(*v) : def;
-    std::string out = def;
-    lookup(key, [&](sqlite3_stmt* stmt) {
-        if (sqlite3_column_type(stmt, 0) != SQLITE_TEXT) return;
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        const int bytes = sqlite3_column_bytes(stmt, 0);
-        out.assign(text ? text : "", text ? static_cast<size_t>(bytes) : 0);
-    });
-    return out;
+    const auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    const auto* v = std::get_if<std::string>(&it->second);
+    return v ? *v : def;
 }
 
-void SqlitePreferences::setString(const std::string& key, const std::string& v) { queue(key, v); }
-
-bool SqlitePreferences::hasKey(const std::string& key) {
-    if (pendingValue(key)) return true;
-    bool found = false;
-    lookup(key, [&](sqlite3_stmt*) { found = true; });
-    return found;
+void SqlitePreferences::setString(const std::string& key, const std::string& v) {
+    values_.insert_or_assign(key, v);
+    queue(key, v);
 }
+
+bool SqlitePreferences::hasKey(const std::string& key) { return values_.find(key) != values_.end(); }
 
 PreferenceType SqlitePreferences::storedType(const std::string& key) {
-    if (auto v = pendingValue(key))
-        return std::holds_alternative<int32_t>(*v) ? PreferenceType::Int : PreferenceType::String;
-    PreferenceType type = PreferenceType::None;
-    // The STRICT ANY column keeps the type each value was bound with, so the
-    // column's type is the one setInt or setString gave it.
-    lookup(key, [&](sqlite3_stmt* stmt) {
-        if (int32Value(stmt))
-            type = PreferenceType::Int;
-        else if (sqlite3_column_type(stmt, 0) == SQLITE_TEXT)
-            type = PreferenceType::String;
-        else
-            type = PreferenceType::Other;
-    });
-    return type;
+    const auto it = values_.find(key);
+    if (it == values_.end()) return PreferenceType::None;
+    // The STRICT ANY column keeps the type each value was bound with, so what
+    // was read back is the type setInt or setString gave it.
+    if (std::holds_alternative<int32_t>(it->second)) return PreferenceType::Int;
+    if (std::holds_alternative<std::string>(it->second)) return PreferenceType::String;
+    return PreferenceType::Other;
 }
 
 }  // namespace platform

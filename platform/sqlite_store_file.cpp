@@ -68,6 +68,30 @@ std::optional<Failure> checkIntegrity(sqlite3* db) {
     return failure;
 }
 
+std::optional<std::string> notAFile(const fs::path& file) {
+    std::error_code ec;
+    switch (fs::symlink_status(file, ec).type()) {
+        case fs::file_type::not_found:
+        case fs::file_type::regular:
+            return std::nullopt;
+        case fs::file_type::directory:
+            return "a folder";
+        case fs::file_type::fifo:
+            return "a FIFO";
+        case fs::file_type::symlink:
+            return "a symbolic link";
+        case fs::file_type::socket:
+            return "a socket";
+        case fs::file_type::block:
+        case fs::file_type::character:
+            return "a device";
+        default:
+            // Not even looked at (a folder on the way we may not search): SQLite says why.
+            if (ec) return std::nullopt;
+            return "not a regular file";
+    }
+}
+
 SideFiles::SideFiles(const fs::path& store) : store_(store) {
     for (const char* s : kSiblingSuffixes)
         if (present(withSuffix(store_, s))) existing_.emplace_back(s);

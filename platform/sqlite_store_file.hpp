@@ -63,6 +63,12 @@ private:
     std::vector<std::string> existing_;
 };
 
+// What stands under the store's name when it is not a regular file ("a
+// folder", "a FIFO", "a symbolic link", ...), or nothing when it is one or
+// nothing is there. Such a thing holds no store of ours, and SQLite cannot
+// make one while it is there (a FIFO would even hold the open for good).
+[[nodiscard]] std::optional<std::string> notAFile(const std::filesystem::path& file);
+
 // Renames the store and the side files it had (see SideFiles) to
 // "<file>.corrupt-<unix-millis>..." and removes side files that an open
 // attempt created. Returns the new name of the store, or nothing with why set.

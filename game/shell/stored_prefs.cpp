@@ -40,4 +40,8 @@ bool isInt(const std::string& key) {
     return p && p->storedType(key) == platform::PreferenceType::Int;
 }
 
+void flush() {
+    if (auto* p = store()) p->flush();
+}
+
 }  // namespace game::stored

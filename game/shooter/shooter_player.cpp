@@ -13,6 +13,7 @@
 #include "game/fpkit/player_cam_controller.hpp"
 #include "game/leaderboard/cloud_store_manager.hpp"
 #include "game/shell/coins_manager.hpp"
+#include "game/shell/stored_prefs.hpp"
 #include "game/shell/user_prefs_manager.hpp"
 #include "game/shell/weapons_prefs.hpp"
 #include "game/shooter/damage_effect.hpp"
@@ -88,6 +89,8 @@ void ShooterPlayer::Death() {
     CoinsManager::AddCoins(gainedCoins);
     UserPrefsManager::SetScore(saturatingSum(UserPrefsManager::GetScore(), gainedCoins / 10));
     if (auto* s = GriskSpawner::get()) UserPrefsManager::SetMaxWave(s->GetCurrentWave());
+    // The game's results are saved together, before the leaderboard hears of them.
+    stored::flush();
     CloudStoreManager::UpdateUserInfo();
     if (auto* a = deathAudioSource.get()) a->play();
     dropWeapon();

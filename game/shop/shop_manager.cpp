@@ -7,6 +7,7 @@
 #include "game/shell/analytics_events.hpp"
 #include "game/shell/coins_manager.hpp"
 #include "game/shell/scenes.hpp"
+#include "game/shell/stored_prefs.hpp"
 #include "game/shell/weapons_prefs.hpp"
 
 namespace game {
@@ -48,9 +49,12 @@ void ShopManager::OnWeaponClicked(int weaponIndex) {
         CoinsManager::RemoveCoins(w.price);
         WeaponsPrefs::SetCurrentWeaponIndex(weaponIndex);
         WeaponsPrefs::SetHasWeapon(w);
+        // Coins gone and no gun must never be what a crash leaves.
+        stored::flush();
         UpdateWeaponsUi();
     } else if (weaponIndex != WeaponsPrefs::GetCurrentWeaponIndex()) {
         WeaponsPrefs::SetCurrentWeaponIndex(weaponIndex);
+        stored::flush();
         UpdateWeaponsUi();
     }
 }

@@ -38,7 +38,7 @@ TEST(PlayScript, WithoutADisplayRunsTheHeadlessGameWithoutTheWindowsOptions) {
     EXPECT_EQ(out.find("unknown option"), std::string::npos) << out;
     // The bot's game ran to its end, in the data directory given.
     EXPECT_NE(out.find(" text KillsText \"kills: "), std::string::npos) << out;
-    EXPECT_TRUE(std::filesystem::exists(data.path / "prefs.db"));
+    EXPECT_TRUE(std::filesystem::exists(data.path / "device_id"));
 }
 
 }  // namespace

@@ -48,6 +48,12 @@ std::string fileText(const fs::path& file) {
     return s.str();
 }
 
+// What a shooter death stored.
+struct Results {
+    int score = -1;
+    int maxWave = -1;
+};
+
 class CloudShooter : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
@@ -84,6 +90,10 @@ protected:
         return sim;
     }
 
+    // The profile set and one game played to its death, once the server ranks
+    // its score; nothing when it never does.
+    std::optional<Results> playRankedGame(SimProcess& sim);
+
     fs::path data() const { return dir.path / "data"; }
     fs::path pendingFile() const { return data() / "cloud_pending.json"; }
 
@@ -109,11 +119,6 @@ protected:
     std::unique_ptr<Backend> backend;
     std::unique_ptr<ServerProcess> server;
     int port = 0;
-};
-
-struct Results {
-    int score = -1;
-    int maxWave = -1;
 };
 
 int storedInt(const std::vector<std::string>& facts, const std::string& key) {
@@ -142,6 +147,17 @@ Results playOneGame(SimProcess& sim) {
 
 constexpr const char* kProfile = "set-pref pref_nickname string Mira\nset-pref pref_country int 80\n";
 
+std::optional<Results> CloudShooter::playRankedGame(SimProcess& sim) {
+    sim.ask(std::string(kProfile) + "load 3\n");
+    const Results r = playOneGame(sim);
+    const bool ranked = eventually([&] {
+        const auto doc = rankedDocument("score");
+        return doc && doc->value("score", -1) == r.score;
+    });
+    if (!ranked) return std::nullopt;
+    return r;
+}
+
 TEST_P(CloudShooter, ADeathPutsTheProfileAndTheResultsInBothRankings) {
     auto sim = startGame();
     sim->ask(std::string(kProfile) + "load 3\n");
@@ -168,12 +184,9 @@ TEST_P(CloudShooter, ADeathPutsTheProfileAndTheResultsInBothRankings) {
 
 TEST_P(CloudShooter, WhileTheServerIsDownTheGamePlaysOnAndItsUpdateArrivesAfterARestart) {
     auto sim = startGame();
-    sim->ask(std::string(kProfile) + "load 3\n");
-    const Results first = playOneGame(*sim);
-    ASSERT_TRUE(eventually([&] {
-        const auto doc = rankedDocument("score");
-        return doc && doc->value("score", -1) == first.score;
-    })) << server->log() << sim->errors();
+    const auto ranked = playRankedGame(*sim);
+    ASSERT_TRUE(ranked) << server->log() << sim->errors();
+    const Results first = *ranked;
 
     server->stop();
     // Another game, from the retry screen, with nobody to send its death to.
@@ -234,6 +247,39 @@ TEST_P(CloudShooter, AnUpdateKeptByARunThatNeverReachedTheServerIsSentByTheNextO
     EXPECT_EQ(doc->value("maxWave", -1), r.maxWave);
     EXPECT_TRUE(fs::exists(data() / "cloud_token"));
     EXPECT_TRUE(eventually([&] { return !fs::exists(pendingFile()); }));
+    EXPECT_EQ(sim->finish(std::chrono::seconds(20)), 0) << sim->errors();
+}
+
+TEST_P(CloudShooter, AServerStartedAgainWithAnEmptyStoreGetsTheNextGameAll) {
+    auto sim = startGame();
+    const auto ranked = playRankedGame(*sim);
+    ASSERT_TRUE(ranked) << server->log() << sim->errors();
+    const Results first = *ranked;
+    const std::string firstToken = fileText(data() / "cloud_token");
+
+    // The server's store is lost: it comes back on the same port knowing nobody.
+    server->stop();
+    backend = std::make_unique<Backend>(GetParam());
+    restartOnTheSamePort();
+    ASSERT_NE(port, 0) << server->log();
+    ASSERT_FALSE(rankedDocument("score").has_value());
+
+    auto facts = sim->ask("wait 3\ntap RetryButton\nprint scene\n");
+    EXPECT_EQ(SimProcess::last(facts, "scene"), "scene 3");
+    const Results second = playOneGame(*sim);
+    ASSERT_GT(second.score, first.score);
+    // The game registers again on its own and its whole document arrives.
+    std::optional<Json> doc;
+    ASSERT_TRUE(eventually([&] { return (doc = rankedDocument("score")).has_value(); }))
+        << server->log() << sim->errors();
+    EXPECT_EQ(*doc, (Json{{"id", server::publicId(deviceId())},
+                          {"nick", "Mira"},
+                          {"country", "Germany"},
+                          {"score", second.score},
+                          {"maxWave", second.maxWave}}));
+    EXPECT_TRUE(eventually([&] { return !fs::exists(pendingFile()); }));
+    EXPECT_NE(fileText(data() / "cloud_token"), firstToken);
+    EXPECT_NE(sim->errors().find("registering it again"), std::string::npos) << sim->errors();
     EXPECT_EQ(sim->finish(std::chrono::seconds(20)), 0) << sim->errors();
 }
 

@@ -289,15 +289,80 @@ TEST_F(CloudHttpStore, ClosingAbortsATransferUnderWayAndKeepsItsUpdate) {
     EXPECT_EQ(pending(), (Fields{{"score", int64_t{9}}}));
 }
 
-TEST_F(CloudHttpStore, AnswersThatAreNotTheServersAreRefused) {
-    server->answerAll(200, "<html>captive portal</html>");
+TEST_F(CloudHttpStore, AnUpdateWaitsWhileSomethingElseAnswersInTheServersPlace) {
+    // What a captive portal or a proxy sends over http, for the registration
+    // and for the update itself: none of it is the service's word.
+    struct Case {
+        const char* what;
+        int status;
+        const char* body;
+    };
+    const Case answers[] = {
+        {"201 without a token", 201, R"({"ok":true})"},
+        {"201 with a bad token", 201, R"({"token":"short"})"},
+        {"200 with a page", 200, "<html>captive portal</html>"},
+        {"307 redirect", 307, "<html>moved</html>"},
+        {"403 with a page", 403, "<html>log in first</html>"},
+    };
     store = open(server->url());
-    EXPECT_FALSE(query("score").ok);
-    server->answerAll(201, R"({"token":"short"})");
-    const auto r = update({{"score", int64_t{1}}});
+    int64_t score = 0;
+    for (bool registered : {false, true}) {
+        for (const Case& c : answers) {
+            SCOPED_TRACE(std::string(c.what) + (registered ? " to the update" : " to the registration"));
+            server->answerAll(c.status, c.body);
+            ++score;
+            const auto r = update({{"score", score}});
+            EXPECT_EQ(r.error, kKept);
+            EXPECT_EQ(pending(), (Fields{{"score", score}}));
+            EXPECT_EQ(std::filesystem::exists(files.tokenFile()), registered);
+            EXPECT_FALSE(query("score").ok) << "a ranking needs the service";
+        }
+        // The service is back: the kept update arrives without a new request.
+        server->answerAll(0);
+        EXPECT_TRUE(FakeLeaderboardServer::eventually([&] { return server->document(kDevice) == nlohmann::json{{"score", score}}; }));
+        store->waitUntilIdle();
+        EXPECT_FALSE(pending().has_value());
+        EXPECT_TRUE(std::filesystem::exists(files.tokenFile()));
+    }
+}
+
+TEST_F(CloudHttpStore, AServerThatLostItsStoreGetsTheDeviceRegisteredAgain) {
+    store = open(server->url());
+    ASSERT_TRUE(update({{"nick", std::string("Wolf")}, {"score", int64_t{3}}}).ok);
+
+    // Started again on the same port with an empty store: it knows no device.
+    const uint16_t port = server->port();
+    server.reset();
+    server = std::make_unique<FakeLeaderboardServer>(port);
+    ASSERT_TRUE(server->running());
+    const auto r = update({{"nick", std::string("Wolf")}, {"score", int64_t{5}}});
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(server->document(kDevice), (nlohmann::json{{"nick", "Wolf"}, {"score", 5}}));
+    const auto requests = server->requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].method + " " + requests[1].method + " " + requests[2].method, "PATCH POST PATCH");
+    // The server's new token, saved in place of the old one (which this
+    // stand-in happens to hand out again: it counts its tokens from one).
+    const std::string newToken = platform::testing_support::readBytes(files.tokenFile());
+    EXPECT_EQ(requests[2].authorization + "\n", "Bearer " + newToken);
+    // Later games go out with the new token, without registering again.
+    EXPECT_TRUE(update({{"score", int64_t{6}}}).ok);
+    EXPECT_EQ(server->count("POST"), 1u);
+    EXPECT_EQ(std::count_if(log.errors.begin(), log.errors.end(),
+                            [](const std::string& l) { return l.find("registering it again") != std::string::npos; }),
+              1) << log.text();
+}
+
+TEST_F(CloudHttpStore, AServerThatForgetsEveryTokenIsNotAskedForEver) {
+    store = open(server->url());
+    ASSERT_TRUE(update({{"score", int64_t{1}}}).ok);
+    server->answerAll(401, R"({"error":"unknown token"})");
+    const auto r = update({{"score", int64_t{2}}});
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.error, kKept);
-    EXPECT_FALSE(std::filesystem::exists(files.tokenFile()));
+    // One new registration, refused like the update: no loop, nothing kept.
+    EXPECT_EQ(server->count("POST"), 2u);
+    EXPECT_FALSE(pending().has_value());
 }
 
 TEST(CloudHttpStoreUrl, OnlyAPlainServerAddressIsAccepted) {

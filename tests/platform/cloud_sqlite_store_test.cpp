@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sqlite3.h>
 
 #include <cmath>
@@ -280,6 +281,25 @@ TEST_F(CloudSqliteStore, ADamagedStoreIsMovedAsideAndAFreshOneServesTheLeaderboa
         again.reset();
         EXPECT_EQ(q.result.documents.size(), 1u);
         EXPECT_TRUE(log.lines.empty()) << log.text();
+    }
+}
+
+TEST_F(CloudSqliteStore, AFolderOrFifoUnderItsNameIsMovedAsideAndAFreshStoreServes) {
+    store.reset();
+    for (const char* what : {"folder", "FIFO"}) {
+        SCOPED_TRACE(what);
+        const auto target = dir / (std::string("cloud-") + what + ".db");
+        if (std::string(what) == "folder") std::filesystem::create_directories(target / "inside");
+        else ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+        LogCapture log;
+        auto reopened = SqliteCloudDocuments::open(target, kDevice);
+        const auto u = await<CloudDocuments::Result>(
+            [&](auto done) { reopened->update("users", kDevice, {{"score", int64_t{4}}}, done); });
+        reopened.reset();
+        EXPECT_TRUE(u.result.ok) << u.result.error;
+        ASSERT_EQ(movedAside(target).size(), 1u);
+        ASSERT_EQ(log.errors.size(), 1u) << log.text();
+        EXPECT_TRUE(log.contains("moved it to")) << log.text();
     }
 }
 

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <future>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -16,6 +21,7 @@
 #include "platform/memory_preferences.hpp"
 #include "platform/sqlite_preferences.hpp"
 #include "test_support.hpp"
+#include "tests/support/allocation_counter.hpp"
 #include "tests/support/log_capture.hpp"
 
 namespace {
@@ -174,17 +180,91 @@ TEST_F(SqlitePreferencesFile, ReopenSeesEveryValueWithItsType) {
     EXPECT_TRUE(log.lines.empty()) << log.text();
 }
 
-TEST_F(SqlitePreferencesFile, EachWriteIsVisibleToAnotherConnectionOnceFlushed) {
-    // A second copy of the game, or the store reopened after a crash, sees a
-    // write as soon as flush() says it is committed.
+TEST_F(SqlitePreferencesFile, AFlushCommitsEverythingSetBeforeItInOneTransaction) {
+    // A purchase is three writes; a game killed at any moment after the
+    // flush has all three or (before it) none, never coins gone and no gun.
     auto p = SqlitePreferences::open(file);
-    p->setInt("level", 3);
+    p->setInt("pref_coins", 100);
+    p->flushAndWait();
+    sqlite3* watcher = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &watcher), SQLITE_OK);
+    p->setInt("pref_coins", 40);
+    p->setInt("pref_current_weapon", 2);
+    p->setInt("pref_has_weaponUzi", 1);
     p->flush();
-    auto other = SqlitePreferences::open(file);
-    EXPECT_EQ(other->getInt("level", 0), 3);
-    p->setString("level", "three");
+    const auto read = [&] {
+        std::string out;
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(watcher, "SELECT key, value FROM preferences ORDER BY key", -1, &stmt, nullptr);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            out += std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))) + "=" +
+                   std::to_string(sqlite3_column_int(stmt, 1)) + " ";
+        sqlite3_finalize(stmt);
+        return out;
+    };
+    const std::string before = "pref_coins=100 ";
+    const std::string after = "pref_coins=40 pref_current_weapon=2 pref_has_weaponUzi=1 ";
+    // Looked at as fast as it can until the flush is on disk: no state in between is ever seen.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::string seen;
+    while ((seen = read()) != after && std::chrono::steady_clock::now() < until) {
+        ASSERT_EQ(seen, before);
+    }
+    EXPECT_EQ(seen, after);
+    sqlite3_close(watcher);
+    // Another copy of the game opened now reads them all.
+    EXPECT_EQ(SqlitePreferences::open(file)->getInt("pref_has_weaponUzi", 0), 1);
+}
+
+TEST_F(SqlitePreferencesFile, ReadingStoredValuesAllocatesNothingAndAsksNothingOfSqlite) {
+    // A setting read on every shot must cost a frame no heap and no query.
+    { SqlitePreferences::open(file)->setInt("pref_settings_vibration", 1); }
+    auto p = SqlitePreferences::open(file);
+    p->setInt("pref_settings_captions", 2);
+    p->flushAndWait();
+    const std::string vibration = "pref_settings_vibration", captions = "pref_settings_captions",
+                      missing = "pref_settings_missing";
+    sqlite3_int64 sqliteAllocations = 0, highest = 0;
+    // From here the high-water mark of SQLite's allocations grows only if something allocates.
+    ASSERT_EQ(sqlite3_status64(SQLITE_STATUS_MALLOC_COUNT, &sqliteAllocations, &highest, 1), SQLITE_OK);
+    int64_t sum = 0;
+    uint64_t allocations = 0;
+    {
+        testing_support::AllocationCounter counter;
+        for (int i = 0; i < 1000; ++i) {
+            sum += p->getInt(vibration, 0) + p->getInt(captions, 0) + p->getInt(missing, 7);
+            sum += p->hasKey(vibration) + static_cast<int>(p->storedType(captions));
+        }
+        allocations = counter.count();
+    }
+    sqlite3_int64 now = 0;
+    ASSERT_EQ(sqlite3_status64(SQLITE_STATUS_MALLOC_COUNT, &now, &highest, 0), SQLITE_OK);
+    EXPECT_EQ(sum, 1000 * (1 + 2 + 7 + 1 + static_cast<int>(PreferenceType::Int)));
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_LE(highest, sqliteAllocations) << "SQLite allocated while settings were read";
+}
+
+TEST_F(SqlitePreferencesFile, GettersNeverWaitForTheWriterWhileItCannotCommit) {
+    // Another connection holds the write lock for as long as the test runs, so
+    // the writer is stuck in its commit; the game's reads must not be.
+    auto p = SqlitePreferences::open(file);
+    p->setInt("pref_settings_vibration", 1);
+    p->setString("pref_nickname", "Mira");
+    p->flushAndWait();
+    sqlite3* blocker = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &blocker), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(blocker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    p->setInt("pref_coins", 7);
     p->flush();
-    EXPECT_EQ(other->getString("level", ""), "three");
+    auto reads = std::async(std::launch::async, [&] {
+        return std::to_string(p->getInt("pref_settings_vibration", 0)) + " " + p->getString("pref_nickname", "") +
+               " " + std::to_string(p->getInt("pref_coins", 0)) + " " + std::to_string(p->hasKey("pref_coins"));
+    });
+    const bool answered = reads.wait_for(std::chrono::seconds(1)) == std::future_status::ready;
+    ASSERT_EQ(sqlite3_exec(blocker, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(blocker);
+    EXPECT_TRUE(answered) << "a getter waited for the writer's commit";
+    EXPECT_EQ(reads.get(), "1 Mira 7 1");
 }
 
 TEST_F(SqlitePreferencesFile, WritesAreReadAtOnceWhileTheDiskIsBusyAndTheDestructorCommitsThemAll) {
@@ -274,18 +354,68 @@ TEST_F(SqlitePreferencesFile, ValuesTheGameNeverWritesAreOfAnotherType) {
     EXPECT_EQ(p->storedType("text"), PreferenceType::String);
 }
 
-TEST_F(SqlitePreferencesFile, AFolderInTheWayFallsBackToMemoryWithOneError) {
+// What else may stand under the store's name, and how to make it.
+struct InTheWay {
+    const char* what;
+    void (*make)(const std::filesystem::path&);
+};
+
+const InTheWay kInTheWay[] = {
+    {"folder", [](const std::filesystem::path& f) { std::filesystem::create_directories(f / "inside"); }},
+    {"FIFO", [](const std::filesystem::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }},
+    {"symbolic link", [](const std::filesystem::path& f) { std::filesystem::create_symlink(f.string() + ".elsewhere", f); }},
+};
+
+TEST_F(SqlitePreferencesFile, WhatIsNotAFileIsMovedAsideWithOneLineAndAFreshStoreKeepsTheSettings) {
+    for (const InTheWay& c : kInTheWay) {
+        SCOPED_TRACE(c.what);
+        ScratchDir folder;
+        const auto store = folder / "prefs.db";
+        c.make(store);
+        const auto kind = std::filesystem::symlink_status(store).type();
+        {
+            LogCapture log;
+            auto p = SqlitePreferences::open(store);
+            ASSERT_EQ(log.errors.size(), 1u) << log.text();
+            EXPECT_TRUE(log.contains("moved it to")) << log.text();
+            EXPECT_TRUE(p->persistent());
+            p->setInt("pref_coins", 9);
+        }
+        // Kept as it was, under another name.
+        int aside = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            if (entry.path().filename().string().rfind("prefs.db.corrupt-", 0) == 0) {
+                ++aside;
+                EXPECT_EQ(std::filesystem::symlink_status(entry.path()).type(), kind);
+            }
+        EXPECT_EQ(aside, 1);
+        LogCapture log;
+        EXPECT_EQ(SqlitePreferences::open(store)->getInt("pref_coins", 0), 9);
+        EXPECT_TRUE(log.lines.empty()) << log.text();
+    }
+}
+
+TEST_F(SqlitePreferencesFile, AFolderThatCannotBeMovedIsNamedWithWhatToDo) {
     std::filesystem::create_directories(file / "inside");
-    LogCapture log;
-    auto p = SqlitePreferences::open(file);
-    ASSERT_EQ(log.errors.size(), 1u) << log.text();
-    EXPECT_EQ(log.lines, log.errors);
-    EXPECT_FALSE(p->persistent());
-    p->setInt("x", 9);
-    EXPECT_EQ(p->getInt("x", 0), 9);
-    // The folder is not anyone's store to move aside.
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+    platform::testing_support::Child child(
+        [&] {
+            LogCapture log;
+            auto p = SqlitePreferences::open(file);
+            p->setInt("x", 9);
+            std::string out = std::to_string(p->getInt("x", 0)) + " persistent " + std::to_string(p->persistent());
+            for (const auto& line : log.lines) out += "\n" + line;
+            return out;
+        },
+        {.withoutRoot = true});
+    const auto out = child.result();
+    ::chmod(dir.path().c_str(), 0755);
+    ASSERT_TRUE(out.has_value());
+    EXPECT_EQ(out->substr(0, out->find('\n')), "9 persistent 0");
+    EXPECT_EQ(std::count(out->begin(), out->end(), '\n'), 1) << *out;
+    EXPECT_NE(out->find(file.string() + " is a folder"), std::string::npos) << *out;
+    EXPECT_NE(out->find("move or delete it"), std::string::npos) << *out;
     EXPECT_TRUE(std::filesystem::is_directory(file / "inside"));
-    EXPECT_EQ(log.lines.size(), 1u);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ std::string keyFor(int32_t value) { return "k" + std::to_string(value % kKeys); 
     auto prefs = SqlitePreferences::open(file);
     for (int32_t i = first; i < first + 1'000'000; ++i) {
         prefs->setInt(keyFor(i), i);
-        prefs->flush();
+        prefs->flushAndWait();
         if (::write(ackFd, &i, sizeof i) != static_cast<ssize_t>(sizeof i)) ::_exit(2);
     }
     ::_exit(0);

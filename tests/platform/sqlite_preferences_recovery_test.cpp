@@ -4,15 +4,24 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <fstream>
+#include <optional>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/sqlite_preferences.hpp"
@@ -23,6 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::SqlitePreferences;
+using platform::testing_support::Child;
 using platform::testing_support::randomBytes;
 using platform::testing_support::readBytes;
 using platform::testing_support::ScratchDir;
@@ -203,48 +213,168 @@ private:
     void (*oldHandler_)(int) = nullptr;
 };
 
-TEST(FailingWrite, PrintsOneErrorKeepsStoredValuesAndTheStoreKeepsWorking) {
+TEST(FailingWrite, KeepsTheNewValueWithOneLineAndSavesItOnceTheDiskTakesIt) {
     ScratchDir dir;
     const fs::path file = dir / "prefs.db";
     auto p = SqlitePreferences::open(file);
     p->setString("name", "before");
     p->setInt("volume", 5);
-    p->flush();
+    p->flushAndWait();
 
     const std::string secret = "token-" + std::string(4 << 20, 's');
     {
         FileSizeLimit limit(1 << 20);
         LogCapture log;
         p->setString("name", secret);
-        p->flush();  // the limit holds for the writer thread too
+        p->flushAndWait();  // the limit holds for the writer thread too
         ASSERT_EQ(log.errors.size(), 1u) << log.text().substr(0, 500);
         EXPECT_EQ(log.lines, log.errors);
-        EXPECT_TRUE(log.contains("name")) << "says which setting was lost";
+        EXPECT_TRUE(log.contains("name")) << "says which setting waits";
         EXPECT_FALSE(log.contains("token-")) << "values are never logged";
-        EXPECT_EQ(p->getString("name", ""), "before");
+        // The game goes on with what it was told, not with what the disk last took.
+        EXPECT_EQ(p->getString("name", ""), secret);
+        {
+            auto other = SqlitePreferences::open(file);
+            EXPECT_EQ(other->getString("name", ""), "before") << "nothing half-written reached the file";
+        }
     }
+    // Room again: the next try saves it, and the next change with it.
     p->setInt("volume", 6);
     EXPECT_EQ(p->getInt("volume", 0), 6);
-    p.reset();
-    auto reopened = SqlitePreferences::open(file);
-    EXPECT_EQ(reopened->getString("name", ""), "before");
-    EXPECT_EQ(reopened->getInt("volume", 0), 6);
+    p->flushAndWait();
+    {
+        auto other = SqlitePreferences::open(file);
+        EXPECT_EQ(other->getString("name", ""), secret);
+        EXPECT_EQ(other->getInt("volume", 0), 6);
+    }
+}
+
+TEST(FailingWrite, IsTriedAgainWithoutAnyoneAsking) {
+    ScratchDir dir;
+    const fs::path file = dir / "prefs.db";
+    auto p = SqlitePreferences::open(file);
+    p->setInt("pref_coins", 10);
+    p->flushAndWait();
+    {
+        FileSizeLimit limit(1);
+        p->setString("pref_nickname", std::string(8192, 'n'));
+        p->flushAndWait();
+    }
+    // Nobody sets or flushes anything now: the writer's own retry delivers it.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::string saved;
+    while (saved.empty() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        saved = SqlitePreferences::open(file)->getString("pref_nickname", "");
+    }
+    EXPECT_EQ(saved, std::string(8192, 'n'));
 }
 
 TEST(FailingWrite, ADiskThatStaysFullGivesOneLineNotOnePerWrite) {
     ScratchDir dir;
     auto p = SqlitePreferences::open(dir / "prefs.db");
     p->setInt("pref_coins", 10);
-    p->flush();
+    p->flushAndWait();
     FileSizeLimit limit(1);
     LogCapture log;
     // A shooter game saves on every kill; a full disk must not fill the log with them.
     for (int i = 0; i < 600; ++i) {
         p->setString("pref_nickname", std::string(8192, 'n'));
-        p->flush();  // each one a commit that fails, as when the game waited on them
+        p->flushAndWait();  // each one a commit that fails, as when the game waited on them
     }
     EXPECT_EQ(log.errors.size(), 1u) << log.text().substr(0, 500);
     EXPECT_EQ(p->getInt("pref_coins", 0), 10);
+    EXPECT_EQ(p->getString("pref_nickname", ""), std::string(8192, 'n'));
+}
+
+// A filesystem of `bytes` mounted at `at` that only this process sees (a
+// mount namespace of its own, so nothing is left mounted if it dies). Run in
+// a forked child: a process with threads cannot leave its mount namespace.
+std::optional<std::string> mountSmallDisk(const fs::path& at, size_t bytes) {
+    if (::unshare(CLONE_NEWNS) != 0) {
+        // Not root: a user namespace of its own may mount (where the kernel allows it).
+        const uid_t uid = ::geteuid();
+        const gid_t gid = ::getegid();
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return std::string("no mount namespace: ") + std::strerror(errno);
+        const auto write = [](const char* file, const std::string& text) {
+            std::ofstream out(file);
+            out << text;
+            return static_cast<bool>(out.flush());
+        };
+        if (!write("/proc/self/setgroups", "deny") || !write("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+            !write("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+            return std::string("no user mapping");
+    }
+    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return std::string("cannot make mounts private: ") + std::strerror(errno);
+    const std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
+    if (::mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()) != 0)
+        return std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+    return std::nullopt;
+}
+
+// Fills the filesystem holding `file` until a write fails for want of room.
+bool fillDisk(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) return false;
+    const std::string chunk(4096, 'f');
+    while (::write(fd, chunk.data(), chunk.size()) > 0) {
+    }
+    const bool full = errno == ENOSPC;
+    ::close(fd);
+    return full;
+}
+
+TEST(FullDisk, ChangesMadeWhileItIsFullAreShownKeptAndSavedOnceThereIsRoomAgain) {
+    ScratchDir dir;
+    const fs::path disk = dir / "disk";
+    fs::create_directories(disk);
+    Child child([&]() -> std::string {
+        if (auto why = mountSmallDisk(disk, 512 * 1024)) return "skip " + *why;
+        const fs::path file = disk / "prefs.db";
+        std::string out;
+        {
+            auto p = SqlitePreferences::open(file);
+            p->setInt("pref_coins", 100);
+            p->setString("pref_nickname", "Mira");
+            p->flushAndWait();
+            if (!fillDisk(disk / "filler")) return "the disk did not fill";
+            LogCapture log;
+            // A shooter death with a disk that has no room left: coins, kills, best wave.
+            for (int death = 1; death <= 20; ++death) {
+                p->setInt("pref_coins", 100 + 10 * death);
+                p->setInt("pref_score", death);
+                p->setInt("pref_max_wave", death);
+                p->flush();
+            }
+            p->flushAndWait();
+            out += "shown " + std::to_string(p->getInt("pref_coins", 0)) + " " +
+                   std::to_string(p->getInt("pref_score", 0)) + " errors " + std::to_string(log.errors.size());
+            {
+                auto other = SqlitePreferences::open(file);
+                out += " on disk " + std::to_string(other->getInt("pref_coins", 0));
+            }
+            // Room again; nobody asks: the writer's own next try saves them.
+            fs::remove(disk / "filler");
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            int32_t saved = 0;
+            while (saved != 300 && std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                saved = SqlitePreferences::open(file)->getInt("pref_coins", 0);
+            }
+            out += " then " + std::to_string(saved) + " lines " + std::to_string(log.lines.size());
+            for (const auto& line : log.lines) out += "\n" + line;
+        }
+        ::umount(disk.c_str());
+        return out;
+    });
+    const auto out = child.result();
+    ASSERT_TRUE(out.has_value());
+    if (out->rfind("skip ", 0) == 0) GTEST_SKIP() << *out;
+    const std::string first = out->substr(0, out->find('\n'));
+    EXPECT_EQ(first, "shown 300 20 errors 1 on disk 100 then 300 lines 2") << *out;
+    EXPECT_NE(out->find("saved again"), std::string::npos) << *out;
+    EXPECT_NE(out->find("pref_coins"), std::string::npos) << *out;
 }
 
 TEST(FullDiskAtStart, ShowsTheSavedSettingsAndSaysChangesAreNotSaved) {

@@ -85,7 +85,7 @@ TEST(SharedStore, AWriteWaitsOutAnotherCopyHoldingTheStoreLongerThanTheBusyTimeo
     const fs::path file = dir / "prefs.db";
     auto prefs = SqlitePreferences::open(file);
     prefs->setInt("pref_coins", 10);
-    prefs->flush();
+    prefs->flushAndWait();
 
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
@@ -96,7 +96,7 @@ TEST(SharedStore, AWriteWaitsOutAnotherCopyHoldingTheStoreLongerThanTheBusyTimeo
     });
     LogCapture log;
     prefs->setInt("pref_coins", 20);
-    prefs->flush();
+    prefs->flushAndWait();
     holder.join();
     sqlite3_close(other);
     EXPECT_TRUE(log.lines.empty()) << log.text();

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+#include <thread>
+
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
+#include "platform/sqlite_preferences.hpp"
 #include "tests/support/sim_run.hpp"
+#include "tests/support/stored_on_disk.hpp"
 
 namespace {
 
@@ -42,6 +48,32 @@ TEST(Shop, AnExactBalanceBuysAndEquipsOnce) {
     EXPECT_EQ(sim.factsStartingWith("pref"),
               (Facts{"pref pref_coins 0", "pref pref_current_weapon 1", "pref pref_has_weaponUzi 1"}));
     EXPECT_EQ(sim.factsStartingWith("text"), (Facts{"text CoinsText \"0\""}));
+}
+
+// "coins weapon owned" as a copy of the game started now would find them.
+std::string onDisk(const std::filesystem::path& data) {
+    return testing_support::storedOnDisk(data, {"pref_coins", "pref_current_weapon", "pref_has_weaponUzi"});
+}
+
+TEST(Shop, APurchaseReachesTheDiskAtOnceAndWhole) {
+    TempDir data;
+    SimRun sim(data.path);
+    ASSERT_EQ(sim.run("set-pref pref_coins int 300\ntap ShopButton\n"), 0);
+    // The balance set is on disk first, in its own commit.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (onDisk(data.path) != "300 - - " && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(onDisk(data.path), "300 - - ");
+    ASSERT_EQ(sim.run("tap UziButton\n"), 0);
+    const auto tapped = std::chrono::steady_clock::now();
+    // Without a flush it would wait for the store's commit delay; a crash
+    // then would take the purchase with it. It is never seen half made.
+    std::string seen;
+    while ((seen = onDisk(data.path)) != "0 1 1 " &&
+           std::chrono::steady_clock::now() - tapped < platform::SqlitePreferences::kCommitDelay * 3 / 4) {
+        ASSERT_EQ(seen, "300 - - ");
+    }
+    EXPECT_EQ(seen, "0 1 1 ");
 }
 
 TEST(Shop, TooExpensiveOrAlreadyEquippedChangesNothing) {

@@ -40,8 +40,10 @@ TEST(SimProgram, RunsAScriptFromStandardInputWithTimedLines) {
     EXPECT_NE(r.out.find("t=0.00 scene 0\n"), std::string::npos) << r.out;
     // The menu's first frame ran before the script's first line.
     EXPECT_NE(r.out.find("t=1.02 text CoinsCount \"0\"\n"), std::string::npos) << r.out;
-    EXPECT_TRUE(std::filesystem::exists(data.path / "prefs.db"));
+    // The data directory given is the one used; a run that changes no setting makes no store.
     EXPECT_TRUE(std::filesystem::exists(data.path / "device_id"));
+    EXPECT_FALSE(std::filesystem::exists(data.path / "prefs.db"));
+    EXPECT_FALSE(std::filesystem::exists(data.path / "cloud.db"));
 }
 
 TEST(SimProgram, RunsAScriptFileAndStopsAtABadLine) {

@@ -1,6 +1,9 @@
 // The shooter scene as authored, driven through the headless driver.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/anim/animator.hpp"
 #include "engine/physics/collision.hpp"
 #include "engine/physics/rigidbody.hpp"
@@ -18,9 +21,11 @@
 
 #include "platform/cloud_documents.hpp"
 #include "platform/scripted_ad_network.hpp"
+#include "platform/sqlite_preferences.hpp"
 #include "game/shell/services.hpp"
 #include "scenes/game_content.hpp"
 #include "tests/support/sim_run.hpp"
+#include "tests/support/stored_on_disk.hpp"
 
 namespace {
 
@@ -202,6 +207,30 @@ TEST_F(Shooter, DeathStoresTheResultsOnceDropsTheWeaponAndShowsTheRetryScreen) {
     EXPECT_EQ(text("AllCoinsText"), "75");
     run("tap RetryButton\nprint scene\n");
     EXPECT_EQ(sim->facts().back(), "scene 3");
+}
+
+TEST_F(Shooter, TheDeathsResultsReachTheDiskAtOnceAndTogether) {
+    start("set-pref pref_coins int 5\nset-pref pref_score int 3\n");
+    run("wait 6.1\n");
+    auto wave = alive();
+    for (size_t i = 0; i < 2; ++i) wave[i]->Death();
+    run("frames 1\n");
+    // A copy of the game started now: coins, kills and best wave as it finds them.
+    const auto onDisk = [&] {
+        return testing_support::storedOnDisk(data.path, {"pref_coins", "pref_score", "pref_max_wave"});
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (onDisk() != "5 3 - " && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(onDisk(), "5 3 - ");
+    ShooterPlayer::get()->DamagePlayer(1000);
+    const auto died = std::chrono::steady_clock::now();
+    std::string seen;
+    while ((seen = onDisk()) != "25 5 1 " &&
+           std::chrono::steady_clock::now() - died < platform::SqlitePreferences::kCommitDelay * 3 / 4) {
+        ASSERT_EQ(seen, "5 3 - ") << "seen half saved";
+    }
+    EXPECT_EQ(seen, "25 5 1 ");
 }
 
 TEST_F(Shooter, DeathWithTheTriggerHeldStopsTheFireAndTheGunComesToRestOnTheGround) {
