@@ -1,6 +1,7 @@
 // Counts the heap allocations the test program makes while a counter is
 // alive, so a test can say that a stretch of frames allocates nothing. The
-// test program's operator new counts; nothing else changes.
+// test program's malloc family, operator new and Bullet's allocator count;
+// nothing else changes.
 #pragma once
 
 #include <cstdint>
@@ -16,9 +17,12 @@ public:
 
     // Allocations made on any thread since the counter was made.
     uint64_t count() const;
+    // Of those, the ones that went through Bullet's allocator, and SQLite's.
+    uint64_t bulletCount() const;
+    uint64_t sqliteCount() const;
 
 private:
-    uint64_t start_;
+    uint64_t start_, bulletStart_, sqliteStart_;
 };
 
 }  // namespace testing_support
