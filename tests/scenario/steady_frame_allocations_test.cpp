@@ -1,5 +1,6 @@
-// A steady frame allocates nothing: the whole malloc family, operator new
-// and Bullet's allocator are counted over ten seconds of play, in the
+// A steady frame allocates nothing: the whole malloc family and operator new
+// (Bullet's pool, SQLite and every library included) are counted over ten
+// seconds of play, in the
 // shooter at low and high waves with the Grisks around the player and the
 // machine gun firing, in the story walking the house, and in survival with
 // the Grisk shown and coming. The heap is left alone, so a phone's allocator
@@ -28,11 +29,11 @@ namespace {
 constexpr int kCountedFrames = 600;
 
 struct Allocations {
-    uint64_t all = 0, bullet = 0, sqlite = 0;
+    uint64_t all = 0, sqlite = 0;
 };
 
 std::ostream& operator<<(std::ostream& out, const Allocations& a) {
-    return out << a.all << " allocations (" << a.bullet << " in Bullet's allocator, " << a.sqlite << " in SQLite's)";
+    return out << a.all << " allocations (" << a.sqlite << " of them in SQLite)";
 }
 
 // Runs the counted frames, `between` before each frame but outside the count.
@@ -47,7 +48,6 @@ Allocations allocationsOver(testing_support::SimRun& sim, const std::function<vo
         testing_support::AllocationCounter counter;
         sim.driver->runFrames(1);
         a.all += counter.count();
-        a.bullet += counter.bulletCount();
         a.sqlite += counter.sqliteCount();
     }
     return a;
@@ -74,10 +74,9 @@ TEST_P(ShooterWave, AllocatesNothingOnceWarm) {
     // Long enough for the wave to reach the player and every pool to fill.
     sim.driver->runFrames(20 * 60);
     const Allocations a = allocationsOver(sim);
-    // A kept shot that flies again still has its body built anew in Bullet,
-    // and each shot reads the vibration setting from the preference store's
-    // SQLite: both are counted and shown; everything else must be none.
-    EXPECT_EQ(a.all - a.bullet - a.sqlite, 0u) << a << " in " << kCountedFrames << " steady frames at wave " << GetParam();
+    // Each shot still reads the vibration setting from the preference
+    // store's SQLite: counted and shown; everything else must be none.
+    EXPECT_EQ(a.all - a.sqlite, 0u) << a << " in " << kCountedFrames << " steady frames at wave " << GetParam();
 }
 
 INSTANTIATE_TEST_SUITE_P(SteadyFrame, ShooterWave, testing::Values(1, 30, 100, 250),

@@ -1,6 +1,5 @@
 #include "tests/support/allocation_counter.hpp"
 
-#include <LinearMath/btAlignedAllocator.h>
 #include <sqlite3.h>
 
 #include <atomic>
@@ -14,8 +13,9 @@
 #endif
 
 // AddressSanitizer brings an allocator of its own that must see every call,
-// so there only operator new and Bullet's allocator are counted; everywhere
-// else the C allocator's entry points are this program's too.
+// so there only operator new and SQLite's allocator are counted; everywhere
+// else the C allocator's entry points are this program's too, and with them
+// whatever the engine's pool for Bullet asks of the heap.
 #if defined(__SANITIZE_ADDRESS__)
 #define GRISK_COUNT_MALLOC 0
 #else
@@ -35,8 +35,8 @@ void __libc_free(void* p);
 
 namespace {
 std::atomic<uint64_t> allocations{0};
-// Of those, the ones asked of Bullet's allocator and of SQLite's.
-std::atomic<uint64_t> bulletAllocations{0}, sqliteAllocations{0};
+// Of those, the ones asked of SQLite's allocator.
+std::atomic<uint64_t> sqliteAllocations{0};
 std::atomic<int> counting{0};
 
 // Set while SQLite's wrapped allocator runs: its call is counted once, there.
@@ -84,27 +84,9 @@ void* allocate(std::size_t size, std::size_t align) {
     return p;
 }
 
-// Bullet's own allocator, which a build of the library may keep apart from malloc.
 void noteIn(std::atomic<uint64_t>& source) {
     if (counting.load(std::memory_order_relaxed) > 0) source.fetch_add(1, std::memory_order_relaxed);
 }
-
-void* bulletAllocate(std::size_t size) {
-    noteIn(bulletAllocations);
-    note();
-    return rawAllocate(size == 0 ? 1 : size, 0);
-}
-void* bulletAllocateAligned(std::size_t size, int align) {
-    noteIn(bulletAllocations);
-    note();
-    return rawAllocate(size == 0 ? 1 : size, static_cast<std::size_t>(align));
-}
-
-const bool bulletCounted = [] {
-    btAlignedAllocSetCustom(bulletAllocate, rawFree);
-    btAlignedAllocSetCustomAligned(bulletAllocateAligned, rawFree);
-    return true;
-}();
 
 // SQLite's own allocator, wrapped so its calls are told apart (each counted
 // once, whatever it asks of malloc underneath).
@@ -198,14 +180,12 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { rawFre
 namespace testing_support {
 
 AllocationCounter::AllocationCounter()
-    : start_(allocations.load()), bulletStart_(bulletAllocations.load()), sqliteStart_(sqliteAllocations.load()) {
-    (void)bulletCounted;
+    : start_(allocations.load()), sqliteStart_(sqliteAllocations.load()) {
     (void)sqliteCounted;
     counting.fetch_add(1);
 }
 AllocationCounter::~AllocationCounter() { counting.fetch_sub(1); }
 uint64_t AllocationCounter::count() const { return allocations.load() - start_; }
-uint64_t AllocationCounter::bulletCount() const { return bulletAllocations.load() - bulletStart_; }
 uint64_t AllocationCounter::sqliteCount() const { return sqliteAllocations.load() - sqliteStart_; }
 
 }  // namespace testing_support
