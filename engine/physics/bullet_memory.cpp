@@ -2,13 +2,13 @@
 
 #include <LinearMath/btAlignedAllocator.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
 
 namespace engine::physics_detail {
 
+#if !defined(__SANITIZE_ADDRESS__)
 namespace {
 
 // Each block starts with this, just before what Bullet gets.
@@ -31,7 +31,6 @@ struct Kept {
 struct Pool {
     std::mutex lock;
     Kept* shelves[kShelves] = {};
-    std::atomic<size_t> heapAsks{0};
 };
 
 Pool& pool() {
@@ -51,7 +50,6 @@ void* allocate(size_t size, int alignment) {
                 return k;
             }
         }
-        p.heapAsks.fetch_add(1, std::memory_order_relaxed);
         auto* raw = static_cast<unsigned char*>(std::malloc(sizeof(Header) + (shelf + 1) * kGranule));
         if (!raw) return nullptr;
         auto* h = reinterpret_cast<Header*>(raw);
@@ -59,7 +57,6 @@ void* allocate(size_t size, int alignment) {
         h->shelf = shelf;
         return raw + sizeof(Header);
     }
-    p.heapAsks.fetch_add(1, std::memory_order_relaxed);
     auto* raw = static_cast<unsigned char*>(std::malloc(sizeof(Header) + size + align));
     if (!raw) return nullptr;
     const auto at = (reinterpret_cast<uintptr_t>(raw) + sizeof(Header) + align - 1) & ~(uintptr_t(align) - 1);
@@ -86,18 +83,15 @@ void release(void* block) {
 }  // namespace
 
 bool keepBulletMemory() {
-#if !defined(__SANITIZE_ADDRESS__)
     static const bool installed = [] {
         pool();
         btAlignedAllocSetCustomAligned(allocate, release);
         return true;
     }();
     return installed;
-#else
-    return false;
-#endif
 }
-
-size_t bulletMemoryHeapAsks() { return pool().heapAsks.load(std::memory_order_relaxed); }
+#else
+bool keepBulletMemory() { return false; }
+#endif
 
 }  // namespace engine::physics_detail

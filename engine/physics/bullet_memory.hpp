@@ -8,14 +8,10 @@
 // the sanitizer then watches.
 #pragma once
 
-#include <cstddef>
-
 namespace engine::physics_detail {
 
-// Makes the pool Bullet's allocator; true once done (idempotent).
+// Makes the pool Bullet's allocator; true once done (idempotent), false
+// under AddressSanitizer.
 bool keepBulletMemory();
-
-// Blocks the pool has asked the heap for, since the program started.
-size_t bulletMemoryHeapAsks();
 
 }  // namespace engine::physics_detail
