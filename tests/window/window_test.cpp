@@ -307,6 +307,38 @@ TEST_F(Drawing, AWaveOfBoxesSharingAMaterialIsOneDrawCall) {
     EXPECT_EQ(renderer_.stats().triangles, 2 * 200 * 12 + 1);
 }
 
+TEST_F(Drawing, TheShadowMapDrawsEachMeshOnceWhateverItsMaterials) {
+    // Two quads side by side, each a sub-mesh with a slot of its own.
+    auto twoPart = std::make_shared<engine::Mesh>();
+    twoPart->kind = engine::Mesh::Kind::Custom;
+    twoPart->bounds = engine::Aabb::fromCenterSize(engine::Vec3(0), engine::Vec3(2, 2, 0));
+    for (float x0 : {-1.0f, 0.0f})
+        for (const engine::Vec2 c : {engine::Vec2(0, 0), engine::Vec2(1, 0), engine::Vec2(1, 1), engine::Vec2(0, 1)})
+            twoPart->vertices.push_back({{x0 + c.x, c.y * 2 - 1, 0}, {0, 0, -1}, c});
+    twoPart->indices = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    twoPart->subMeshes = {{0, 6}, {6, 6}};
+    auto red = engine::Material::create("red"), green = engine::Material::create("green");
+    red->color = {1, 0, 0, 1};
+    green->color = {0, 1, 0, 1};
+    draw([&](engine::Scene& s) {
+        for (int i = 0; i < 3; ++i) {
+            engine::GameObject& o = s.createObject("TwoPart");
+            o.transform().setPosition({static_cast<float>(i) * 2.5f - 2.5f, 1.5f, 12});
+            auto& r = o.addComponent<engine::MeshRenderer>();
+            r.mesh = twoPart;
+            r.materials = {red, green};
+            box(s, {static_cast<float>(i) * 2.5f - 2.5f, -1.5f, 12}, {}, red);
+            box(s, {static_cast<float>(i) * 2.5f - 2.5f, -3.0f, 12}, {}, green);
+        }
+    });
+    // Colour: each sub-mesh and each box material apart (four); depth: the
+    // two-part mesh once and the boxes once; and the screen pass.
+    EXPECT_EQ(renderer_.stats().drawCalls, 4 + 2 + 1);
+    EXPECT_EQ(renderer_.stats().shadowMaps, 1);
+    // Every triangle still reaches the shadow map: 3 × 4 and 6 × 12, twice, and the screen's one.
+    EXPECT_EQ(renderer_.stats().triangles, 2 * (3 * 4 + 6 * 12) + 1);
+}
+
 TEST_F(Drawing, FilmGrainSpecklesAFlatPicture) {
     const Picture clean = draw([](engine::Scene&) {});
     EXPECT_LT(clean.variance(0, 0, kW, kH), 0.5f);

@@ -61,14 +61,13 @@ float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback
 
 // Two opaque batches the depth pass may draw as one: the same indices of the same mesh, posed alike.
 bool sameDepthGeometry(const RenderBatch& a, const RenderBatch& b) {
-    return !b.transparent && a.geometry == b.geometry && a.mesh == b.mesh && a.subMesh == b.subMesh &&
-           a.skinned == b.skinned;
+    return !b.transparent && a.geometry == b.geometry && a.subMesh == b.subMesh && a.skinned == b.skinned;
 }
 
 // `b` is the sub-mesh after `lastSub` of `run`'s mesh, its indices straight
 // after, for instances the same as `run`'s in the same order and poses.
 bool sameInstancesNextSubMesh(const RenderList& list, const RenderBatch& run, size_t lastSub, const RenderBatch& b) {
-    if (b.transparent || b.geometry != run.geometry || b.mesh != run.mesh || b.skinned != run.skinned ||
+    if (b.transparent || b.geometry != run.geometry || b.skinned != run.skinned ||
         b.subMesh != lastSub + 1 || b.subMesh >= run.mesh->subMeshes.size() || b.instanceCount != run.instanceCount)
         return false;
     const SubMesh& prev = run.mesh->subMeshes[lastSub];
