@@ -308,15 +308,7 @@ TEST_F(Drawing, AWaveOfBoxesSharingAMaterialIsOneDrawCall) {
 }
 
 TEST_F(Drawing, TheShadowMapDrawsEachMeshOnceWhateverItsMaterials) {
-    // Two quads side by side, each a sub-mesh with a slot of its own.
-    auto twoPart = std::make_shared<engine::Mesh>();
-    twoPart->kind = engine::Mesh::Kind::Custom;
-    twoPart->bounds = engine::Aabb::fromCenterSize(engine::Vec3(0), engine::Vec3(2, 2, 0));
-    for (float x0 : {-1.0f, 0.0f})
-        for (const engine::Vec2 c : {engine::Vec2(0, 0), engine::Vec2(1, 0), engine::Vec2(1, 1), engine::Vec2(0, 1)})
-            twoPart->vertices.push_back({{x0 + c.x, c.y * 2 - 1, 0}, {0, 0, -1}, c});
-    twoPart->indices = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
-    twoPart->subMeshes = {{0, 6}, {6, 6}};
+    const auto twoPart = twoPartMesh();
     auto red = engine::Material::create("red"), green = engine::Material::create("green");
     red->color = {1, 0, 0, 1};
     green->color = {0, 1, 0, 1};
