@@ -50,6 +50,11 @@ public:
         state.counters[prefix + "frames"] = static_cast<double>(t.size());
     }
 
+    // The frame that took longest, counted from 0.
+    size_t worstIndex() const {
+        return static_cast<size_t>(std::max_element(seconds_.begin(), seconds_.end()) - seconds_.begin());
+    }
+
 private:
     void dump(const std::string& name) const {
         const char* dir = std::getenv("GRISK_FRAME_DUMP");

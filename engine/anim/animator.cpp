@@ -46,6 +46,10 @@ void Animator::setSkeleton(std::shared_ptr<const Skeleton> skeleton) {
     skeleton_ = std::move(skeleton);
     pose_ = skeleton_ ? skeleton_->restPose() : Pose{};
     fadeFrom_.clear();
+    // The buffers a pose is sampled and blended into, sized now: a Grisk
+    // first seen in the middle of a fight poses without asking the heap.
+    sampled_.reserve(pose_.size());
+    fadeFrom_.reserve(pose_.size());
     bones_.clear();
     poseStale_ = false;
     bonesStale_ = false;

@@ -6,7 +6,11 @@
 
 namespace engine {
 
-Scene::Scene(Engine& engine, int buildIndex) : engine_(engine), buildIndex_(buildIndex) {}
+Scene::Scene(Engine& engine, int buildIndex) : engine_(engine), buildIndex_(buildIndex) {
+    // The list a destroy walks an object's subtree with: a creature's is a
+    // few tens of objects, so the first death of a fight needs no heap.
+    releasing_.reserve(64);
+}
 
 Scene::~Scene() {
     // Children before parents is not needed: objects hold no ownership of each other.

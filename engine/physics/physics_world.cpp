@@ -8,6 +8,7 @@
 
 #include "engine/core/debug.hpp"
 #include "engine/core/game_object.hpp"
+#include "engine/physics/bullet_memory.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/collision.hpp"
 #include "engine/physics/contact_tracker.hpp"
@@ -79,6 +80,9 @@ struct WorldState {
 using namespace physics_detail;
 
 namespace {
+
+// Before main, so every block Bullet frees came from the pool.
+[[maybe_unused]] const bool bulletMemoryKept = keepBulletMemory();
 
 // A record off the shelf, as new; a new one when the shelf is empty.
 template <class Record>

@@ -58,6 +58,15 @@ void VisibilitySystem::onAfterLateUpdate() {
         if (!c.gameObject().isDestroying()) frustums_.push_back(c.frustum());
     });
 
+    // Room for every renderer to be seen, found or lost at once: the lists
+    // grow when the scene gains renderers, never in a steady frame.
+    if (const size_t all = registry_->renderers().size(); now_.capacity() < all) {
+        now_.reserve(all);
+        seen_.reserve(all);
+        lost_.reserve(all);
+        found_.reserve(all);
+    }
+
     // Stamp what is seen now; whatever was seen before and lacks the stamp is gone.
     const uint64_t stamp = ++stamp_;
     std::vector<Renderer*>& now = now_;

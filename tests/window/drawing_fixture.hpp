@@ -118,6 +118,18 @@ protected:
         renderer_.render(*engine_, nullptr, kW, kH, options);
         return readBack();
     }
+    // A 2 × 2 quad facing the camera: its left half sub-mesh 0, its right half sub-mesh 1.
+    static std::shared_ptr<engine::Mesh> twoPartMesh() {
+        auto m = std::make_shared<engine::Mesh>();
+        m->kind = engine::Mesh::Kind::Custom;
+        m->bounds = engine::Aabb::fromCenterSize(engine::Vec3(0), engine::Vec3(2, 2, 0));
+        for (float x0 : {-1.0f, 0.0f})
+            for (const engine::Vec2 c : {engine::Vec2(0, 0), engine::Vec2(1, 0), engine::Vec2(1, 1), engine::Vec2(0, 1)})
+                m->vertices.push_back({{x0 + c.x, c.y * 2 - 1, 0}, {0, 0, -1}, c});
+        m->indices = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+        m->subMeshes = {{0, 6}, {6, 6}};
+        return m;
+    }
     static engine::GameObject& box(engine::Scene& s, engine::Vec3 at, engine::Vec4 color,
                                    std::shared_ptr<engine::Material> shared = nullptr) {
         engine::GameObject& o = s.createObject("Box");

@@ -181,14 +181,7 @@ TEST_F(Lighting, AMaterialsDriftingOffsetAndASwappedSlotShowTheNextFrame) {
 
 TEST_F(Lighting, TheSecondSlotOfATwoPartMeshIsSwappedOnItsOwn) {
     // A phone: its body the left half, its screen the right, each a sub-mesh with a slot of its own.
-    auto phone = std::make_shared<engine::Mesh>();
-    phone->kind = engine::Mesh::Kind::Custom;
-    phone->bounds = engine::Aabb::fromCenterSize(engine::Vec3(0), engine::Vec3(2, 2, 0));
-    for (float x0 : {-1.0f, 0.0f})
-        for (const engine::Vec2 c : {engine::Vec2(0, 0), engine::Vec2(1, 0), engine::Vec2(1, 1), engine::Vec2(0, 1)})
-            phone->vertices.push_back({{x0 + c.x, c.y * 2 - 1, 0}, {0, 0, -1}, c});
-    phone->indices = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
-    phone->subMeshes = {{0, 6}, {6, 6}};
+    const auto phone = twoPartMesh();
     auto body = engine::Material::create("body"), screen2 = engine::Material::create("screen2"),
          screen3 = engine::Material::create("screen3");
     body->color = {1, 0, 0, 1};

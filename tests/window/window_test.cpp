@@ -309,6 +309,30 @@ TEST_F(Drawing, AWaveOfBoxesSharingAMaterialIsOneDrawCall) {
     EXPECT_EQ(renderer_.stats().triangles, 2 * 200 * 12 + 1);
 }
 
+TEST_F(Drawing, TheShadowMapDrawsEachMeshOnceWhateverItsMaterials) {
+    const auto twoPart = twoPartMesh();
+    auto red = engine::Material::create("red"), green = engine::Material::create("green");
+    red->color = {1, 0, 0, 1};
+    green->color = {0, 1, 0, 1};
+    draw([&](engine::Scene& s) {
+        for (int i = 0; i < 3; ++i) {
+            engine::GameObject& o = s.createObject("TwoPart");
+            o.transform().setPosition({static_cast<float>(i) * 2.5f - 2.5f, 1.5f, 12});
+            auto& r = o.addComponent<engine::MeshRenderer>();
+            r.mesh = twoPart;
+            r.materials = {red, green};
+            box(s, {static_cast<float>(i) * 2.5f - 2.5f, -1.5f, 12}, {}, red);
+            box(s, {static_cast<float>(i) * 2.5f - 2.5f, -3.0f, 12}, {}, green);
+        }
+    });
+    // Colour: each sub-mesh and each box material apart (four); depth: the
+    // two-part mesh once and the boxes once; and the screen pass.
+    EXPECT_EQ(renderer_.stats().drawCalls, 4 + 2 + 1);
+    EXPECT_EQ(renderer_.stats().shadowMaps, 1);
+    // Every triangle still reaches the shadow map: 3 × 4 and 6 × 12, twice, and the screen's one.
+    EXPECT_EQ(renderer_.stats().triangles, 2 * (3 * 4 + 6 * 12) + 1);
+}
+
 TEST_F(Drawing, FilmGrainSpecklesAFlatPicture) {
     const Picture clean = draw([](engine::Scene&) {});
     EXPECT_LT(clean.variance(0, 0, kW, kH), 0.5f);

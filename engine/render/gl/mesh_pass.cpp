@@ -59,6 +59,31 @@ void setShadows(const ShadowMaps& maps, const MeshProgram& program) {
 
 float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 
+// Two opaque batches the depth pass may draw as one: the same indices of the same mesh, posed alike.
+// Whether a batch is drawn into the shadow maps at all.
+bool castsShadow(const RenderBatch& b) { return !b.transparent && (!b.material || b.material->castShadows); }
+
+bool sameDepthGeometry(const RenderBatch& a, const RenderBatch& b) {
+    return castsShadow(b) && a.geometry == b.geometry && a.subMesh == b.subMesh && a.skinned == b.skinned;
+}
+
+// `b` is the sub-mesh after `lastSub` of `run`'s mesh, its indices straight
+// after, for instances the same as `run`'s in the same order and poses.
+bool sameInstancesNextSubMesh(const RenderList& list, const RenderBatch& run, size_t lastSub, const RenderBatch& b) {
+    if (!castsShadow(b) || b.geometry != run.geometry || b.skinned != run.skinned ||
+        b.subMesh != lastSub + 1 || b.subMesh >= run.mesh->subMeshes.size() || b.instanceCount != run.instanceCount)
+        return false;
+    const SubMesh& prev = run.mesh->subMeshes[lastSub];
+    if (run.mesh->subMeshes[b.subMesh].firstIndex != prev.firstIndex + prev.indexCount) return false;
+    const size_t n = run.instanceCount;
+    return std::equal(list.instances.begin() + static_cast<std::ptrdiff_t>(run.firstInstance),
+                      list.instances.begin() + static_cast<std::ptrdiff_t>(run.firstInstance + n),
+                      list.instances.begin() + static_cast<std::ptrdiff_t>(b.firstInstance)) &&
+           std::equal(list.palettes.begin() + static_cast<std::ptrdiff_t>(run.firstInstance),
+                      list.palettes.begin() + static_cast<std::ptrdiff_t>(run.firstInstance + n),
+                      list.palettes.begin() + static_cast<std::ptrdiff_t>(b.firstInstance));
+}
+
 }  // namespace
 
 MeshPass::MeshPass() {
@@ -90,7 +115,6 @@ void MeshPass::bindSkinning(const RenderBatch& b, GLint skinnedUniform) const {
 
 void MeshPass::drawBatch(const RenderBatch& b, RenderStats& stats) {
     const Geometry& geo = geometries_.get(b.geometry, *b.mesh);
-    const auto instances = static_cast<GLsizei>(b.instanceCount);
     // A sub-mesh draws its run of the indices; the built-in shapes have one run, all of them.
     GLsizei count = geo.indexCount;
     size_t first = 0;
@@ -99,6 +123,10 @@ void MeshPass::drawBatch(const RenderBatch& b, RenderStats& stats) {
         first = std::min<size_t>(sub.firstIndex, static_cast<size_t>(geo.indexCount));
         count = static_cast<GLsizei>(std::min<size_t>(sub.indexCount, static_cast<size_t>(geo.indexCount) - first));
     }
+    drawIndices(first, count, static_cast<GLsizei>(b.instanceCount), stats);
+}
+
+void MeshPass::drawIndices(size_t first, GLsizei count, GLsizei instances, RenderStats& stats) {
     glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(first * sizeof(uint32_t)),
                             instances);
     ++stats.drawCalls;
@@ -181,15 +209,49 @@ void MeshPass::drawDepth(const RenderList& list, const Mat4& viewProj, const Sha
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    for (const RenderBatch& b : list.batches) {
+    // Depth knows no materials: what the colour pass draws apart only for
+    // them is drawn here at once. Batches of one sub-mesh that follow each
+    // other hold neighbouring instances; a mesh's sub-meshes, drawn for the
+    // very same instances, are one run of its indices.
+    const std::vector<RenderBatch>& batches = list.batches;
+    for (size_t i = 0; i < batches.size();) {
+        const RenderBatch& b = batches[i];
         // See-through surfaces let the light through; small things near the
         // ground (ferns, grass) are not worth a draw in every shadow map.
-        if (b.transparent || (b.material && !b.material->castShadows)) continue;
-        glBindVertexArray(geometries_.get(b.geometry, *b.mesh).vao);
-        bindInstances(b);
+        if (!castsShadow(b)) {
+            ++i;
+            continue;
+        }
+        RenderBatch run = b;
+        size_t next = i + 1;
+        while (next < batches.size() && sameDepthGeometry(run, batches[next]) &&
+               batches[next].firstInstance == run.firstInstance + run.instanceCount) {
+            run.instanceCount += batches[next].instanceCount;
+            ++next;
+        }
+        const Geometry& geo = geometries_.get(run.geometry, *run.mesh);
+        glBindVertexArray(geo.vao);
+        bindInstances(run);
         // The Grisk's shadow moves with its pose.
-        bindSkinning(b, program.skinned);
-        drawBatch(b, stats);
+        bindSkinning(run, program.skinned);
+        size_t lastSub = run.subMesh;
+        if (next == i + 1 && run.mesh->hasVertices() && run.subMesh < run.mesh->subMeshes.size()) {
+            while (next < batches.size() && sameInstancesNextSubMesh(list, run, lastSub, batches[next])) {
+                ++lastSub;
+                ++next;
+            }
+        }
+        if (lastSub == run.subMesh) {
+            drawBatch(run, stats);
+        } else {
+            const SubMesh& a = run.mesh->subMeshes[run.subMesh];
+            const SubMesh& z = run.mesh->subMeshes[lastSub];
+            const size_t first = std::min<size_t>(a.firstIndex, static_cast<size_t>(geo.indexCount));
+            const size_t end = std::min<size_t>(static_cast<size_t>(z.firstIndex) + z.indexCount,
+                                                static_cast<size_t>(geo.indexCount));
+            drawIndices(first, static_cast<GLsizei>(end - first), static_cast<GLsizei>(run.instanceCount), stats);
+        }
+        i = next;
     }
     glBindVertexArray(0);
     glDisable(GL_DEPTH_TEST);

@@ -39,6 +39,8 @@ private:
     void setSurface(const Material& m, const MeshProgram& program, TextureCache& textures);
     // The batch's sub-mesh, one instanced draw.
     void drawBatch(const RenderBatch& b, RenderStats& stats);
+    // `count` indices from `first`, for the instances bound.
+    void drawIndices(size_t first, GLsizei count, GLsizei instances, RenderStats& stats);
 
     GeometryCache geometries_;
     GLuint instanceVbo_ = 0;

@@ -317,12 +317,20 @@ const char* kUiFragment = R"(
 precision mediump float;
 in vec2 vUv;
 uniform sampler2D uTex;
+uniform sampler2D uHalo;
 uniform int uMode;
 uniform vec4 uColor;
+uniform vec4 uHaloColor;
 out vec4 outColor;
 void main() {
     if (uMode == SHADE_PICTURE) outColor = texture(uTex, vUv) * uColor;
-    else if (uMode == SHADE_GLYPHS) outColor = vec4(uColor.rgb, uColor.a * texture(uTex, vUv).r);
+    else if (uMode == SHADE_OUTLINED) {
+        // Both read every time: a sample taken in one arm only has no mip level to go by.
+        vec2 uv = vec2(abs(vUv.x), vUv.y);
+        float glyph = texture(uTex, uv).r;
+        float halo = texture(uHalo, uv).r;
+        outColor = vUv.x < 0.0 ? vec4(uColor.rgb, uColor.a * glyph) : vec4(uHaloColor.rgb, uHaloColor.a * halo);
+    }
     else outColor = uColor;
 }
 )";
@@ -341,7 +349,7 @@ std::string meshDefines() {
 
 std::string uiDefines() {
     return define("SHADE_PICTURE", static_cast<GLint>(UiShade::Picture)) +
-           define("SHADE_GLYPHS", static_cast<GLint>(UiShade::Glyphs));
+           define("SHADE_OUTLINED", static_cast<GLint>(UiShade::Outlined));
 }
 
 GLuint compile(GLenum type, const std::string& source, const char* what, std::string& error) {
@@ -494,6 +502,8 @@ GlResult Shaders::build() {
     ui_.tex = glGetUniformLocation(ui, "uTex");
     ui_.mode = glGetUniformLocation(ui, "uMode");
     ui_.color = glGetUniformLocation(ui, "uColor");
+    ui_.halo = glGetUniformLocation(ui, "uHalo");
+    ui_.haloColor = glGetUniformLocation(ui, "uHaloColor");
     return {};
 }
 

@@ -21,7 +21,9 @@ enum class ShaderLightType : GLint { Directional = 0, Point = 1, Spot = 2 };
 ShaderLightType shaderLightType(Light::Type type);
 
 // How the UI shader colours a triangle.
-enum class UiShade : GLint { Flat = 0, Picture = 1, Glyphs = 2 };
+// Outlined: a label in one draw, its halo quads first and then its glyphs,
+// the glyphs told apart by a negated u (uTex the font, uHalo its halos).
+enum class UiShade : GLint { Flat = 0, Picture = 1, Outlined = 2 };
 
 struct MeshProgram {
     GLuint id = 0;
@@ -57,7 +59,7 @@ struct PostProgram {
 
 struct UiProgram {
     GLuint id = 0;
-    GLint screen = -1, tex = -1, mode = -1, color = -1;
+    GLint screen = -1, tex = -1, mode = -1, color = -1, halo = -1, haloColor = -1;
 };
 
 // The vertex stage of a full-screen pass: a triangle over the screen drawn

@@ -122,6 +122,10 @@ void UiPass::draw(const UiDrawList& list, const UiProgram& program, int width, i
     glUseProgram(program.id);
     glUniform2f(program.screen, static_cast<float>(width), static_cast<float>(height));
     glUniform1i(program.tex, 0);
+    glUniform1i(program.halo, 1);
+    // The halos wait on their own unit for every label of the list.
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, haloTexture_);
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -158,14 +162,17 @@ void UiPass::draw(const UiDrawList& list, const UiProgram& program, int width, i
             clipTo(t->clip);
             const float size = t->fit ? font_.fittedSize(t->text, t->pixelSize, t->rect) : t->pixelSize;
             const std::vector<GlyphQuad> glyphs = font_.layout(t->text, size, t->rect, t->alignment);
+            // One draw: every halo, then every glyph over them (drawn in
+            // that order within the call), the glyphs' u negated.
             glyphVertices_.clear();
             for (const GlyphQuad& g : glyphs) pushQuad(glyphVertices_, FontAtlas::haloOf(g, size));
-            const Vec4 halo{kHaloColor.r, kHaloColor.g, kHaloColor.b, kHaloColor.a * t->color.a};
-            drawTriangles(glyphVertices_.data(), glyphVertices_.size(), UiShade::Glyphs, haloTexture_, halo, program,
-                          stats);
-            glyphVertices_.clear();
-            for (const GlyphQuad& g : glyphs) pushQuad(glyphVertices_, g);
-            drawTriangles(glyphVertices_.data(), glyphVertices_.size(), UiShade::Glyphs, fontTexture_, t->color,
+            for (GlyphQuad g : glyphs) {
+                g.u0 = -g.u0;
+                g.u1 = -g.u1;
+                pushQuad(glyphVertices_, g);
+            }
+            glUniform4f(program.haloColor, kHaloColor.r, kHaloColor.g, kHaloColor.b, kHaloColor.a * t->color.a);
+            drawTriangles(glyphVertices_.data(), glyphVertices_.size(), UiShade::Outlined, fontTexture_, t->color,
                           program, stats);
         }
     }

@@ -126,6 +126,30 @@ TEST_F(AudioCues, StepsSoundWhileTheWalkerWalksAndStopWhenItStands) {
     EXPECT_FALSE(steps->isPlaying());
 }
 
+TEST_F(AudioCues, OfAHordeOnlyTheWalkersNearestTheEarsAreHeardStepping) {
+    constexpr int kWalkers = static_cast<int>(game::Footsteps::kHeardWalkers) + 4;
+    std::vector<engine::GameObject*> walkers;
+    std::vector<engine::AudioSource*> steps;
+    load([&](engine::Scene& s) {
+        // In a row going away from the listener at the origin, the nearest last made.
+        for (int i = kWalkers - 1; i >= 0; --i) {
+            walkers.push_back(&grisk(s, {0, 0, 5.0f + 2.0f * static_cast<float>(i)}));
+            auto& feet = s.createObject("Steps", &walkers.back()->transform());
+            steps.push_back(&feet.addComponent<engine::AudioSource>());
+            steps.back()->setClip(engine::SoundSynth::byName("grisk_steps"));
+            feet.addComponent<game::Footsteps>();
+        }
+    });
+    for (int f = 0; f < 60; ++f) {
+        for (auto* w : walkers) w->transform().translate({2.5f / 60, 0, 0});  // across, all as far as before
+        frame();
+    }
+    for (int i = 0; i < kWalkers; ++i) {
+        const bool near = kWalkers - 1 - i < static_cast<int>(game::Footsteps::kHeardWalkers);
+        EXPECT_EQ(steps[static_cast<size_t>(i)]->isPlaying(), near) << "walker " << kWalkers - 1 - i << " from the ears";
+    }
+}
+
 TEST_F(AudioCues, AmbienceLoopsFlatAndFadesInOnItsGroup) {
     engine::AudioSource* source = nullptr;
     load([&](engine::Scene& s) {
