@@ -45,10 +45,11 @@ private:
     void forward(bool visible) {
         engine::Transform* parent = transform().parent();
         if (!parent) return;
-        // Handles: a report may add or remove components.
-        std::vector<engine::Handle<engine::Component>> receivers;
-        for (auto& c : parent->gameObject().components()) receivers.emplace_back(c.get());
-        for (auto& h : receivers) {
+        // Handles: a report may add or remove components. The list is kept,
+        // so a look coming into view and going out again allocates nothing.
+        receivers_.clear();
+        for (auto& c : parent->gameObject().components()) receivers_.emplace_back(c.get());
+        for (auto& h : receivers_) {
             engine::Component* c = h.get();
             if (!c || !c->isActiveAndEnabled()) continue;
             if (visible)
@@ -57,6 +58,8 @@ private:
                 c->onBecameInvisible();
         }
     }
+
+    std::vector<engine::Handle<engine::Component>> receivers_;
 };
 
 // The piece's look: its model on a child, turned as asked and stretched so

@@ -74,9 +74,8 @@ TEST_P(ShooterWave, AllocatesNothingOnceWarm) {
     // Long enough for the wave to reach the player and every pool to fill.
     sim.driver->runFrames(20 * 60);
     const Allocations a = allocationsOver(sim);
-    // Each shot still reads the vibration setting from the preference
-    // store's SQLite: counted and shown; everything else must be none.
-    EXPECT_EQ(a.all - a.sqlite, 0u) << a << " in " << kCountedFrames << " steady frames at wave " << GetParam();
+    // The settings each shot reads (vibration) come from the store's memory, not its SQLite.
+    EXPECT_EQ(a.all, 0u) << a << " in " << kCountedFrames << " steady frames at wave " << GetParam();
 }
 
 INSTANTIATE_TEST_SUITE_P(SteadyFrame, ShooterWave, testing::Values(1, 30, 100, 250),
