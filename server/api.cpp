@@ -40,15 +40,22 @@ Response tooMany(int retryAfter) { return Response{429, R"({"error":"rate limite
 
 Api::Api(Store& store, Limits limits)
     : store_(store),
-      perToken_(limits.tokenBurst, limits.tokenPerSecond),
-      perAddress_(limits.addressBurst, limits.addressPerSecond) {}
+      perToken_{limits.tokenBurst, limits.tokenPerSecond},
+      perAddress_{limits.addressBurst, limits.addressPerSecond} {}
+
+std::optional<Response> Api::overAllowance(const std::string& key, const Allowance& allowance) {
+    const auto wait = store_.take(key, allowance);
+    if (auto* e = std::get_if<StoreError>(&wait)) return storeFailure(*e);
+    if (int seconds = std::get<int>(wait)) return tooMany(seconds);
+    return std::nullopt;
+}
 
 Response Api::handle(const Request& request) {
     const auto routed = route(request.method, request.path);
     if (auto* r = std::get_if<Refusal>(&routed)) return refusalResponse(*r);
     const Route& to = std::get<Route>(routed);
     if (to.operation == Operation::Health) return Response{200, R"({"ok":true})", 0};
-    if (int wait = perAddress_.take(request.address)) return tooMany(wait);
+    if (auto refused = overAllowance("address:" + request.address, perAddress_)) return *refused;
     if (request.bodyTooLarge) return refusalResponse(Refusal{413, "body too large"});
     switch (to.operation) {
         case Operation::Register: return registerDevice(request);
@@ -78,7 +85,7 @@ Response Api::update(const Request& request, const std::string& deviceId) {
     const auto token = bearerToken(request.authorization);
     if (!token) return refusalResponse(Refusal{401, "missing or malformed token"});
     const std::string hash = tokenHash(*token);
-    if (int wait = perToken_.take(hash)) return tooMany(wait);
+    if (auto refused = overAllowance("token:" + hash, perToken_)) return *refused;
 
     const auto owner = store_.ownerOfToken(hash);
     if (auto* e = std::get_if<StoreError>(&owner)) return storeFailure(*e);

@@ -6,9 +6,9 @@
 
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <vector>
 
-#include "server/rate_limiter.hpp"
 #include "server/request.hpp"
 #include "server/store.hpp"
 
@@ -45,9 +45,12 @@ private:
     };
     StoreResult<std::vector<RankedDocument>> cachedRanking(RankingField field);
 
+    // The limits are the store's, so instances over one database share them.
+    std::optional<Response> overAllowance(const std::string& key, const Allowance& allowance);
+
     Store& store_;
-    RateLimiter perToken_;
-    RateLimiter perAddress_;
+    Allowance perToken_;
+    Allowance perAddress_;
     std::mutex cacheMutex_;
     CachedRanking cache_[2];
 };

@@ -7,12 +7,15 @@
 #include <memory>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "server/api.hpp"
 
 struct MHD_Daemon;
 
 namespace server {
+
+struct HttpContext;
 
 struct HttpSettings {
     std::string address = "127.0.0.1";
@@ -21,6 +24,8 @@ struct HttpSettings {
     int maxConnections = 1000;
     int perAddressConnections = 0;  // 0: no limit of its own
     int idleTimeoutSeconds = 10;
+    // Peers whose X-Forwarded-For is believed (normal address text).
+    std::vector<std::string> trustedProxies;
 };
 
 class HttpServer {
@@ -36,6 +41,8 @@ public:
 
 private:
     HttpServer() = default;
+    HttpSettings settings_;
+    std::unique_ptr<HttpContext> context_;
     MHD_Daemon* daemon_ = nullptr;
     int port_ = 0;
 };

@@ -2,7 +2,13 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "server/connection_pool.hpp"
@@ -23,6 +29,11 @@ constexpr const char* kMigrations[] = {
     "hidden BOOLEAN NOT NULL DEFAULT false);"
     "CREATE INDEX users_by_score ON users(score DESC, seq) WHERE NOT hidden AND score IS NOT NULL;"
     "CREATE INDEX users_by_wave ON users(max_wave DESC, seq) WHERE NOT hidden AND max_wave IS NOT NULL;",
+    // The rate limits' buckets, shared by every instance. Unlogged: a crash
+    // of the database forgets them, which only hands out fresh allowances.
+    "CREATE UNLOGGED TABLE allowances("
+    "key TEXT PRIMARY KEY, tokens DOUBLE PRECISION NOT NULL, allowed BOOLEAN NOT NULL, "
+    "burst DOUBLE PRECISION NOT NULL, per_second DOUBLE PRECISION NOT NULL, at TIMESTAMPTZ NOT NULL);",
 };
 constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
 
@@ -52,8 +63,28 @@ constexpr Statement kRankByWave{"rank_by_wave",
                                 "SELECT public_id, nick, country, score, max_wave FROM users "
                                 "WHERE NOT hidden AND max_wave IS NOT NULL ORDER BY max_wave DESC, seq LIMIT $1::integer"};
 constexpr Statement kHide{"hide", "UPDATE users SET hidden = true WHERE id = $1"};
-constexpr Statement kStatements[] = {kRegister, kOwnerOfToken, kSelectDocument, kUpdateDocument,
-                                     kRankByScore, kRankByWave, kHide};
+// One statement refills the bucket by the database's clock (the same for
+// every instance) and takes a token if one is there; the row lock makes
+// concurrent requests from several instances count one after another.
+#define GRISK_REFILLED \
+    "LEAST(excluded.burst, a.tokens + GREATEST(0, EXTRACT(EPOCH FROM excluded.at - a.at)::float8) * excluded.per_second)"
+constexpr Statement kTake{
+    "take",
+    "INSERT INTO allowances AS a(key, tokens, allowed, burst, per_second, at) "
+    "VALUES($1, $2::float8 - 1, true, $2::float8, $3::float8, now()) "
+    "ON CONFLICT(key) DO UPDATE SET "
+    "tokens = " GRISK_REFILLED " - CASE WHEN " GRISK_REFILLED " >= 1 THEN 1 ELSE 0 END, "
+    "allowed = " GRISK_REFILLED " >= 1, "
+    "burst = excluded.burst, per_second = excluded.per_second, at = GREATEST(a.at, excluded.at) "
+    "RETURNING allowed, tokens"};
+#undef GRISK_REFILLED
+constexpr Statement kForgetFull{
+    "forget_full", "DELETE FROM allowances WHERE tokens + EXTRACT(EPOCH FROM now() - at)::float8 * per_second >= burst"};
+constexpr Statement kStatements[] = {kRegister,   kOwnerOfToken, kSelectDocument, kUpdateDocument, kRankByScore,
+                                     kRankByWave, kHide,         kTake,           kForgetFull};
+
+// How often an instance sweeps the buckets that are full again.
+constexpr auto kSweepEvery = std::chrono::seconds(10);
 
 using ResultPtr = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
@@ -118,6 +149,12 @@ std::optional<std::string> text(const ResultPtr& r, int row, int col) {
 std::optional<int32_t> integer(const ResultPtr& r, int row, int col) {
     if (PQgetisnull(r.get(), row, col)) return std::nullopt;
     return static_cast<int32_t>(std::stol(PQgetvalue(r.get(), row, col)));
+}
+
+std::string floatText(double v) {
+    char out[40];
+    std::snprintf(out, sizeof out, "%.17g", v);
+    return out;
 }
 
 std::optional<std::string> numberText(const std::optional<int32_t>& v) {
@@ -224,7 +261,25 @@ public:
         return std::string(PQcmdTuples(r.get())) == "1";
     }
 
+    StoreResult<int> take(const std::string& key, const Allowance& allowance) override {
+        auto c = pool.borrow();
+        if (auto e = c->ready()) return *e;
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        auto last = lastSweep_.load();
+        if (now - last > std::chrono::steady_clock::duration(kSweepEvery).count() &&
+            lastSweep_.compare_exchange_strong(last, now)) {
+            if (!ok(c->run(kForgetFull, {}))) return c->error("forgetting full buckets");
+        }
+        auto r = c->run(kTake, {key, floatText(allowance.burst), floatText(allowance.perSecond)});
+        if (!ok(r) || PQntuples(r.get()) != 1) return c->error("counting a request");
+        if (std::string_view(PQgetvalue(r.get(), 0, 0)) == "t") return 0;
+        const double tokens = std::strtod(PQgetvalue(r.get(), 0, 1), nullptr);
+        return std::max(1, static_cast<int>(std::ceil((1.0 - tokens) / allowance.perSecond)));
+    }
+
 private:
+    std::atomic<std::chrono::steady_clock::rep> lastSweep_{0};
+
     static std::variant<Document, Refusal, StoreError> updateInTransaction(Connection& c, const std::string& deviceId,
                                                                            const Patch& patch) {
         auto r = c.run(kSelectDocument, {deviceId});

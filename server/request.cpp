@@ -2,7 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <arpa/inet.h>
+
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "server/tokens.hpp"
 #include "server/validation.hpp"
@@ -66,6 +70,34 @@ std::string loggablePath(std::string_view path) {
     std::string out;
     for (char c : path.substr(0, kMaxLoggedBytes)) out += (c >= 0x21 && c <= 0x7e) ? c : '?';
     return out;
+}
+
+std::string normalAddress(std::string_view text) {
+    const std::string t(text);
+    char out[INET6_ADDRSTRLEN] = {};
+    in_addr v4{};
+    if (inet_pton(AF_INET, t.c_str(), &v4) == 1) return inet_ntop(AF_INET, &v4, out, sizeof out);
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, t.c_str(), &v6) != 1) return "";
+    if (IN6_IS_ADDR_V4MAPPED(&v6)) {
+        std::memcpy(&v4, &v6.s6_addr[12], sizeof v4);
+        return inet_ntop(AF_INET, &v4, out, sizeof out);
+    }
+    return inet_ntop(AF_INET6, &v6, out, sizeof out);
+}
+
+std::string clientAddress(const std::string& peer, const std::vector<std::string>& forwardedFor,
+                          const std::vector<std::string>& trustedProxies) {
+    if (forwardedFor.empty() || std::ranges::find(trustedProxies, peer) == trustedProxies.end()) return peer;
+    const std::string& last = forwardedFor.back();
+    const size_t comma = last.rfind(',');
+    std::string_view entry = std::string_view(last).substr(comma == std::string::npos ? 0 : comma + 1);
+    while (!entry.empty() && (entry.front() == ' ' || entry.front() == '\t')) entry.remove_prefix(1);
+    while (!entry.empty() && (entry.back() == ' ' || entry.back() == '\t')) entry.remove_suffix(1);
+    // A balancer that wrote something else is misconfigured; its own address
+    // then stands for all its clients, which limits them together, never apart.
+    const std::string address = normalAddress(entry);
+    return address.empty() ? peer : address;
 }
 
 Response refusalResponse(const Refusal& r) {

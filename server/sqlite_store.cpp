@@ -2,10 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <map>
 #include <optional>
 
 #include "server/connection_pool.hpp"
+#include "server/rate_limiter.hpp"
 #include "server/validation.hpp"
 
 namespace server {
@@ -209,6 +211,11 @@ public:
         return rows;
     }
 
+    // One process serves a SQLite file, so its memory is the whole service's.
+    StoreResult<int> take(const std::string& key, const Allowance& allowance) override {
+        return limiter_.take(key, allowance.burst, allowance.perSecond);
+    }
+
     StoreResult<bool> hide(const std::string& deviceId) override {
         auto c = pool.borrow();
         sqlite3_stmt* s = c->statement(kHide);
@@ -219,6 +226,8 @@ public:
     }
 
 private:
+    RateLimiter limiter_;
+
     static std::variant<Document, Refusal, StoreError> updateInTransaction(Connection& c, const std::string& deviceId,
                                                                            const Patch& patch) {
         sqlite3_stmt* s = c.statement(kSelectDocument);
@@ -258,6 +267,46 @@ std::variant<std::unique_ptr<Store>, StoreError> openSqliteStore(const std::stri
         store->pool.add(std::move(conn));
     }
     return std::unique_ptr<Store>(std::move(store));
+}
+
+std::optional<StoreError> backupSqliteStore(const std::string& from, const std::string& to) {
+    sqlite3* source = nullptr;
+    // Never creates: a mistyped name must not be copied as an empty store.
+    if (sqlite3_open_v2(from.c_str(), &source, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        StoreError e{"opening " + from + ": " + sqlite3_errmsg(source)};
+        sqlite3_close_v2(source);
+        return e;
+    }
+    sqlite3_busy_timeout(source, kBusyTimeoutMillis);
+    const std::string partial = to + ".partial";
+    std::error_code ec;
+    std::filesystem::remove(partial, ec);
+    sqlite3* target = nullptr;
+    std::optional<StoreError> failure;
+    if (sqlite3_open_v2(partial.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        failure = StoreError{"creating " + partial + ": " + sqlite3_errmsg(target)};
+    } else {
+        // The copy holds every player's token hash: only its owner reads it.
+        std::filesystem::permissions(partial, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                     ec);
+        sqlite3_backup* b = sqlite3_backup_init(target, "main", source, "main");
+        if (!b) {
+            failure = StoreError{"starting the copy: " + std::string(sqlite3_errmsg(target))};
+        } else {
+            // All pages in one step: one read transaction, one moment's state.
+            const int rc = sqlite3_backup_step(b, -1);
+            sqlite3_backup_finish(b);
+            if (rc != SQLITE_DONE) failure = StoreError{"copying: " + std::string(sqlite3_errstr(rc))};
+        }
+    }
+    sqlite3_close_v2(target);
+    sqlite3_close_v2(source);
+    if (!failure) {
+        std::filesystem::rename(partial, to, ec);
+        if (ec) failure = StoreError{"renaming the copy to " + to + ": " + ec.message()};
+    }
+    if (failure) std::filesystem::remove(partial, ec);
+    return failure;
 }
 
 }  // namespace server

@@ -33,6 +33,12 @@ struct RankedDocument {
 
 enum class Registration { Created, AlreadyRegistered };
 
+// A token bucket: `burst` requests at once, then `perSecond` a second.
+struct Allowance {
+    double burst;
+    double perSecond;
+};
+
 // The document a token unlocks, found by the token's hash.
 struct TokenOwner {
     bool found = false;
@@ -63,6 +69,11 @@ public:
 
     // Takes a document out of the rankings; false when there is no such document.
     [[nodiscard]] virtual StoreResult<bool> hide(const std::string& deviceId) = 0;
+
+    // Counts one request against the bucket `key` for the whole service, so
+    // a client gets the same allowance from one instance or from many: 0
+    // when it may go ahead, else the whole seconds until it may (Retry-After).
+    [[nodiscard]] virtual StoreResult<int> take(const std::string& key, const Allowance& allowance) = 0;
 };
 
 // Opens the store a --db value names: "postgresql://..." (or "postgres://")

@@ -46,6 +46,15 @@ TEST(Options, ReadsEveryValueItsProgramAccepts) {
     EXPECT_FALSE(window.options.help);
 }
 
+TEST(Options, AValueMayFollowAnEqualsSign) {
+    const auto sim = parse(kSim, {"--data=/tmp/a=b", "--seed=7", "--cloud=http://127.0.0.1:8080", "run.sim"});
+    ASSERT_EQ(sim.error, "");
+    EXPECT_EQ(sim.options.dataDir, "/tmp/a=b") << "only the first '=' splits";
+    EXPECT_EQ(sim.options.seed, 7u);
+    EXPECT_EQ(sim.options.cloudUrl, "http://127.0.0.1:8080");
+    EXPECT_EQ(sim.options.operands, (std::vector<std::string>{"run.sim"}));
+}
+
 TEST(Options, DefaultsWithoutArguments) {
     const auto none = parse(kWindow, {});
     ASSERT_EQ(none.error, "");
@@ -90,6 +99,10 @@ TEST(Options, BadArgumentsAreRefusedInPlainWords) {
         {&kWindow, {"--after", "-1"}, "--after needs seconds, got '-1'"},
         {&kWindow, {"--after", "inf"}, "--after needs seconds, got 'inf'"},
         {&kWindow, {"--after", "3601"}, "--after needs seconds, got '3601'"},
+        {&kSim, {"--seed=many"}, "--seed needs a number, got 'many'"},
+        {&kSim, {"--seed="}, "--seed needs a number"},
+        {&kSim, {"--bogus=1"}, "unknown option --bogus"},
+        {&kWindow, {"--fullscreen=yes"}, "--fullscreen takes no value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.words));
