@@ -61,6 +61,7 @@ Response Api::handle(const Request& request) {
         case Operation::Register: return registerDevice(request);
         case Operation::Update: return update(request, to.deviceId);
         case Operation::Ranking: return ranking(request);
+        case Operation::Rank: return rank(request, to.deviceId);
         case Operation::Health: break;
     }
     return refusalResponse(Refusal{404, "no such resource"});
@@ -87,13 +88,7 @@ Response Api::update(const Request& request, const std::string& deviceId) {
     const std::string hash = tokenHash(*token);
     if (auto refused = overAllowance("token:" + hash, perToken_)) return *refused;
 
-    const auto owner = store_.ownerOfToken(hash);
-    if (auto* e = std::get_if<StoreError>(&owner)) return storeFailure(*e);
-    const TokenOwner& o = std::get<TokenOwner>(owner);
-    if (!o.found) return refusalResponse(Refusal{401, "unknown token"});
-    // A token is found by its hash, a lookup that tells nothing about the
-    // secret; the owner's id is compared without an early exit all the same.
-    if (!sameSecret(o.deviceId, deviceId)) return refusalResponse(Refusal{403, "token of another device"});
+    if (auto refused = notOwner(hash, deviceId)) return *refused;
 
     auto patch = parsePatch(request.body);
     if (auto* r = std::get_if<Refusal>(&patch)) return refusalResponse(*r);
@@ -101,6 +96,31 @@ Response Api::update(const Request& request, const std::string& deviceId) {
     if (auto* r = std::get_if<Refusal>(&updated)) return refusalResponse(*r);
     if (auto* e = std::get_if<StoreError>(&updated)) return storeFailure(*e);
     return jsonResponse(200, Json{{"document", documentJson(std::get<Document>(updated))}});
+}
+
+std::optional<Response> Api::notOwner(const std::string& tokenHash, const std::string& deviceId) {
+    const auto owner = store_.ownerOfToken(tokenHash);
+    if (auto* e = std::get_if<StoreError>(&owner)) return storeFailure(*e);
+    const TokenOwner& o = std::get<TokenOwner>(owner);
+    if (!o.found) return refusalResponse(Refusal{401, "unknown token"});
+    // A token is found by its hash, a lookup that tells nothing about the
+    // secret; the owner's id is compared without an early exit all the same.
+    if (!sameSecret(o.deviceId, deviceId)) return refusalResponse(Refusal{403, "token of another device"});
+    return std::nullopt;
+}
+
+// A place tells how far the rest of the field is ahead, so only the device
+// itself may ask for its own; reads cost no update allowance.
+Response Api::rank(const Request& request, const std::string& deviceId) {
+    const auto token = bearerToken(request.authorization);
+    if (!token) return refusalResponse(Refusal{401, "missing or malformed token"});
+    if (auto refused = notOwner(tokenHash(*token), deviceId)) return *refused;
+    const auto places = store_.rank(deviceId);
+    if (auto* e = std::get_if<StoreError>(&places)) return storeFailure(*e);
+    const PlayerRank& p = std::get<PlayerRank>(places);
+    if (!p.found) return refusalResponse(Refusal{404, "no such document"});
+    const auto place = [](const std::optional<int64_t>& v) { return v ? Json(*v) : Json(nullptr); };
+    return jsonResponse(200, Json{{"score", place(p.score)}, {"maxWave", place(p.maxWave)}});
 }
 
 Response Api::ranking(const Request& request) {

@@ -35,6 +35,10 @@ private:
     Response registerDevice(const Request& request);
     Response update(const Request& request, const std::string& deviceId);
     Response ranking(const Request& request);
+    Response rank(const Request& request, const std::string& deviceId);
+
+    // Nothing when the request carries the device's own token; else the refusal.
+    std::optional<Response> notOwner(const std::string& tokenHash, const std::string& deviceId);
 
     // The top rows of one ranking, kept for at most a second so a crowd
     // opening the menu at once costs the database one query a second.

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "server/connection_pool.hpp"
+#include "server/rank_counts.hpp"
 #include "server/validation.hpp"
 
 namespace server {
@@ -34,6 +35,18 @@ constexpr const char* kMigrations[] = {
     "CREATE UNLOGGED TABLE allowances("
     "key TEXT PRIMARY KEY, tokens DOUBLE PRECISION NOT NULL, allowed BOOLEAN NOT NULL, "
     "burst DOUBLE PRECISION NOT NULL, per_second DOUBLE PRECISION NOT NULL, at TIMESTAMPTZ NOT NULL);",
+    // How many ranked documents each bucket of a ranking holds (see
+    // rank_counts.hpp), made from the documents already there.
+    "CREATE TABLE rank_counts(field SMALLINT NOT NULL, level SMALLINT NOT NULL, bucket BIGINT NOT NULL, "
+    "n BIGINT NOT NULL, PRIMARY KEY(field, level, bucket));"
+    "INSERT INTO rank_counts SELECT f, l, b, count(*) FROM users, LATERAL (VALUES "
+    "(0, 0, score::bigint >> 16), (0, 1, score::bigint >> 8), (0, 2, score::bigint), "
+    "(0, 3, (score::bigint << 32) | (seq / 1024))) AS k(f, l, b) "
+    "WHERE NOT hidden AND score IS NOT NULL GROUP BY f, l, b;"
+    "INSERT INTO rank_counts SELECT f, l, b, count(*) FROM users, LATERAL (VALUES "
+    "(1, 0, max_wave::bigint >> 16), (1, 1, max_wave::bigint >> 8), (1, 2, max_wave::bigint), "
+    "(1, 3, (max_wave::bigint << 32) | (seq / 1024))) AS k(f, l, b) "
+    "WHERE NOT hidden AND max_wave IS NOT NULL GROUP BY f, l, b;",
 };
 constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
 
@@ -53,7 +66,28 @@ constexpr Statement kOwnerOfToken{"owner_of_token", "SELECT id FROM users WHERE 
 // FOR UPDATE holds the row until the transaction ends, so a concurrent
 // update on another instance cannot slip between the check and the write.
 constexpr Statement kSelectDocument{"select_document",
-                                    "SELECT nick, country, score, max_wave FROM users WHERE id = $1 FOR UPDATE"};
+                                    "SELECT nick, country, score, max_wave, hidden, seq FROM users WHERE id = $1 FOR UPDATE"};
+constexpr Statement kSelectForRank{"select_for_rank", "SELECT nick, country, score, max_wave, hidden, seq FROM users WHERE id = $1"};
+// The changes come sorted and are applied in their order, so two writers
+// take the bucket rows they share in the same order and never deadlock.
+constexpr Statement kCountChanges{
+    "count_changes",
+    "INSERT INTO rank_counts(field, level, bucket, n) "
+    "SELECT f, l, b, n FROM unnest($1::smallint[], $2::smallint[], $3::bigint[], $4::bigint[]) WITH ORDINALITY AS c(f, l, b, n, o) "
+    "ORDER BY o "
+    "ON CONFLICT(field, level, bucket) DO UPDATE SET n = rank_counts.n + excluded.n"};
+// The documents ahead of one: the bucket sums of rank_counts.hpp and the tail counted from the ranking's index.
+#define GRISK_BUCKETS(level, from, to) \
+    "(SELECT coalesce(sum(n), 0) FROM rank_counts WHERE field = $1 AND level = " level " AND bucket >= $" from \
+    "::bigint AND bucket < $" to "::bigint)"
+#define GRISK_AHEAD(column)                                                                                         \
+    "SELECT " GRISK_BUCKETS("0", "2", "3") " + " GRISK_BUCKETS("1", "4", "5") " + " GRISK_BUCKETS("2", "6", "7") \
+    " + " GRISK_BUCKETS("3", "8", "9") " + (SELECT count(*) FROM users WHERE NOT hidden AND " column              \
+    " = $10::integer AND seq >= $11::bigint AND seq < $12::bigint)"
+constexpr Statement kScoreAhead{"score_ahead", GRISK_AHEAD("score")};
+constexpr Statement kWaveAhead{"wave_ahead", GRISK_AHEAD("max_wave")};
+#undef GRISK_AHEAD
+#undef GRISK_BUCKETS
 constexpr Statement kUpdateDocument{
     "update_document", "UPDATE users SET nick = $2, country = $3, score = $4::integer, max_wave = $5::integer WHERE id = $1"};
 constexpr Statement kRankByScore{"rank_by_score",
@@ -80,8 +114,9 @@ constexpr Statement kTake{
 #undef GRISK_REFILLED
 constexpr Statement kForgetFull{
     "forget_full", "DELETE FROM allowances WHERE tokens + EXTRACT(EPOCH FROM now() - at)::float8 * per_second >= burst"};
-constexpr Statement kStatements[] = {kRegister,   kOwnerOfToken, kSelectDocument, kUpdateDocument, kRankByScore,
-                                     kRankByWave, kHide,         kTake,           kForgetFull};
+constexpr Statement kStatements[] = {kRegister,   kOwnerOfToken, kSelectDocument, kSelectForRank, kUpdateDocument,
+                                     kRankByScore, kRankByWave,  kHide,           kTake,          kForgetFull,
+                                     kCountChanges, kScoreAhead, kWaveAhead};
 
 // How often an instance sweeps the buckets that are full again.
 constexpr auto kSweepEvery = std::chrono::seconds(10);
@@ -116,7 +151,7 @@ public:
 
     // Runs a prepared statement; an empty optional is SQL NULL.
     ResultPtr run(const Statement& s, std::initializer_list<std::optional<std::string>> params) {
-        std::array<const char*, 8> values{};
+        std::array<const char*, 16> values{};
         size_t n = 0;
         for (const auto& p : params) values[n++] = p ? p->c_str() : nullptr;
         return ResultPtr(PQexecPrepared(conn_, s.name, static_cast<int>(n), values.data(), nullptr, nullptr, 0),
@@ -256,9 +291,25 @@ public:
     StoreResult<bool> hide(const std::string& deviceId) override {
         auto c = pool.borrow();
         if (auto e = c->ready()) return *e;
-        auto r = c->run(kHide, {deviceId});
-        if (!ok(r)) return c->error("hiding");
-        return std::string(PQcmdTuples(r.get())) == "1";
+        if (!c->exec("BEGIN")) return c->error("starting to hide");
+        auto outcome = hideInTransaction(*c, deviceId);
+        if (!std::holds_alternative<bool>(outcome) || !c->exec("COMMIT")) {
+            const StoreError e = std::holds_alternative<StoreError>(outcome) ? std::get<StoreError>(outcome)
+                                                                            : c->error("committing a hide");
+            c->exec("ROLLBACK");
+            return e;
+        }
+        return outcome;
+    }
+
+    StoreResult<PlayerRank> rank(const std::string& deviceId) override {
+        auto c = pool.borrow();
+        if (auto e = c->ready()) return *e;
+        // One snapshot: the counts and the document agree.
+        if (!c->exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")) return c->error("starting a rank");
+        auto outcome = rankInTransaction(*c, deviceId);
+        c->exec("COMMIT");
+        return outcome;
     }
 
     StoreResult<int> take(const std::string& key, const Allowance& allowance) override {
@@ -280,17 +331,89 @@ public:
 private:
     std::atomic<std::chrono::steady_clock::rep> lastSweep_{0};
 
+    struct Stored {
+        Document document;
+        bool hidden;
+        int64_t seq;
+    };
+
+    // The stored document, nothing when there is none, or a failure.
+    static std::variant<Stored, std::monostate, StoreError> select(Connection& c, const Statement& statement,
+                                                                   const std::string& deviceId) {
+        auto r = c.run(statement, {deviceId});
+        if (!ok(r)) return c.error("reading a document");
+        if (PQntuples(r.get()) == 0) return std::monostate{};
+        return Stored{documentFrom(r, 0, 0), std::string_view(PQgetvalue(r.get(), 0, 4)) == "t",
+                      std::stoll(PQgetvalue(r.get(), 0, 5))};
+    }
+
+    static std::optional<StoreError> applyCounts(Connection& c, const std::vector<CountChange>& changes) {
+        if (changes.empty()) return std::nullopt;
+        std::string fields = "{", levels = "{", buckets = "{", deltas = "{";
+        for (const CountChange& change : changes) {
+            const char* comma = fields.size() > 1 ? "," : "";
+            fields += comma + std::to_string(change.field);
+            levels += comma + std::to_string(change.level);
+            buckets += comma + std::to_string(change.bucket);
+            deltas += comma + std::to_string(change.delta);
+        }
+        auto r = c.run(kCountChanges, {fields + "}", levels + "}", buckets + "}", deltas + "}"});
+        if (!ok(r)) return c.error("counting a ranking");
+        return std::nullopt;
+    }
+
+    static StoreResult<int64_t> placeOf(Connection& c, RankingField field, const RankKey& k) {
+        const RankRanges g = rankRanges(k);
+        const auto n = [](int64_t v) { return std::optional<std::string>(std::to_string(v)); };
+        auto r = c.run(field == RankingField::Score ? kScoreAhead : kWaveAhead,
+                       {n(fieldNumber(field)), n(g.from[0]), n(g.to[0]), n(g.from[1]), n(g.to[1]), n(g.from[2]),
+                        n(g.to[2]), n(g.from[3]), n(g.to[3]), n(k.value), n(g.tailFrom), n(k.seq)});
+        if (!ok(r) || PQntuples(r.get()) != 1) return c.error("reading a rank");
+        return 1 + std::stoll(PQgetvalue(r.get(), 0, 0));
+    }
+
+    static StoreResult<PlayerRank> rankInTransaction(Connection& c, const std::string& deviceId) {
+        auto found = select(c, kSelectForRank, deviceId);
+        if (auto* e = std::get_if<StoreError>(&found)) return *e;
+        if (std::holds_alternative<std::monostate>(found)) return PlayerRank{};
+        const Stored& stored = std::get<Stored>(found);
+        PlayerRank out{true, std::nullopt, std::nullopt};
+        for (RankingField f : {RankingField::Score, RankingField::MaxWave}) {
+            const auto key = rankKey(stored.document, stored.hidden, stored.seq, f);
+            if (!key) continue;
+            auto place = placeOf(c, f, *key);
+            if (auto* e = std::get_if<StoreError>(&place)) return *e;
+            (f == RankingField::Score ? out.score : out.maxWave) = std::get<int64_t>(place);
+        }
+        return out;
+    }
+
+    static StoreResult<bool> hideInTransaction(Connection& c, const std::string& deviceId) {
+        auto found = select(c, kSelectDocument, deviceId);
+        if (auto* e = std::get_if<StoreError>(&found)) return *e;
+        if (std::holds_alternative<std::monostate>(found)) return false;
+        const Stored& stored = std::get<Stored>(found);
+        if (!ok(c.run(kHide, {deviceId}))) return c.error("hiding");
+        if (auto e = applyCounts(c, countChanges(stored.document, stored.hidden, stored.document, true, stored.seq))) {
+            return *e;
+        }
+        return true;
+    }
+
     static std::variant<Document, Refusal, StoreError> updateInTransaction(Connection& c, const std::string& deviceId,
                                                                            const Patch& patch) {
-        auto r = c.run(kSelectDocument, {deviceId});
-        if (!ok(r)) return c.error("reading a document");
-        if (PQntuples(r.get()) == 0) return Refusal{404, "no such document"};
-        const Document stored = documentFrom(r, 0, 0);
+        auto found = select(c, kSelectDocument, deviceId);
+        if (auto* e = std::get_if<StoreError>(&found)) return *e;
+        if (std::holds_alternative<std::monostate>(found)) return Refusal{404, "no such document"};
+        const Document stored = std::get<Stored>(found).document;
+        const bool hidden = std::get<Stored>(found).hidden;
+        const int64_t seq = std::get<Stored>(found).seq;
         if (auto refusal = checkAgainstStored(stored, patch)) return *refusal;
         const Document after = merged(stored, patch);
         auto u = c.run(kUpdateDocument,
                        {deviceId, after.nick, after.country, numberText(after.score), numberText(after.maxWave)});
         if (!ok(u)) return c.error("updating a document");
+        if (auto e = applyCounts(c, countChanges(stored, hidden, after, hidden, seq))) return *e;
         return after;
     }
 };

@@ -15,6 +15,7 @@ namespace server {
 namespace {
 
 constexpr std::string_view kUsersPrefix = "/v1/users/";
+constexpr std::string_view kRankSuffix = "/rank";
 constexpr int kMaxRankingLimit = 100;
 
 }  // namespace
@@ -28,8 +29,11 @@ std::variant<Route, Refusal> route(std::string_view method, std::string_view pat
     if (path == "/v1/devices") return only("POST", Route{Operation::Register, {}});
     if (path == "/v1/users") return only("GET", Route{Operation::Ranking, {}});
     if (path.starts_with(kUsersPrefix)) {
-        const std::string_view id = path.substr(kUsersPrefix.size());
+        std::string_view id = path.substr(kUsersPrefix.size());
+        const bool rank = id.ends_with(kRankSuffix);
+        if (rank) id.remove_suffix(kRankSuffix.size());
         if (!isDeviceId(id)) return Refusal{400, "malformed device id"};
+        if (rank) return only("GET", Route{Operation::Rank, std::string(id)});
         return only("PATCH", Route{Operation::Update, std::string(id)});
     }
     return Refusal{404, "no such resource"};
@@ -66,7 +70,12 @@ std::string loggablePath(std::string_view path) {
     // Anything a client sends may hold line breaks or escapes meant for a
     // terminal; the log keeps one printable line per request.
     constexpr size_t kMaxLoggedBytes = 200;
-    if (path.starts_with(kUsersPrefix)) return std::string(kUsersPrefix) + "~" + publicId(path.substr(kUsersPrefix.size()));
+    if (path.starts_with(kUsersPrefix)) {
+        std::string_view id = path.substr(kUsersPrefix.size());
+        const bool rank = id.ends_with(kRankSuffix);
+        if (rank) id.remove_suffix(kRankSuffix.size());
+        return std::string(kUsersPrefix) + "~" + publicId(id) + (rank ? std::string(kRankSuffix) : "");
+    }
     std::string out;
     for (char c : path.substr(0, kMaxLoggedBytes)) out += (c >= 0x21 && c <= 0x7e) ? c : '?';
     return out;

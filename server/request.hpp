@@ -31,11 +31,11 @@ struct Response {
     int retryAfterSeconds = 0;  // sent as Retry-After when not 0
 };
 
-enum class Operation { Health, Register, Update, Ranking };
+enum class Operation { Health, Register, Update, Ranking, Rank };
 
 struct Route {
     Operation operation;
-    std::string deviceId;  // for Update
+    std::string deviceId;  // for Update and Rank
 };
 
 // The operation a method and path name: 404 for an unknown path, 405 for a

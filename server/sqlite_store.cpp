@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "server/connection_pool.hpp"
+#include "server/rank_counts.hpp"
 #include "server/rate_limiter.hpp"
 #include "server/validation.hpp"
 
@@ -27,13 +28,41 @@ constexpr const char* kMigrations[] = {
     "hidden INTEGER NOT NULL DEFAULT 0) STRICT;"
     "CREATE INDEX users_by_score ON users(score DESC, seq) WHERE hidden = 0 AND score IS NOT NULL;"
     "CREATE INDEX users_by_wave ON users(max_wave DESC, seq) WHERE hidden = 0 AND max_wave IS NOT NULL;",
+    // How many ranked documents each bucket of a ranking holds (see
+    // rank_counts.hpp), made from the documents already there.
+    "CREATE TABLE rank_counts(field INTEGER NOT NULL, level INTEGER NOT NULL, bucket INTEGER NOT NULL, "
+    "n INTEGER NOT NULL, PRIMARY KEY(field, level, bucket)) STRICT, WITHOUT ROWID;"
+    "INSERT INTO rank_counts SELECT 0, 0, score >> 16, count(*) FROM users WHERE hidden = 0 AND score IS NOT NULL "
+    "GROUP BY 3;"
+    "INSERT INTO rank_counts SELECT 0, 1, score >> 8, count(*) FROM users WHERE hidden = 0 AND score IS NOT NULL "
+    "GROUP BY 3;"
+    "INSERT INTO rank_counts SELECT 0, 2, score, count(*) FROM users WHERE hidden = 0 AND score IS NOT NULL GROUP BY 3;"
+    "INSERT INTO rank_counts SELECT 0, 3, (score << 32) | (seq / 1024), count(*) FROM users "
+    "WHERE hidden = 0 AND score IS NOT NULL GROUP BY 3;"
+    "INSERT INTO rank_counts SELECT 1, 0, max_wave >> 16, count(*) FROM users "
+    "WHERE hidden = 0 AND max_wave IS NOT NULL GROUP BY 3;"
+    "INSERT INTO rank_counts SELECT 1, 1, max_wave >> 8, count(*) FROM users "
+    "WHERE hidden = 0 AND max_wave IS NOT NULL GROUP BY 3;"
+    "INSERT INTO rank_counts SELECT 1, 2, max_wave, count(*) FROM users "
+    "WHERE hidden = 0 AND max_wave IS NOT NULL GROUP BY 3;"
+    "INSERT INTO rank_counts SELECT 1, 3, (max_wave << 32) | (seq / 1024), count(*) FROM users "
+    "WHERE hidden = 0 AND max_wave IS NOT NULL GROUP BY 3;",
 };
 constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
 
 constexpr const char* kRegister =
     "INSERT INTO users(id, public_id, token_hash) VALUES(?1, ?2, ?3) ON CONFLICT DO NOTHING";
 constexpr const char* kOwnerOfToken = "SELECT id FROM users WHERE token_hash = ?1";
-constexpr const char* kSelectDocument = "SELECT nick, country, score, max_wave FROM users WHERE id = ?1";
+constexpr const char* kSelectDocument = "SELECT nick, country, score, max_wave, hidden, seq FROM users WHERE id = ?1";
+constexpr const char* kCountChange =
+    "INSERT INTO rank_counts(field, level, bucket, n) VALUES(?1, ?2, ?3, ?4) "
+    "ON CONFLICT DO UPDATE SET n = n + excluded.n";
+constexpr const char* kBucketSum =
+    "SELECT coalesce(sum(n), 0) FROM rank_counts WHERE field = ?1 AND level = ?2 AND bucket >= ?3 AND bucket < ?4";
+constexpr const char* kScoreTail =
+    "SELECT count(*) FROM users WHERE hidden = 0 AND score = ?1 AND seq >= ?2 AND seq < ?3";
+constexpr const char* kWaveTail =
+    "SELECT count(*) FROM users WHERE hidden = 0 AND max_wave = ?1 AND seq >= ?2 AND seq < ?3";
 constexpr const char* kUpdateDocument =
     "UPDATE users SET nick = ?2, country = ?3, score = ?4, max_wave = ?5 WHERE id = ?1";
 constexpr const char* kRankByScore =
@@ -218,26 +247,124 @@ public:
 
     StoreResult<bool> hide(const std::string& deviceId) override {
         auto c = pool.borrow();
-        sqlite3_stmt* s = c->statement(kHide);
-        if (!s) return c->error("hiding");
-        bindText(s, 1, deviceId);
-        if (sqlite3_step(s) != SQLITE_DONE) return c->error("hiding");
-        return sqlite3_changes(c->db()) == 1;
+        if (!c->exec("BEGIN IMMEDIATE")) return c->error("starting to hide");
+        const auto outcome = hideInTransaction(*c, deviceId);
+        if (!std::holds_alternative<bool>(outcome) || !c->exec("COMMIT")) {
+            const StoreError e = std::holds_alternative<StoreError>(outcome) ? std::get<StoreError>(outcome)
+                                                                            : c->error("committing a hide");
+            c->exec("ROLLBACK");
+            return e;
+        }
+        return outcome;
+    }
+
+    StoreResult<PlayerRank> rank(const std::string& deviceId) override {
+        auto c = pool.borrow();
+        // One read transaction: the counts and the document agree.
+        if (!c->exec("BEGIN")) return c->error("starting a rank");
+        auto outcome = rankInTransaction(*c, deviceId);
+        c->exec("COMMIT");
+        return outcome;
     }
 
 private:
     RateLimiter limiter_;
 
-    static std::variant<Document, Refusal, StoreError> updateInTransaction(Connection& c, const std::string& deviceId,
-                                                                           const Patch& patch) {
+    struct Stored {
+        Document document;
+        bool hidden;
+        int64_t seq;
+    };
+
+    // The stored document, nothing when there is none, or a failure.
+    static std::variant<Stored, std::monostate, StoreError> select(Connection& c, const std::string& deviceId) {
         sqlite3_stmt* s = c.statement(kSelectDocument);
         if (!s) return c.error("reading a document");
         bindText(s, 1, deviceId);
         const int rc = sqlite3_step(s);
-        if (rc == SQLITE_DONE) return Refusal{404, "no such document"};
+        if (rc == SQLITE_DONE) return std::monostate{};
         if (rc != SQLITE_ROW) return c.error("reading a document");
-        const Document stored = documentFrom(s, 0);
+        Stored stored{documentFrom(s, 0), sqlite3_column_int(s, 4) != 0, sqlite3_column_int64(s, 5)};
         sqlite3_reset(s);
+        return stored;
+    }
+
+    static std::optional<StoreError> applyCounts(Connection& c, const std::vector<CountChange>& changes) {
+        for (const CountChange& change : changes) {
+            sqlite3_stmt* s = c.statement(kCountChange);
+            if (!s) return c.error("counting a ranking");
+            sqlite3_bind_int(s, 1, change.field);
+            sqlite3_bind_int(s, 2, change.level);
+            sqlite3_bind_int64(s, 3, change.bucket);
+            sqlite3_bind_int(s, 4, change.delta);
+            if (sqlite3_step(s) != SQLITE_DONE) return c.error("counting a ranking");
+        }
+        return std::nullopt;
+    }
+
+    static StoreResult<int64_t> single(Connection& c, const char* sql, std::initializer_list<int64_t> values) {
+        sqlite3_stmt* s = c.statement(sql);
+        if (!s) return c.error("reading a rank");
+        int at = 1;
+        for (int64_t v : values) sqlite3_bind_int64(s, at++, v);
+        if (sqlite3_step(s) != SQLITE_ROW) return c.error("reading a rank");
+        const int64_t n = sqlite3_column_int64(s, 0);
+        sqlite3_reset(s);
+        return n;
+    }
+
+    static StoreResult<int64_t> placeOf(Connection& c, RankingField field, const RankKey& k) {
+        const RankRanges r = rankRanges(k);
+        int64_t ahead = 0;
+        for (int level = 0; level < kRankLevels; ++level) {
+            auto n = single(c, kBucketSum, {fieldNumber(field), level, r.from[level], r.to[level]});
+            if (auto* e = std::get_if<StoreError>(&n)) return *e;
+            ahead += std::get<int64_t>(n);
+        }
+        auto tail = single(c, field == RankingField::Score ? kScoreTail : kWaveTail, {k.value, r.tailFrom, k.seq});
+        if (auto* e = std::get_if<StoreError>(&tail)) return *e;
+        return 1 + ahead + std::get<int64_t>(tail);
+    }
+
+    static StoreResult<PlayerRank> rankInTransaction(Connection& c, const std::string& deviceId) {
+        auto found = select(c, deviceId);
+        if (auto* e = std::get_if<StoreError>(&found)) return *e;
+        if (std::holds_alternative<std::monostate>(found)) return PlayerRank{};
+        const Stored& stored = std::get<Stored>(found);
+        PlayerRank out{true, std::nullopt, std::nullopt};
+        for (RankingField f : {RankingField::Score, RankingField::MaxWave}) {
+            const auto key = rankKey(stored.document, stored.hidden, stored.seq, f);
+            if (!key) continue;
+            auto place = placeOf(c, f, *key);
+            if (auto* e = std::get_if<StoreError>(&place)) return *e;
+            (f == RankingField::Score ? out.score : out.maxWave) = std::get<int64_t>(place);
+        }
+        return out;
+    }
+
+    static StoreResult<bool> hideInTransaction(Connection& c, const std::string& deviceId) {
+        auto found = select(c, deviceId);
+        if (auto* e = std::get_if<StoreError>(&found)) return *e;
+        if (std::holds_alternative<std::monostate>(found)) return false;
+        const Stored& stored = std::get<Stored>(found);
+        sqlite3_stmt* s = c.statement(kHide);
+        if (!s) return c.error("hiding");
+        bindText(s, 1, deviceId);
+        if (sqlite3_step(s) != SQLITE_DONE) return c.error("hiding");
+        if (auto e = applyCounts(c, countChanges(stored.document, stored.hidden, stored.document, true, stored.seq))) {
+            return *e;
+        }
+        return true;
+    }
+
+    static std::variant<Document, Refusal, StoreError> updateInTransaction(Connection& c, const std::string& deviceId,
+                                                                           const Patch& patch) {
+        auto found = select(c, deviceId);
+        if (auto* e = std::get_if<StoreError>(&found)) return *e;
+        if (std::holds_alternative<std::monostate>(found)) return Refusal{404, "no such document"};
+        const Document stored = std::get<Stored>(found).document;
+        const bool hidden = std::get<Stored>(found).hidden;
+        const int64_t seq = std::get<Stored>(found).seq;
         if (auto refusal = checkAgainstStored(stored, patch)) return *refusal;
 
         const Document after = merged(stored, patch);
@@ -249,6 +376,7 @@ private:
         bindInt(u, 4, after.score);
         bindInt(u, 5, after.maxWave);
         if (sqlite3_step(u) != SQLITE_DONE) return c.error("updating a document");
+        if (auto e = applyCounts(c, countChanges(stored, hidden, after, hidden, seq))) return *e;
         return after;
     }
 };

@@ -4,7 +4,9 @@
 // everything that must agree between instances lives behind this.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -45,6 +47,14 @@ struct TokenOwner {
     std::string deviceId;
 };
 
+// A player's places, from 1, in the two rankings; empty where the document
+// is not in that ranking.
+struct PlayerRank {
+    bool found = false;
+    std::optional<int64_t> score;
+    std::optional<int64_t> maxWave;
+};
+
 class Store {
 public:
     virtual ~Store() = default;
@@ -66,6 +76,9 @@ public:
 
     // Visible documents holding `field`, highest first, ties in registration order.
     [[nodiscard]] virtual StoreResult<std::vector<RankedDocument>> ranking(RankingField field, int limit) = 0;
+
+    // The document's places in both rankings, as the rankings order them.
+    [[nodiscard]] virtual StoreResult<PlayerRank> rank(const std::string& deviceId) = 0;
 
     // Takes a document out of the rankings; false when there is no such document.
     [[nodiscard]] virtual StoreResult<bool> hide(const std::string& deviceId) = 0;
