@@ -24,8 +24,16 @@ struct Reply {
 
 class Socket {
 public:
-    explicit Socket(int port) {
+    // `from` is the loopback address the connection comes from (all of
+    // 127.0.0.0/8 is the machine's own), so a test can be several clients.
+    explicit Socket(int port, const char* from = nullptr) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (from) {
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            inet_pton(AF_INET, from, &local.sin_addr);
+            ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        }
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(static_cast<uint16_t>(port));
@@ -108,8 +116,9 @@ private:
 };
 
 inline std::string requestText(const std::string& method, const std::string& target, const std::string& body,
-                               const std::optional<std::string>& authorization = std::nullopt) {
-    std::string text = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+                               const std::optional<std::string>& authorization = std::nullopt,
+                               const std::string& moreHeaders = "") {
+    std::string text = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + moreHeaders;
     if (authorization) text += "Authorization: " + *authorization + "\r\n";
     if (!body.empty() || method == "POST" || method == "PATCH") {
         text += "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
@@ -118,8 +127,8 @@ inline std::string requestText(const std::string& method, const std::string& tar
 }
 
 inline Reply request(int port, const std::string& method, const std::string& target, const std::string& body = "",
-                     const std::optional<std::string>& authorization = std::nullopt) {
-    Socket s(port);
+                     const std::optional<std::string>& authorization = std::nullopt, const char* from = nullptr) {
+    Socket s(port, from);
     if (!s.ok() || !s.send(requestText(method, target, body, authorization))) return Reply{};
     return s.read();
 }
