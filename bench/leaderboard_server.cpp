@@ -198,16 +198,27 @@ struct RunningServer {
         auto opened = server::openStore(db, 4);
         auto& store = *std::get<std::unique_ptr<server::Store>>(opened);
         std::mt19937 gen(1);
+        // Players who registered a year ago, so their results are within
+        // what play can reach.
+        const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count();
+        const int64_t yearAgo = now - int64_t{365} * 24 * 3600 * 1000;
         for (int i = 0; i < kPlayers; ++i) {
             const std::string id = "player-" + std::to_string(i);
-            (void)store.registerDevice(id, server::publicId(id), server::tokenHash(server::newToken()));
+            (void)store.registerDevice(server::NewDevice{id, server::publicId(id), server::tokenHash(server::newToken()),
+                                                         "bench", yearAgo, kPlayers, 0});
             const int32_t score = static_cast<int32_t>(gen() % 1000000);
-            (void)store.update(id, server::Patch{"player" + std::to_string(i % 10000), "Germany", score, 1});
+            (void)store.update(id, server::Patch{"player" + std::to_string(i % 10000), "Germany", score, 1}, now,
+                               server::PlayBounds{});
         }
         port = freePort();
         pid = spawn({GRISK_SERVER_PATH, "--db", db, "--port", std::to_string(port), "--threads", "8",
                      "--token-burst", "1000000000", "--address-burst", "1000000000", "--address-rate", "1000000000",
-                     "--token-rate", "1000000000"},
+                     "--token-rate", "1000000000",
+                     // Each client gains a kill a request, far faster than play, so
+                     // the kill bound is off (it is a few comparisons either way).
+                     "--kills-per-second", "0", "--registrations-per-day", "1000000000"},
                     (workDir() / "server.log").string());
         for (int c = 0; c < kClients; ++c) {
             Connection conn(port);

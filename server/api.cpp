@@ -29,10 +29,21 @@ Response jsonResponse(int status, const Json& j) {
     return Response{status, j.dump(-1, ' ', false, Json::error_handler_t::replace), 0};
 }
 
-Response storeFailure(const StoreError& e) {
-    base::log(base::Level::Error, "store: " + e.message);
-    return Response{503, R"({"error":"store unavailable"})", 0};
+// libpq ends its messages with a line break and may hold more inside.
+std::string oneLine(std::string text) {
+    for (char& c : text) {
+        if (c == '\n' || c == '\r') c = ' ';
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
 }
+
+int64_t millisSinceEpoch() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+constexpr int64_t kMillisPerDay = 24 * 60 * 60 * 1000;
 
 Response tooMany(int retryAfter) { return Response{429, R"({"error":"rate limited"})", retryAfter}; }
 
@@ -40,6 +51,7 @@ Response tooMany(int retryAfter) { return Response{429, R"({"error":"rate limite
 
 Api::Api(Store& store, Limits limits)
     : store_(store),
+      limits_(limits),
       perToken_{limits.tokenBurst, limits.tokenPerSecond},
       perAddress_{limits.addressBurst, limits.addressPerSecond} {}
 
@@ -72,12 +84,27 @@ Response Api::registerDevice(const Request& request) {
     if (auto* r = std::get_if<Refusal>(&id)) return refusalResponse(*r);
     const std::string& deviceId = std::get<std::string>(id);
     const std::string token = newToken();
-    const auto registered = store_.registerDevice(deviceId, publicId(deviceId), tokenHash(token));
+    const int64_t now = millisSinceEpoch();
+    const NewDevice device{deviceId,
+                           publicId(deviceId),
+                           tokenHash(token),
+                           sha256Hex(request.address),
+                           now,
+                           limits_.registrationsPerAddressPerDay,
+                           now - int64_t{limits_.forgetUnusedAfterSeconds} * 1000};
+    const auto registered = store_.registerDevice(device);
     if (auto* e = std::get_if<StoreError>(&registered)) return storeFailure(*e);
-    // The token of a registered id went to its device once; handing out
-    // another would let anyone who knows the id take its document over.
-    if (std::get<Registration>(registered) == Registration::AlreadyRegistered) {
-        return refusalResponse(Refusal{409, "already registered"});
+    storeWorks();
+    switch (std::get<Registration>(registered)) {
+        case Registration::Created: break;
+        // The token of a registered id went to its device once; handing out
+        // another would let anyone who knows the id take its document over.
+        case Registration::AlreadyRegistered: return refusalResponse(Refusal{409, "already registered"});
+        case Registration::TooManyFromAddress: {
+            Response r = refusalResponse(Refusal{429, "too many registrations from this address today"});
+            r.retryAfterSeconds = static_cast<int>((kMillisPerDay - now % kMillisPerDay) / 1000 + 1);
+            return r;
+        }
     }
     return jsonResponse(201, Json{{"token", token}});
 }
@@ -92,15 +119,16 @@ Response Api::update(const Request& request, const std::string& deviceId) {
 
     auto patch = parsePatch(request.body);
     if (auto* r = std::get_if<Refusal>(&patch)) return refusalResponse(*r);
-    auto updated = store_.update(deviceId, std::get<Patch>(patch));
-    if (auto* r = std::get_if<Refusal>(&updated)) return refusalResponse(*r);
+    auto updated = store_.update(deviceId, std::get<Patch>(patch), millisSinceEpoch(), limits_.play);
     if (auto* e = std::get_if<StoreError>(&updated)) return storeFailure(*e);
+    if (auto* r = std::get_if<Refusal>(&updated)) return refusalResponse(*r);
     return jsonResponse(200, Json{{"document", documentJson(std::get<Document>(updated))}});
 }
 
 std::optional<Response> Api::notOwner(const std::string& tokenHash, const std::string& deviceId) {
     const auto owner = store_.ownerOfToken(tokenHash);
     if (auto* e = std::get_if<StoreError>(&owner)) return storeFailure(*e);
+    storeWorks();
     const TokenOwner& o = std::get<TokenOwner>(owner);
     if (!o.found) return refusalResponse(Refusal{401, "unknown token"});
     // A token is found by its hash, a lookup that tells nothing about the
@@ -127,31 +155,59 @@ Response Api::ranking(const Request& request) {
     const auto query = parseRankingQuery(request.orderBy, request.limit);
     if (auto* r = std::get_if<Refusal>(&query)) return refusalResponse(*r);
     const RankingQuery& q = std::get<RankingQuery>(query);
-    const auto rows = cachedRanking(q.field);
-    if (auto* e = std::get_if<StoreError>(&rows)) return storeFailure(*e);
-    Json documents = Json::array();
-    for (const auto& row : std::get<std::vector<RankedDocument>>(rows)) {
-        if (static_cast<int>(documents.size()) == q.limit) break;
-        Json d = documentJson(row.document);
-        d["id"] = row.publicId;
-        documents.push_back(std::move(d));
-    }
-    return jsonResponse(200, Json{{"documents", std::move(documents)}});
+    const auto cached = cachedRanking(q.field);
+    if (auto* e = std::get_if<StoreError>(&cached)) return storeFailure(*e);
+    RankingSnapshot& snapshot = *std::get<std::shared_ptr<RankingSnapshot>>(cached);
+    const auto limit = static_cast<size_t>(q.limit);
+    std::call_once(snapshot.rendered[limit], [&] {
+        Json documents = Json::array();
+        for (const auto& row : snapshot.rows) {
+            if (documents.size() == limit) break;
+            Json d = documentJson(row.document);
+            d["id"] = row.publicId;
+            documents.push_back(std::move(d));
+        }
+        snapshot.bodies[limit] = jsonResponse(200, Json{{"documents", std::move(documents)}}).body;
+    });
+    return Response{200, snapshot.bodies[limit], 0};
 }
 
-StoreResult<std::vector<RankedDocument>> Api::cachedRanking(RankingField field) {
+StoreResult<std::shared_ptr<Api::RankingSnapshot>> Api::cachedRanking(RankingField field) {
     const auto now = std::chrono::steady_clock::now();
-    CachedRanking& slot = cache_[field == RankingField::Score ? 0 : 1];
+    std::shared_ptr<RankingSnapshot>& slot = cache_[field == RankingField::Score ? 0 : 1];
     {
         std::lock_guard lock(cacheMutex_);
-        if (slot.valid && now - slot.at < kRankingCacheFor) return slot.rows;
+        if (slot && now - slot->at < kRankingCacheFor) return slot;
     }
     auto fresh = store_.ranking(field, kRankingRowsCached);
-    if (auto* rows = std::get_if<std::vector<RankedDocument>>(&fresh)) {
-        std::lock_guard lock(cacheMutex_);
-        slot = CachedRanking{now, true, *rows};
+    if (auto* e = std::get_if<StoreError>(&fresh)) return *e;
+    storeWorks();
+    auto snapshot = std::make_shared<RankingSnapshot>();
+    snapshot->at = now;
+    snapshot->rows = std::get<std::vector<RankedDocument>>(std::move(fresh));
+    std::lock_guard lock(cacheMutex_);
+    slot = snapshot;
+    return snapshot;
+}
+
+Response Api::storeFailure(const StoreError& e) {
+    {
+        std::lock_guard lock(healthMutex_);
+        if (failedRequests_++ == 0) {
+            storeFailing_ = true;
+            base::log(base::Level::Error, "store: " + oneLine(e.message) + "; requests get 503 until it works again");
+        }
     }
-    return fresh;
+    return Response{503, R"({"error":"store unavailable"})", 0};
+}
+
+void Api::storeWorks() {
+    if (!storeFailing_.load(std::memory_order_relaxed)) return;
+    std::lock_guard lock(healthMutex_);
+    if (failedRequests_ == 0) return;
+    base::log(base::Level::Info, "store: works again after " + std::to_string(failedRequests_) + " failed requests");
+    failedRequests_ = 0;
+    storeFailing_ = false;
 }
 
 }  // namespace server

@@ -4,9 +4,13 @@
 // parsed requests from many threads at once.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "server/request.hpp"
@@ -23,6 +27,14 @@ struct Limits {
     // share an address, so this is far above what one device sends.
     double addressBurst = 600;
     double addressPerSecond = 100;
+    // New devices from one client address in one UTC day: enough for a
+    // carrier NAT's new players, few enough that one address cannot fill
+    // the store with ids.
+    int registrationsPerAddressPerDay = 50;
+    // A registration that sent no accepted update in this time is forgotten
+    // (its device registers again when it next has something to send).
+    int forgetUnusedAfterSeconds = 24 * 60 * 60;
+    PlayBounds play;
 };
 
 class Api {
@@ -41,22 +53,33 @@ private:
     std::optional<Response> notOwner(const std::string& tokenHash, const std::string& deviceId);
 
     // The top rows of one ranking, kept for at most a second so a crowd
-    // opening the menu at once costs the database one query a second.
-    struct CachedRanking {
-        std::chrono::steady_clock::time_point at{};
-        bool valid = false;
+    // opening the menu at once costs the database one query a second; each
+    // limit's answer is written once per snapshot and then only copied.
+    struct RankingSnapshot {
+        std::chrono::steady_clock::time_point at;
         std::vector<RankedDocument> rows;
+        std::array<std::string, 101> bodies;  // by limit
+        std::array<std::once_flag, 101> rendered;
     };
-    StoreResult<std::vector<RankedDocument>> cachedRanking(RankingField field);
+    StoreResult<std::shared_ptr<RankingSnapshot>> cachedRanking(RankingField field);
+
+    // An outage is logged when it starts and when it ends, with the count of
+    // failed requests between, not once per request.
+    Response storeFailure(const StoreError& e);
+    void storeWorks();
 
     // The limits are the store's, so instances over one database share them.
     std::optional<Response> overAllowance(const std::string& key, const Allowance& allowance);
 
     Store& store_;
+    Limits limits_;
     Allowance perToken_;
     Allowance perAddress_;
     std::mutex cacheMutex_;
-    CachedRanking cache_[2];
+    std::shared_ptr<RankingSnapshot> cache_[2];
+    std::mutex healthMutex_;
+    std::atomic<bool> storeFailing_ = false;
+    long failedRequests_ = 0;
 };
 
 }  // namespace server

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <strings.h>
 
 #include <chrono>
@@ -17,21 +18,24 @@
 
 namespace server {
 
-// What every request handler needs: the service and the settings it was started with.
-struct HttpContext {
-    Api& api;
-    const HttpSettings& settings;
-};
-
 namespace {
 
 // Headers and the small bodies we accept fit well inside this; it also
 // bounds what one connection can make the server hold.
 constexpr size_t kConnectionMemoryBytes = 32 * 1024;
 
+// An oversize body is read to its end and dropped, so the client, still
+// sending, reads the 413 instead of a reset; past this much it gets the
+// 413 at once and the connection closes under it.
+constexpr size_t kMostDrainedBytes = 1024 * 1024;
+
+// How often the deadlines are looked at: the slack a deadline may overrun.
+constexpr auto kDeadlineCheckEvery = std::chrono::milliseconds(200);
+
 struct Pending {
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     std::string body;
+    size_t bodyBytes = 0;
     bool tooLarge = false;
 };
 
@@ -83,30 +87,34 @@ MHD_Result send(MHD_Connection* c, const Response& r) {
     return queued;
 }
 
-MHD_Result onRequest(void* cls, MHD_Connection* c, const char* url, const char* method, const char* /*version*/,
+MHD_Result onRequest(void* cls, MHD_Connection* c, const char* url, const char* method, const char* version,
                      const char* uploadData, size_t* uploadSize, void** state) {
-    auto& context = *static_cast<HttpContext*>(cls);
+    auto& server = *static_cast<HttpServer*>(cls);
     auto* pending = static_cast<Pending*>(*state);
     if (!pending) {
         // MHD holds it for the request's life and hands it back to onCompleted.
         pending = std::make_unique<Pending>().release();
         *state = pending;
-        // A declared size over the limit is refused before a byte of it is read.
+        // A declared size over the limit is refused; one far over it before
+        // a byte of it is read.
         if (auto length = value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH)) {
             if (length->size() > 9 || std::stoull("0" + *length) > kMaxBodyBytes) pending->tooLarge = true;
+            if (length->size() > 9 || std::stoull("0" + *length) > kMostDrainedBytes) pending->bodyBytes = kMostDrainedBytes;
         }
-        if (!pending->tooLarge) return MHD_YES;
+        if (pending->bodyBytes < kMostDrainedBytes) return MHD_YES;
     }
     if (*uploadSize > 0) {
-        if (pending->body.size() + *uploadSize > kMaxBodyBytes) {
+        pending->bodyBytes += *uploadSize;
+        if (pending->bodyBytes > kMaxBodyBytes) {
             pending->tooLarge = true;
             pending->body.clear();
         }
         if (!pending->tooLarge) pending->body.append(uploadData, *uploadSize);
         *uploadSize = 0;
-        if (!pending->tooLarge) return MHD_YES;
+        if (pending->bodyBytes <= kMostDrainedBytes) return MHD_YES;
     }
 
+    server.requestAnswering(c);
     Request request;
     request.method = method;
     request.path = url;
@@ -114,9 +122,12 @@ MHD_Result onRequest(void* cls, MHD_Connection* c, const char* url, const char* 
     request.limit = value(c, MHD_GET_ARGUMENT_KIND, "limit");
     request.authorization = value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_AUTHORIZATION);
     request.body = std::move(pending->body);
-    request.address = clientAddress(peerAddress(c), forwardedFor(c), context.settings.trustedProxies);
+    request.address = clientAddress(peerAddress(c), forwardedFor(c), server.settings().trustedProxies);
     request.bodyTooLarge = pending->tooLarge;
-    const Response response = context.api.handle(request);
+    const bool hostless =
+        std::string_view(version) == MHD_HTTP_VERSION_1_1 && !value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST);
+    const Response response = hostless ? refusalResponse(Refusal{400, "an HTTP/1.1 request needs a Host header"})
+                                       : server.api().handle(request);
 
     const double millis =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - pending->started).count();
@@ -128,9 +139,20 @@ MHD_Result onRequest(void* cls, MHD_Connection* c, const char* url, const char* 
     return send(c, response);
 }
 
-void onCompleted(void* /*cls*/, MHD_Connection* /*c*/, void** state, MHD_RequestTerminationCode /*why*/) {
+void onCompleted(void* cls, MHD_Connection* c, void** state, MHD_RequestTerminationCode /*why*/) {
     const std::unique_ptr<Pending> done(static_cast<Pending*>(*state));
     *state = nullptr;
+    static_cast<HttpServer*>(cls)->requestDone(c);
+}
+
+void onConnection(void* cls, MHD_Connection* c, void** /*socketState*/, MHD_ConnectionNotificationCode what) {
+    auto& server = *static_cast<HttpServer*>(cls);
+    if (what == MHD_CONNECTION_NOTIFY_STARTED) {
+        const auto* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD);
+        if (info) server.connectionStarted(c, info->connect_fd);
+    } else {
+        server.connectionClosed(c);
+    }
 }
 
 void logFromMhd(void* /*cls*/, const char* format, va_list args) {
@@ -145,8 +167,9 @@ void logFromMhd(void* /*cls*/, const char* format, va_list args) {
 
 std::variant<std::unique_ptr<HttpServer>, std::string> HttpServer::start(Api& api, const HttpSettings& settings) {
     std::unique_ptr<HttpServer> server(new HttpServer);
+    server->api_ = &api;
     server->settings_ = settings;
-    server->context_ = std::make_unique<HttpContext>(HttpContext{api, server->settings_});
+    server->deadline_ = std::chrono::seconds(settings.requestDeadlineSeconds);
     sockaddr_storage bind{};
     unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ERROR_LOG;
     auto* v4 = reinterpret_cast<sockaddr_in*>(&bind);
@@ -162,25 +185,76 @@ std::variant<std::unique_ptr<HttpServer>, std::string> HttpServer::start(Api& ap
     } else {
         return "not an IPv4 or IPv6 address: " + settings.address;
     }
+    // Behind a balancer every connection comes from the balancer's address,
+    // so a limit per peer would cap all players together; the balancer
+    // limits its clients' connections (README) and the instances listen
+    // where only it reaches them.
+    const int perAddress = settings.trustedProxies.empty() ? settings.perAddressConnections : 0;
     server->daemon_ = MHD_start_daemon(
-        flags, 0, nullptr, nullptr, &onRequest, server->context_.get(),
+        flags, 0, nullptr, nullptr, &onRequest, server.get(),
         MHD_OPTION_EXTERNAL_LOGGER, &logFromMhd, nullptr,  // first, so every message takes this way
         MHD_OPTION_SOCK_ADDR, reinterpret_cast<const sockaddr*>(&bind),
         MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned>(settings.threads),
         MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(settings.maxConnections),
-        MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(settings.perAddressConnections),
+        MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(perAddress),
         MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(settings.idleTimeoutSeconds),
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemoryBytes,
-        MHD_OPTION_NOTIFY_COMPLETED, &onCompleted, nullptr,
+        MHD_OPTION_NOTIFY_COMPLETED, &onCompleted, server.get(),
+        MHD_OPTION_NOTIFY_CONNECTION, &onConnection, server.get(),
         MHD_OPTION_END);
     if (!server->daemon_) return "could not listen on " + settings.address + " port " + std::to_string(settings.port);
     const auto* info = MHD_get_daemon_info(server->daemon_, MHD_DAEMON_INFO_BIND_PORT);
     server->port_ = info ? info->port : settings.port;
+    server->reaper_ = std::thread([s = server.get()] { s->enforceDeadlines(); });
     return server;
 }
 
 HttpServer::~HttpServer() {
+    if (reaper_.joinable()) {
+        {
+            std::lock_guard lock(watchMutex_);
+            stopping_ = true;
+        }
+        stop_.notify_one();
+        reaper_.join();
+    }
     if (daemon_) MHD_stop_daemon(daemon_);
+}
+
+void HttpServer::connectionStarted(MHD_Connection* c, int fd) {
+    std::lock_guard lock(watchMutex_);
+    watched_[c] = Watched{fd, Clock::now()};
+}
+
+// libmicrohttpd tells of a closed connection before it closes the socket,
+// so a socket in the map is always still this connection's.
+void HttpServer::connectionClosed(MHD_Connection* c) {
+    std::lock_guard lock(watchMutex_);
+    watched_.erase(c);
+}
+
+void HttpServer::requestAnswering(MHD_Connection* c) {
+    std::lock_guard lock(watchMutex_);
+    if (auto it = watched_.find(c); it != watched_.end()) it->second.answering = true;
+}
+
+void HttpServer::requestDone(MHD_Connection* c) {
+    std::lock_guard lock(watchMutex_);
+    if (auto it = watched_.find(c); it != watched_.end()) it->second = Watched{it->second.fd, Clock::now()};
+}
+
+void HttpServer::enforceDeadlines() {
+    std::unique_lock lock(watchMutex_);
+    while (!stop_.wait_for(lock, kDeadlineCheckEvery, [&] { return stopping_; })) {
+        const auto now = Clock::now();
+        for (auto& [c, w] : watched_) {
+            if (w.answering || now - w.since <= deadline_) continue;
+            // The event loop sees the connection end and closes it; the
+            // request never reached the service, so there is nothing to answer.
+            ::shutdown(w.fd, SHUT_RDWR);
+            w.answering = true;
+        }
+    }
 }
 
 }  // namespace server

@@ -1,6 +1,7 @@
 // grisk-server: the online leaderboard service. Serves until SIGINT or
-// SIGTERM; `hide` takes one document out of the rankings and exits;
-// `backup` copies a SQLite store, also while another process serves it.
+// SIGTERM; `hide` takes one document out of the rankings (named by its device id
+// or its public id) and exits; `backup` copies a SQLite store, also while
+// another process serves it.
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -57,7 +58,7 @@ int hide(const server::HideCommand& cmd) {
         return 1;
     }
     if (!std::get<bool>(hidden)) {
-        std::cerr << "no document for that device id\n";
+        std::cerr << "no document with that device id or public id\n";
         return 1;
     }
     std::cout << "hidden\n";

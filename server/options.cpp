@@ -89,6 +89,25 @@ const std::vector<OptionSpec>& options() {
         {"--address-rate", "PER_SECOND", "requests a second one client address may send after its burst",
          [](const ServeCommand& c) { return text(c.limits.addressPerSecond); },
          [](ServeCommand& c, const std::string& v) { return number(v, c.limits.addressPerSecond, 0.001, 1e9); }},
+        {"--request-deadline", "SECONDS", "a request's headers and body must arrive within this, however they trickle",
+         [](const ServeCommand& c) { return text(c.http.requestDeadlineSeconds); },
+         [](ServeCommand& c, const std::string& v) { return number(v, c.http.requestDeadlineSeconds, 1, 3600); }},
+        {"--registrations-per-day", "N", "new devices one client address may register in one UTC day",
+         [](const ServeCommand& c) { return text(c.limits.registrationsPerAddressPerDay); },
+         [](ServeCommand& c, const std::string& v) {
+             return number(v, c.limits.registrationsPerAddressPerDay, 1, 1000000000);
+         }},
+        {"--forget-unused-after", "SECONDS", "a registration that sent no accepted update in this time is forgotten",
+         [](const ServeCommand& c) { return text(c.limits.forgetUnusedAfterSeconds); },
+         [](ServeCommand& c, const std::string& v) {
+             return number(v, c.limits.forgetUnusedAfterSeconds, 1, 365 * 24 * 3600);
+         }},
+        {"--kills-per-second", "N", "the most kills a device's total may grow by per second of play",
+         [](const ServeCommand& c) { return text(c.limits.play.killsPerSecond); },
+         [](ServeCommand& c, const std::string& v) { return number(v, c.limits.play.killsPerSecond, 0.0, 1e12); }},
+        {"--seconds-per-wave", "N", "the shortest time one wave takes, which bounds how fast the best wave grows",
+         [](const ServeCommand& c) { return text(c.limits.play.secondsPerWave); },
+         [](ServeCommand& c, const std::string& v) { return number(v, c.limits.play.secondsPerWave, 0.0, 86400.0); }},
         {"--trusted-proxy", "ADDR",
          "a balancer whose X-Forwarded-For names the client (may be given again; "
          "without it the header is ignored)",
@@ -114,7 +133,7 @@ const OptionSpec* find(const std::string& flag) {
 
 std::string usage() {
     return "usage: grisk-server [OPTION...]              serve the leaderboard\n"
-           "       grisk-server hide ID [--db FILE|URL]   take a document out of the rankings\n"
+           "       grisk-server hide ID [--db FILE|URL]   take a document out of the rankings (device or public id)\n"
            "       grisk-server backup FILE [--db FILE]   copy a SQLite store, also while it serves\n"
            "       grisk-server --help                    describe every option\n";
 }
@@ -139,10 +158,10 @@ std::variant<ServeCommand, HideCommand, BackupCommand, HelpCommand, std::string>
     if (!args.empty() && (args[0] == "hide" || args[0] == "backup")) {
         kind = args[0] == "hide" ? Kind::Hide : Kind::Backup;
         if (args.size() < 2 || args[1].starts_with("-")) {
-            return args[0] + (kind == Kind::Hide ? " needs a device id" : " needs a file to write");
+            return args[0] + (kind == Kind::Hide ? " needs a device id or a public id" : " needs a file to write");
         }
         operand = args[1];
-        if (kind == Kind::Hide && !isDeviceId(operand)) return "hide: not a device id: " + operand;
+        if (kind == Kind::Hide && !isDeviceId(operand)) return "hide: not a device id or a public id: " + operand;
         i = 2;
     }
     for (; i < args.size(); ++i) {

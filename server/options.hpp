@@ -19,7 +19,7 @@ struct ServeCommand {
 
 struct HideCommand {
     std::string db = "grisk-server.db";
-    std::string deviceId;
+    std::string deviceId;  // or the public id the rankings show
 };
 
 struct BackupCommand {

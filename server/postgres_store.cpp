@@ -18,6 +18,9 @@
 namespace server {
 namespace {
 
+// The rows a ranking holds: visible complete documents.
+#define GRISK_COMPLETE "NOT hidden AND nick IS NOT NULL AND country IS NOT NULL AND score IS NOT NULL AND max_wave IS NOT NULL"
+
 // Each step of the schema, in order; schema_version holds how many were
 // taken, so a new step is appended and never edited once shipped.
 constexpr const char* kMigrations[] = {
@@ -30,23 +33,35 @@ constexpr const char* kMigrations[] = {
     "hidden BOOLEAN NOT NULL DEFAULT false);"
     "CREATE INDEX users_by_score ON users(score DESC, seq) WHERE NOT hidden AND score IS NOT NULL;"
     "CREATE INDEX users_by_wave ON users(max_wave DESC, seq) WHERE NOT hidden AND max_wave IS NOT NULL;",
+    // Times in milliseconds since the Unix epoch. Documents from before
+    // count as registered and updated long ago; empty ones are forgotten.
+    "ALTER TABLE users ADD COLUMN registered_at BIGINT NOT NULL DEFAULT 0, ADD COLUMN last_update_at BIGINT;"
+    "UPDATE users SET last_update_at = 0 "
+    "WHERE nick IS NOT NULL OR country IS NOT NULL OR score IS NOT NULL OR max_wave IS NOT NULL;"
+    "DROP INDEX users_by_score;"
+    "DROP INDEX users_by_wave;"
+    "CREATE INDEX users_by_score ON users(score DESC, seq) WHERE NOT hidden AND nick IS NOT NULL AND "
+    "country IS NOT NULL AND score IS NOT NULL AND max_wave IS NOT NULL;"
+    "CREATE INDEX users_by_wave ON users(max_wave DESC, seq) WHERE NOT hidden AND nick IS NOT NULL AND "
+    "country IS NOT NULL AND score IS NOT NULL AND max_wave IS NOT NULL;"
+    "CREATE INDEX users_unused ON users(registered_at) WHERE last_update_at IS NULL;"
+    "CREATE TABLE registrations(address_key TEXT NOT NULL, day BIGINT NOT NULL, count INTEGER NOT NULL, "
+    "PRIMARY KEY(address_key, day));",
     // The rate limits' buckets, shared by every instance. Unlogged: a crash
     // of the database forgets them, which only hands out fresh allowances.
     "CREATE UNLOGGED TABLE allowances("
     "key TEXT PRIMARY KEY, tokens DOUBLE PRECISION NOT NULL, allowed BOOLEAN NOT NULL, "
-    "burst DOUBLE PRECISION NOT NULL, per_second DOUBLE PRECISION NOT NULL, at TIMESTAMPTZ NOT NULL);",
+    "burst DOUBLE PRECISION NOT NULL, per_second DOUBLE PRECISION NOT NULL, at TIMESTAMPTZ NOT NULL);"
     // How many ranked documents each bucket of a ranking holds (see
     // rank_counts.hpp), made from the documents already there.
     "CREATE TABLE rank_counts(field SMALLINT NOT NULL, level SMALLINT NOT NULL, bucket BIGINT NOT NULL, "
     "n BIGINT NOT NULL, PRIMARY KEY(field, level, bucket));"
     "INSERT INTO rank_counts SELECT f, l, b, count(*) FROM users, LATERAL (VALUES "
     "(0, 0, score::bigint >> 16), (0, 1, score::bigint >> 8), (0, 2, score::bigint), "
-    "(0, 3, (score::bigint << 32) | (seq / 1024))) AS k(f, l, b) "
-    "WHERE NOT hidden AND score IS NOT NULL GROUP BY f, l, b;"
-    "INSERT INTO rank_counts SELECT f, l, b, count(*) FROM users, LATERAL (VALUES "
+    "(0, 3, (score::bigint << 32) | (seq / 1024)), "
     "(1, 0, max_wave::bigint >> 16), (1, 1, max_wave::bigint >> 8), (1, 2, max_wave::bigint), "
     "(1, 3, (max_wave::bigint << 32) | (seq / 1024))) AS k(f, l, b) "
-    "WHERE NOT hidden AND max_wave IS NOT NULL GROUP BY f, l, b;",
+    "WHERE " GRISK_COMPLETE " GROUP BY f, l, b;",
 };
 constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
 
@@ -60,43 +75,63 @@ struct Statement {
     const char* name;
     const char* sql;
 };
+constexpr Statement kForgetUnused{"forget_unused",
+                                  "DELETE FROM users WHERE last_update_at IS NULL AND registered_at < $1::bigint"};
+constexpr Statement kForgetOldDays{"forget_old_days", "DELETE FROM registrations WHERE day < $1::bigint"};
+constexpr Statement kIsRegistered{"is_registered", "SELECT 1 FROM users WHERE id = $1"};
+// The count goes up first and is read back, so instances registering from
+// one address at once queue on its row instead of both passing the check.
+constexpr Statement kCountRegistration{
+    "count_registration",
+    "INSERT INTO registrations(address_key, day, count) VALUES($1, $2::bigint, 1) "
+    "ON CONFLICT(address_key, day) DO UPDATE SET count = registrations.count + 1 RETURNING count"};
 constexpr Statement kRegister{"register",
-                              "INSERT INTO users(id, public_id, token_hash) VALUES($1, $2, $3) ON CONFLICT DO NOTHING"};
+                              "INSERT INTO users(id, public_id, token_hash, registered_at) "
+                              "VALUES($1, $2, $3, $4::bigint) ON CONFLICT DO NOTHING"};
 constexpr Statement kOwnerOfToken{"owner_of_token", "SELECT id FROM users WHERE token_hash = $1"};
 // FOR UPDATE holds the row until the transaction ends, so a concurrent
 // update on another instance cannot slip between the check and the write.
-constexpr Statement kSelectDocument{"select_document",
-                                    "SELECT nick, country, score, max_wave, hidden, seq FROM users WHERE id = $1 FOR UPDATE"};
-constexpr Statement kSelectForRank{"select_for_rank", "SELECT nick, country, score, max_wave, hidden, seq FROM users WHERE id = $1"};
+constexpr Statement kSelectDocument{
+    "select_document",
+    "SELECT nick, country, score, max_wave, registered_at, last_update_at, hidden, seq FROM users WHERE id = $1 "
+    "FOR UPDATE"};
+constexpr Statement kSelectToHide{
+    "select_to_hide",
+    "SELECT nick, country, score, max_wave, hidden, seq FROM users WHERE id = $1 OR public_id = $1 FOR UPDATE"};
+constexpr Statement kSelectForRank{"select_for_rank",
+                                   "SELECT nick, country, score, max_wave, hidden, seq FROM users WHERE id = $1"};
 // The changes come sorted and are applied in their order, so two writers
 // take the bucket rows they share in the same order and never deadlock.
 constexpr Statement kCountChanges{
     "count_changes",
     "INSERT INTO rank_counts(field, level, bucket, n) "
-    "SELECT f, l, b, n FROM unnest($1::smallint[], $2::smallint[], $3::bigint[], $4::bigint[]) WITH ORDINALITY AS c(f, l, b, n, o) "
-    "ORDER BY o "
+    "SELECT f, l, b, n FROM unnest($1::smallint[], $2::smallint[], $3::bigint[], $4::bigint[]) "
+    "WITH ORDINALITY AS c(f, l, b, n, o) ORDER BY o "
     "ON CONFLICT(field, level, bucket) DO UPDATE SET n = rank_counts.n + excluded.n"};
-// The documents ahead of one: the bucket sums of rank_counts.hpp and the tail counted from the ranking's index.
+// The documents ahead of one: the bucket sums of rank_counts.hpp and the
+// tail counted from the ranking's index.
 #define GRISK_BUCKETS(level, from, to) \
     "(SELECT coalesce(sum(n), 0) FROM rank_counts WHERE field = $1 AND level = " level " AND bucket >= $" from \
     "::bigint AND bucket < $" to "::bigint)"
 #define GRISK_AHEAD(column)                                                                                         \
     "SELECT " GRISK_BUCKETS("0", "2", "3") " + " GRISK_BUCKETS("1", "4", "5") " + " GRISK_BUCKETS("2", "6", "7") \
-    " + " GRISK_BUCKETS("3", "8", "9") " + (SELECT count(*) FROM users WHERE NOT hidden AND " column              \
+    " + " GRISK_BUCKETS("3", "8", "9") " + (SELECT count(*) FROM users WHERE " GRISK_COMPLETE " AND " column    \
     " = $10::integer AND seq >= $11::bigint AND seq < $12::bigint)"
 constexpr Statement kScoreAhead{"score_ahead", GRISK_AHEAD("score")};
 constexpr Statement kWaveAhead{"wave_ahead", GRISK_AHEAD("max_wave")};
 #undef GRISK_AHEAD
 #undef GRISK_BUCKETS
-constexpr Statement kUpdateDocument{
-    "update_document", "UPDATE users SET nick = $2, country = $3, score = $4::integer, max_wave = $5::integer WHERE id = $1"};
+constexpr Statement kUpdateDocument{"update_document",
+                                    "UPDATE users SET nick = $2, country = $3, score = $4::integer, "
+                                    "max_wave = $5::integer, last_update_at = $6::bigint WHERE id = $1"};
 constexpr Statement kRankByScore{"rank_by_score",
-                                 "SELECT public_id, nick, country, score, max_wave FROM users "
-                                 "WHERE NOT hidden AND score IS NOT NULL ORDER BY score DESC, seq LIMIT $1::integer"};
+                                 "SELECT public_id, nick, country, score, max_wave FROM users WHERE " GRISK_COMPLETE
+                                 " ORDER BY score DESC, seq LIMIT $1::integer"};
 constexpr Statement kRankByWave{"rank_by_wave",
-                                "SELECT public_id, nick, country, score, max_wave FROM users "
-                                "WHERE NOT hidden AND max_wave IS NOT NULL ORDER BY max_wave DESC, seq LIMIT $1::integer"};
-constexpr Statement kHide{"hide", "UPDATE users SET hidden = true WHERE id = $1"};
+                                "SELECT public_id, nick, country, score, max_wave FROM users WHERE " GRISK_COMPLETE
+                                " ORDER BY max_wave DESC, seq LIMIT $1::integer"};
+#undef GRISK_COMPLETE
+constexpr Statement kHide{"hide", "UPDATE users SET hidden = true WHERE id = $1 OR public_id = $1"};
 // One statement refills the bucket by the database's clock (the same for
 // every instance) and takes a token if one is there; the row lock makes
 // concurrent requests from several instances count one after another.
@@ -114,12 +149,16 @@ constexpr Statement kTake{
 #undef GRISK_REFILLED
 constexpr Statement kForgetFull{
     "forget_full", "DELETE FROM allowances WHERE tokens + EXTRACT(EPOCH FROM now() - at)::float8 * per_second >= burst"};
-constexpr Statement kStatements[] = {kRegister,   kOwnerOfToken, kSelectDocument, kSelectForRank, kUpdateDocument,
-                                     kRankByScore, kRankByWave,  kHide,           kTake,          kForgetFull,
-                                     kCountChanges, kScoreAhead, kWaveAhead};
+
+constexpr Statement kStatements[] = {
+    kForgetUnused, kForgetOldDays, kIsRegistered, kCountRegistration, kRegister,    kOwnerOfToken,  kSelectDocument,
+    kSelectToHide, kSelectForRank, kCountChanges, kScoreAhead,        kWaveAhead,   kUpdateDocument, kRankByScore,
+    kRankByWave,   kHide,          kTake,         kForgetFull};
 
 // How often an instance sweeps the buckets that are full again.
 constexpr auto kSweepEvery = std::chrono::seconds(10);
+
+constexpr int64_t kMillisPerDay = 24 * 60 * 60 * 1000;
 
 using ResultPtr = std::unique_ptr<PGresult, decltype(&PQclear)>;
 
@@ -242,13 +281,20 @@ class PostgresStore final : public Store {
 public:
     ConnectionPool<Connection> pool;
 
-    StoreResult<Registration> registerDevice(const std::string& deviceId, const std::string& publicId,
-                                             const std::string& tokenHash) override {
+    StoreResult<Registration> registerDevice(const NewDevice& d) override {
         auto c = pool.borrow();
         if (auto e = c->ready()) return *e;
-        auto r = c->run(kRegister, {deviceId, publicId, tokenHash});
-        if (!ok(r)) return c->error("registering");
-        return std::string(PQcmdTuples(r.get())) == "1" ? Registration::Created : Registration::AlreadyRegistered;
+        if (!c->exec("BEGIN")) return c->error("starting a registration");
+        auto outcome = registerInTransaction(*c, d);
+        const bool keep = std::holds_alternative<Registration>(outcome) &&
+                          std::get<Registration>(outcome) != Registration::TooManyFromAddress;
+        if (keep && !c->exec("COMMIT")) {
+            outcome = c->error("committing a registration");
+            c->exec("ROLLBACK");
+        } else if (!keep) {
+            c->exec("ROLLBACK");
+        }
+        return outcome;
     }
 
     StoreResult<TokenOwner> ownerOfToken(const std::string& tokenHash) override {
@@ -260,11 +306,12 @@ public:
         return TokenOwner{true, text(r, 0, 0).value_or("")};
     }
 
-    std::variant<Document, Refusal, StoreError> update(const std::string& deviceId, const Patch& patch) override {
+    std::variant<Document, Refusal, StoreError> update(const std::string& deviceId, const Patch& patch, int64_t nowMs,
+                                                       const PlayBounds& bounds) override {
         auto c = pool.borrow();
         if (auto e = c->ready()) return *e;
         if (!c->exec("BEGIN")) return c->error("starting an update");
-        auto outcome = updateInTransaction(*c, deviceId, patch);
+        auto outcome = updateInTransaction(*c, deviceId, patch, nowMs, bounds);
         if (std::holds_alternative<Document>(outcome)) {
             if (!c->exec("COMMIT")) {
                 outcome = c->error("committing an update");
@@ -288,11 +335,11 @@ public:
         return rows;
     }
 
-    StoreResult<bool> hide(const std::string& deviceId) override {
+    StoreResult<bool> hide(const std::string& id) override {
         auto c = pool.borrow();
         if (auto e = c->ready()) return *e;
         if (!c->exec("BEGIN")) return c->error("starting to hide");
-        auto outcome = hideInTransaction(*c, deviceId);
+        auto outcome = hideInTransaction(*c, id);
         if (!std::holds_alternative<bool>(outcome) || !c->exec("COMMIT")) {
             const StoreError e = std::holds_alternative<StoreError>(outcome) ? std::get<StoreError>(outcome)
                                                                             : c->error("committing a hide");
@@ -337,16 +384,16 @@ private:
         int64_t seq;
     };
 
-    // The stored document, nothing when there is none, or a failure.
-    static std::variant<Stored, std::monostate, StoreError> select(Connection& c, const Statement& statement,
-                                                                   const std::string& deviceId) {
-        auto r = c.run(statement, {deviceId});
-        if (!ok(r)) return c.error("reading a document");
-        if (PQntuples(r.get()) == 0) return std::monostate{};
-        return Stored{documentFrom(r, 0, 0), std::string_view(PQgetvalue(r.get(), 0, 4)) == "t",
-                      std::stoll(PQgetvalue(r.get(), 0, 5))};
+    // Each document of a statement whose columns 0..3 are the document's,
+    // then `hidden` and `seq` at `hiddenAt` and `hiddenAt` + 1.
+    static std::vector<Stored> rows(const ResultPtr& r, int hiddenAt) {
+        std::vector<Stored> out;
+        for (int i = 0; i < PQntuples(r.get()); ++i) {
+            out.push_back(Stored{documentFrom(r, i, 0), std::string_view(PQgetvalue(r.get(), i, hiddenAt)) == "t",
+                                 std::stoll(PQgetvalue(r.get(), i, hiddenAt + 1))});
+        }
+        return out;
     }
-
     static std::optional<StoreError> applyCounts(Connection& c, const std::vector<CountChange>& changes) {
         if (changes.empty()) return std::nullopt;
         std::string fields = "{", levels = "{", buckets = "{", deltas = "{";
@@ -373,10 +420,11 @@ private:
     }
 
     static StoreResult<PlayerRank> rankInTransaction(Connection& c, const std::string& deviceId) {
-        auto found = select(c, kSelectForRank, deviceId);
-        if (auto* e = std::get_if<StoreError>(&found)) return *e;
-        if (std::holds_alternative<std::monostate>(found)) return PlayerRank{};
-        const Stored& stored = std::get<Stored>(found);
+        auto r = c.run(kSelectForRank, {deviceId});
+        if (!ok(r)) return c.error("reading a document");
+        const auto found = rows(r, 4);
+        if (found.empty()) return PlayerRank{};
+        const Stored& stored = found.front();
         PlayerRank out{true, std::nullopt, std::nullopt};
         for (RankingField f : {RankingField::Score, RankingField::MaxWave}) {
             const auto key = rankKey(stored.document, stored.hidden, stored.seq, f);
@@ -388,30 +436,59 @@ private:
         return out;
     }
 
-    static StoreResult<bool> hideInTransaction(Connection& c, const std::string& deviceId) {
-        auto found = select(c, kSelectDocument, deviceId);
-        if (auto* e = std::get_if<StoreError>(&found)) return *e;
-        if (std::holds_alternative<std::monostate>(found)) return false;
-        const Stored& stored = std::get<Stored>(found);
-        if (!ok(c.run(kHide, {deviceId}))) return c.error("hiding");
-        if (auto e = applyCounts(c, countChanges(stored.document, stored.hidden, stored.document, true, stored.seq))) {
-            return *e;
+    static StoreResult<bool> hideInTransaction(Connection& c, const std::string& id) {
+        auto r = c.run(kSelectToHide, {id});
+        if (!ok(r)) return c.error("reading a document");
+        const auto found = rows(r, 4);
+        if (!ok(c.run(kHide, {id}))) return c.error("hiding");
+        std::vector<CountChange> changes;
+        for (const Stored& d : found) {
+            const auto more = countChanges(d.document, d.hidden, d.document, true, d.seq);
+            changes.insert(changes.end(), more.begin(), more.end());
         }
-        return true;
+        std::sort(changes.begin(), changes.end());
+        if (auto e = applyCounts(c, changes)) return *e;
+        return !found.empty();
+    }
+
+
+private:
+    static StoreResult<Registration> registerInTransaction(Connection& c, const NewDevice& d) {
+        const std::string today = std::to_string(d.nowMs / kMillisPerDay);
+        if (!ok(c.run(kForgetUnused, {std::to_string(d.forgetUnusedBeforeMs)})) ||
+            !ok(c.run(kForgetOldDays, {today}))) {
+            return c.error("forgetting unused registrations");
+        }
+        auto known = c.run(kIsRegistered, {d.deviceId});
+        if (!ok(known)) return c.error("registering");
+        if (PQntuples(known.get()) > 0) return Registration::AlreadyRegistered;
+        auto counted = c.run(kCountRegistration, {d.addressKey, today});
+        if (!ok(counted) || PQntuples(counted.get()) != 1) return c.error("counting registrations");
+        if (std::stoll(PQgetvalue(counted.get(), 0, 0)) > d.perAddressPerDay) return Registration::TooManyFromAddress;
+        auto r = c.run(kRegister, {d.deviceId, d.publicId, d.tokenHash, std::to_string(d.nowMs)});
+        if (!ok(r)) return c.error("registering");
+        // Another instance registered the same id a moment ago.
+        if (std::string(PQcmdTuples(r.get())) != "1") return Registration::AlreadyRegistered;
+        return Registration::Created;
     }
 
     static std::variant<Document, Refusal, StoreError> updateInTransaction(Connection& c, const std::string& deviceId,
-                                                                           const Patch& patch) {
-        auto found = select(c, kSelectDocument, deviceId);
-        if (auto* e = std::get_if<StoreError>(&found)) return *e;
-        if (std::holds_alternative<std::monostate>(found)) return Refusal{404, "no such document"};
-        const Document stored = std::get<Stored>(found).document;
-        const bool hidden = std::get<Stored>(found).hidden;
-        const int64_t seq = std::get<Stored>(found).seq;
-        if (auto refusal = checkAgainstStored(stored, patch)) return *refusal;
+                                                                           const Patch& patch, int64_t nowMs,
+                                                                           const PlayBounds& bounds) {
+        auto r = c.run(kSelectDocument, {deviceId});
+        if (!ok(r)) return c.error("reading a document");
+        if (PQntuples(r.get()) == 0) return Refusal{404, "no such document"};
+        const Document stored = documentFrom(r, 0, 0);
+        const bool hidden = std::string_view(PQgetvalue(r.get(), 0, 6)) == "t";
+        const int64_t seq = std::stoll(PQgetvalue(r.get(), 0, 7));
+        const Timeline time{std::stoll(PQgetvalue(r.get(), 0, 4)),
+                            PQgetisnull(r.get(), 0, 5) ? std::nullopt
+                                                       : std::optional<int64_t>(std::stoll(PQgetvalue(r.get(), 0, 5))),
+                            nowMs};
+        if (auto refusal = checkAgainstStored(stored, patch, time, bounds)) return *refusal;
         const Document after = merged(stored, patch);
-        auto u = c.run(kUpdateDocument,
-                       {deviceId, after.nick, after.country, numberText(after.score), numberText(after.maxWave)});
+        auto u = c.run(kUpdateDocument, {deviceId, after.nick, after.country, numberText(after.score),
+                                         numberText(after.maxWave), std::to_string(nowMs)});
         if (!ok(u)) return c.error("updating a document");
         if (auto e = applyCounts(c, countChanges(stored, hidden, after, hidden, seq))) return *e;
         return after;

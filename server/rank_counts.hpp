@@ -39,12 +39,11 @@ inline int64_t bucketOf(int level, const RankKey& k) {
     }
 }
 
-// The same rows as the ranking queries' WHERE clauses: visible documents
-// that hold the field.
+// The same rows as the ranking queries' WHERE clauses: visible complete
+// documents.
 inline std::optional<RankKey> rankKey(const Document& d, bool hidden, int64_t seq, RankingField f) {
-    const auto& v = f == RankingField::Score ? d.score : d.maxWave;
-    if (hidden || !v) return std::nullopt;
-    return RankKey{*v, seq};
+    if (hidden || !d.nick || !d.country || !d.score || !d.maxWave) return std::nullopt;
+    return RankKey{f == RankingField::Score ? *d.score : *d.maxWave, seq};
 }
 
 struct CountChange {

@@ -1,10 +1,18 @@
 #include "server/sqlite_store.hpp"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "server/connection_pool.hpp"
 #include "server/rank_counts.hpp"
@@ -13,6 +21,9 @@
 
 namespace server {
 namespace {
+
+// The rows a ranking holds: visible complete documents.
+#define GRISK_COMPLETE "hidden = 0 AND nick IS NOT NULL AND country IS NOT NULL AND score IS NOT NULL AND max_wave IS NOT NULL"
 
 // Each step of the schema, in order; PRAGMA user_version counts the steps
 // taken, so a new step is appended and never edited once shipped.
@@ -28,53 +39,73 @@ constexpr const char* kMigrations[] = {
     "hidden INTEGER NOT NULL DEFAULT 0) STRICT;"
     "CREATE INDEX users_by_score ON users(score DESC, seq) WHERE hidden = 0 AND score IS NOT NULL;"
     "CREATE INDEX users_by_wave ON users(max_wave DESC, seq) WHERE hidden = 0 AND max_wave IS NOT NULL;",
+    // Times in milliseconds since the Unix epoch. Documents from before
+    // count as registered and updated long ago; empty ones are forgotten.
+    "ALTER TABLE users ADD COLUMN registered_at INTEGER NOT NULL DEFAULT 0;"
+    "ALTER TABLE users ADD COLUMN last_update_at INTEGER;"
+    "UPDATE users SET last_update_at = 0 "
+    "WHERE nick IS NOT NULL OR country IS NOT NULL OR score IS NOT NULL OR max_wave IS NOT NULL;"
+    "DROP INDEX users_by_score;"
+    "DROP INDEX users_by_wave;"
+    "CREATE INDEX users_by_score ON users(score DESC, seq) WHERE hidden = 0 AND nick IS NOT NULL AND "
+    "country IS NOT NULL AND score IS NOT NULL AND max_wave IS NOT NULL;"
+    "CREATE INDEX users_by_wave ON users(max_wave DESC, seq) WHERE hidden = 0 AND nick IS NOT NULL AND "
+    "country IS NOT NULL AND score IS NOT NULL AND max_wave IS NOT NULL;"
+    "CREATE INDEX users_unused ON users(registered_at) WHERE last_update_at IS NULL;"
+    "CREATE TABLE registrations(address_key TEXT NOT NULL, day INTEGER NOT NULL, count INTEGER NOT NULL, "
+    "PRIMARY KEY(address_key, day)) STRICT;",
     // How many ranked documents each bucket of a ranking holds (see
     // rank_counts.hpp), made from the documents already there.
     "CREATE TABLE rank_counts(field INTEGER NOT NULL, level INTEGER NOT NULL, bucket INTEGER NOT NULL, "
     "n INTEGER NOT NULL, PRIMARY KEY(field, level, bucket)) STRICT, WITHOUT ROWID;"
-    "INSERT INTO rank_counts SELECT 0, 0, score >> 16, count(*) FROM users WHERE hidden = 0 AND score IS NOT NULL "
-    "GROUP BY 3;"
-    "INSERT INTO rank_counts SELECT 0, 1, score >> 8, count(*) FROM users WHERE hidden = 0 AND score IS NOT NULL "
-    "GROUP BY 3;"
-    "INSERT INTO rank_counts SELECT 0, 2, score, count(*) FROM users WHERE hidden = 0 AND score IS NOT NULL GROUP BY 3;"
-    "INSERT INTO rank_counts SELECT 0, 3, (score << 32) | (seq / 1024), count(*) FROM users "
-    "WHERE hidden = 0 AND score IS NOT NULL GROUP BY 3;"
-    "INSERT INTO rank_counts SELECT 1, 0, max_wave >> 16, count(*) FROM users "
-    "WHERE hidden = 0 AND max_wave IS NOT NULL GROUP BY 3;"
-    "INSERT INTO rank_counts SELECT 1, 1, max_wave >> 8, count(*) FROM users "
-    "WHERE hidden = 0 AND max_wave IS NOT NULL GROUP BY 3;"
-    "INSERT INTO rank_counts SELECT 1, 2, max_wave, count(*) FROM users "
-    "WHERE hidden = 0 AND max_wave IS NOT NULL GROUP BY 3;"
-    "INSERT INTO rank_counts SELECT 1, 3, (max_wave << 32) | (seq / 1024), count(*) FROM users "
-    "WHERE hidden = 0 AND max_wave IS NOT NULL GROUP BY 3;",
+    "INSERT INTO rank_counts SELECT f, l, b, count(*) FROM (SELECT 0 AS f, 0 AS l, score >> 16 AS b FROM users "
+    "WHERE " GRISK_COMPLETE " UNION ALL SELECT 0, 1, score >> 8 FROM users WHERE " GRISK_COMPLETE
+    " UNION ALL SELECT 0, 2, score FROM users WHERE " GRISK_COMPLETE
+    " UNION ALL SELECT 0, 3, (score << 32) | (seq / 1024) FROM users WHERE " GRISK_COMPLETE
+    " UNION ALL SELECT 1, 0, max_wave >> 16 FROM users WHERE " GRISK_COMPLETE
+    " UNION ALL SELECT 1, 1, max_wave >> 8 FROM users WHERE " GRISK_COMPLETE
+    " UNION ALL SELECT 1, 2, max_wave FROM users WHERE " GRISK_COMPLETE
+    " UNION ALL SELECT 1, 3, (max_wave << 32) | (seq / 1024) FROM users WHERE " GRISK_COMPLETE ") GROUP BY f, l, b;",
 };
 constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
 
+constexpr const char* kForgetUnused = "DELETE FROM users WHERE last_update_at IS NULL AND registered_at < ?1";
+constexpr const char* kForgetOldDays = "DELETE FROM registrations WHERE day < ?1";
+constexpr const char* kIsRegistered = "SELECT 1 FROM users WHERE id = ?1";
+constexpr const char* kRegistrationsToday = "SELECT count FROM registrations WHERE address_key = ?1 AND day = ?2";
+constexpr const char* kCountRegistration =
+    "INSERT INTO registrations(address_key, day, count) VALUES(?1, ?2, 1) "
+    "ON CONFLICT(address_key, day) DO UPDATE SET count = count + 1";
 constexpr const char* kRegister =
-    "INSERT INTO users(id, public_id, token_hash) VALUES(?1, ?2, ?3) ON CONFLICT DO NOTHING";
+    "INSERT INTO users(id, public_id, token_hash, registered_at) VALUES(?1, ?2, ?3, ?4) ON CONFLICT DO NOTHING";
 constexpr const char* kOwnerOfToken = "SELECT id FROM users WHERE token_hash = ?1";
-constexpr const char* kSelectDocument = "SELECT nick, country, score, max_wave, hidden, seq FROM users WHERE id = ?1";
+constexpr const char* kSelectDocument =
+    "SELECT nick, country, score, max_wave, registered_at, last_update_at, hidden, seq FROM users WHERE id = ?1";
+constexpr const char* kSelectToHide =
+    "SELECT nick, country, score, max_wave, hidden, seq FROM users WHERE id = ?1 OR public_id = ?1";
+constexpr const char* kSelectForRank = "SELECT nick, country, score, max_wave, hidden, seq FROM users WHERE id = ?1";
 constexpr const char* kCountChange =
     "INSERT INTO rank_counts(field, level, bucket, n) VALUES(?1, ?2, ?3, ?4) "
     "ON CONFLICT DO UPDATE SET n = n + excluded.n";
 constexpr const char* kBucketSum =
     "SELECT coalesce(sum(n), 0) FROM rank_counts WHERE field = ?1 AND level = ?2 AND bucket >= ?3 AND bucket < ?4";
 constexpr const char* kScoreTail =
-    "SELECT count(*) FROM users WHERE hidden = 0 AND score = ?1 AND seq >= ?2 AND seq < ?3";
+    "SELECT count(*) FROM users WHERE " GRISK_COMPLETE " AND score = ?1 AND seq >= ?2 AND seq < ?3";
 constexpr const char* kWaveTail =
-    "SELECT count(*) FROM users WHERE hidden = 0 AND max_wave = ?1 AND seq >= ?2 AND seq < ?3";
+    "SELECT count(*) FROM users WHERE " GRISK_COMPLETE " AND max_wave = ?1 AND seq >= ?2 AND seq < ?3";
 constexpr const char* kUpdateDocument =
-    "UPDATE users SET nick = ?2, country = ?3, score = ?4, max_wave = ?5 WHERE id = ?1";
-constexpr const char* kRankByScore =
-    "SELECT public_id, nick, country, score, max_wave FROM users "
-    "WHERE hidden = 0 AND score IS NOT NULL ORDER BY score DESC, seq LIMIT ?1";
-constexpr const char* kRankByWave =
-    "SELECT public_id, nick, country, score, max_wave FROM users "
-    "WHERE hidden = 0 AND max_wave IS NOT NULL ORDER BY max_wave DESC, seq LIMIT ?1";
-constexpr const char* kHide = "UPDATE users SET hidden = 1 WHERE id = ?1";
+    "UPDATE users SET nick = ?2, country = ?3, score = ?4, max_wave = ?5, last_update_at = ?6 WHERE id = ?1";
+constexpr const char* kRankByScore = "SELECT public_id, nick, country, score, max_wave FROM users WHERE " GRISK_COMPLETE
+                                     " ORDER BY score DESC, seq LIMIT ?1";
+constexpr const char* kRankByWave = "SELECT public_id, nick, country, score, max_wave FROM users WHERE " GRISK_COMPLETE
+                                    " ORDER BY max_wave DESC, seq LIMIT ?1";
+constexpr const char* kHide = "UPDATE users SET hidden = 1 WHERE id = ?1 OR public_id = ?1";
+#undef GRISK_COMPLETE
 
-// Several service threads write the one file; a writer waits this long for
-// another's transaction before the request fails.
+constexpr int64_t kMillisPerDay = 24 * 60 * 60 * 1000;
+
+// Another process may write the file (`grisk-server hide` beside a running
+// server); a write waits this long for its transaction before it fails.
 constexpr int kBusyTimeoutMillis = 5000;
 
 class Connection {
@@ -180,24 +211,204 @@ std::variant<std::unique_ptr<Connection>, StoreError> connect(const std::string&
     return c;
 }
 
+// The store holds tokens' hashes and players' names: it is made readable by
+// its owner only, and SQLite gives its -wal and -shm files the same mode.
+void createPrivately(const std::string& file) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+}
+
+// Every write goes through one connection on one thread. The writes that
+// queue up while a commit syncs are applied together, each under a
+// savepoint of its own, and made durable by one commit: fifty writers cost
+// one sync, not fifty, and none waits on another's lock.
+class GroupWriter {
+public:
+    explicit GroupWriter(std::unique_ptr<Connection> c) : c_(std::move(c)), thread_([this] { loop(); }) {}
+    ~GroupWriter() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    GroupWriter(const GroupWriter&) = delete;
+    GroupWriter& operator=(const GroupWriter&) = delete;
+
+    // Runs `work` in the next group's transaction and returns once that is
+    // committed. `work` says whether its changes are kept (false: they are
+    // rolled back, and it has kept its own refusal or error). The error is
+    // the group's, when its changes were not committed.
+    std::optional<StoreError> run(const std::function<bool(Connection&)>& work) {
+        Task task;
+        task.work = &work;
+        std::unique_lock lock(mutex_);
+        queue_.push_back(&task);
+        wake_.notify_one();
+        done_.wait(lock, [&] { return task.finished; });
+        return task.error;
+    }
+
+private:
+    struct Task {
+        const std::function<bool(Connection&)>* work = nullptr;
+        bool ran = false;
+        bool kept = false;
+        bool finished = false;
+        std::optional<StoreError> error;
+    };
+
+    void loop() {
+        std::vector<Task*> group;
+        while (true) {
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+                if (queue_.empty()) return;
+                group.swap(queue_);
+            }
+            std::optional<StoreError> lost;
+            if (!c_->exec("BEGIN IMMEDIATE")) {
+                lost = c_->error("starting a write");
+            } else {
+                for (Task* t : group) {
+                    if (!c_->exec("SAVEPOINT one")) {
+                        t->error = c_->error("starting a write");
+                        continue;
+                    }
+                    t->ran = true;
+                    t->kept = (*t->work)(*c_);
+                    if (!t->kept) c_->exec("ROLLBACK TO one");
+                    c_->exec("RELEASE one");
+                }
+                if (!c_->exec("COMMIT")) {
+                    lost = c_->error("committing a write");
+                    c_->exec("ROLLBACK");
+                }
+            }
+            {
+                std::lock_guard lock(mutex_);
+                for (Task* t : group) {
+                    if (lost && (t->kept || !t->ran)) t->error = lost;
+                    t->finished = true;
+                }
+            }
+            done_.notify_all();
+            group.clear();
+        }
+    }
+
+    std::unique_ptr<Connection> c_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::vector<Task*> queue_;
+    bool stopping_ = false;
+    std::thread thread_;  // last, so it starts once the rest is built
+};
+
+// Copies the log back into the database file on a connection of its own,
+// so the writer never stops for a checkpoint's syncs: it only appends to
+// the log, and restarts it once a checkpoint has taken all of it.
+class Checkpointer {
+public:
+    explicit Checkpointer(std::unique_ptr<Connection> c) : c_(std::move(c)), thread_([this] { loop(); }) {}
+    ~Checkpointer() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    Checkpointer(const Checkpointer&) = delete;
+    Checkpointer& operator=(const Checkpointer&) = delete;
+
+private:
+    void loop() {
+        std::unique_lock lock(mutex_);
+        while (!wake_.wait_for(lock, kCheckpointEvery, [&] { return stopping_; })) {
+            sqlite3_wal_checkpoint_v2(c_->db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        }
+    }
+
+    static constexpr auto kCheckpointEvery = std::chrono::milliseconds(500);
+    std::unique_ptr<Connection> c_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
 class SqliteStore final : public Store {
 public:
-    ConnectionPool<Connection> pool;
+    ConnectionPool<Connection> readers;
+    std::unique_ptr<GroupWriter> writer;
+    std::unique_ptr<Checkpointer> checkpointer;
 
-    StoreResult<Registration> registerDevice(const std::string& deviceId, const std::string& publicId,
-                                             const std::string& tokenHash) override {
-        auto c = pool.borrow();
-        sqlite3_stmt* s = c->statement(kRegister);
-        if (!s) return c->error("registering");
-        bindText(s, 1, deviceId);
-        bindText(s, 2, publicId);
-        bindText(s, 3, tokenHash);
-        if (sqlite3_step(s) != SQLITE_DONE) return c->error("registering");
-        return sqlite3_changes(c->db()) == 1 ? Registration::Created : Registration::AlreadyRegistered;
+    StoreResult<Registration> registerDevice(const NewDevice& d) override {
+        StoreResult<Registration> outcome = Registration::Created;
+        const auto failed = [&](Connection& c, const char* step) {
+            outcome = c.error(step);
+            return false;
+        };
+        const int64_t today = d.nowMs / kMillisPerDay;
+        const auto error = writer->run([&](Connection& c) {
+            sqlite3_stmt* s = c.statement(kForgetUnused);
+            if (!s) return failed(c, "forgetting unused registrations");
+            sqlite3_bind_int64(s, 1, d.forgetUnusedBeforeMs);
+            if (sqlite3_step(s) != SQLITE_DONE) return failed(c, "forgetting unused registrations");
+            s = c.statement(kForgetOldDays);
+            if (!s) return failed(c, "forgetting old registration counts");
+            sqlite3_bind_int64(s, 1, today);
+            if (sqlite3_step(s) != SQLITE_DONE) return failed(c, "forgetting old registration counts");
+
+            s = c.statement(kIsRegistered);
+            if (!s) return failed(c, "registering");
+            bindText(s, 1, d.deviceId);
+            int rc = sqlite3_step(s);
+            sqlite3_reset(s);
+            if (rc == SQLITE_ROW) {
+                outcome = Registration::AlreadyRegistered;
+                return true;
+            }
+            if (rc != SQLITE_DONE) return failed(c, "registering");
+
+            s = c.statement(kRegistrationsToday);
+            if (!s) return failed(c, "counting registrations");
+            bindText(s, 1, d.addressKey);
+            sqlite3_bind_int64(s, 2, today);
+            rc = sqlite3_step(s);
+            const int64_t before = rc == SQLITE_ROW ? sqlite3_column_int64(s, 0) : 0;
+            sqlite3_reset(s);
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE) return failed(c, "counting registrations");
+            if (before >= d.perAddressPerDay) {
+                outcome = Registration::TooManyFromAddress;
+                return true;
+            }
+
+            s = c.statement(kRegister);
+            if (!s) return failed(c, "registering");
+            bindText(s, 1, d.deviceId);
+            bindText(s, 2, d.publicId);
+            bindText(s, 3, d.tokenHash);
+            sqlite3_bind_int64(s, 4, d.nowMs);
+            if (sqlite3_step(s) != SQLITE_DONE) return failed(c, "registering");
+            if (sqlite3_changes(c.db()) != 1) return failed(c, "registering");  // a public id's hash collided
+            s = c.statement(kCountRegistration);
+            if (!s) return failed(c, "counting registrations");
+            bindText(s, 1, d.addressKey);
+            sqlite3_bind_int64(s, 2, today);
+            if (sqlite3_step(s) != SQLITE_DONE) return failed(c, "counting registrations");
+            return true;
+        });
+        if (error) return *error;
+        return outcome;
     }
 
     StoreResult<TokenOwner> ownerOfToken(const std::string& tokenHash) override {
-        auto c = pool.borrow();
+        auto c = readers.borrow();
         sqlite3_stmt* s = c->statement(kOwnerOfToken);
         if (!s) return c->error("finding a token");
         bindText(s, 1, tokenHash);
@@ -209,25 +420,19 @@ public:
         return owner;
     }
 
-    std::variant<Document, Refusal, StoreError> update(const std::string& deviceId, const Patch& patch) override {
-        auto c = pool.borrow();
-        // IMMEDIATE takes the write lock before the read, so no other writer
-        // can change the document between the check and the write.
-        if (!c->exec("BEGIN IMMEDIATE")) return c->error("starting an update");
-        auto outcome = updateInTransaction(*c, deviceId, patch);
-        if (std::holds_alternative<Document>(outcome)) {
-            if (!c->exec("COMMIT")) {
-                outcome = c->error("committing an update");
-                c->exec("ROLLBACK");
-            }
-        } else {
-            c->exec("ROLLBACK");
-        }
+    std::variant<Document, Refusal, StoreError> update(const std::string& deviceId, const Patch& patch, int64_t nowMs,
+                                                       const PlayBounds& bounds) override {
+        std::variant<Document, Refusal, StoreError> outcome = Refusal{};
+        const auto error = writer->run([&](Connection& c) {
+            outcome = updateInTransaction(c, deviceId, patch, nowMs, bounds);
+            return std::holds_alternative<Document>(outcome);
+        });
+        if (error) return *error;
         return outcome;
     }
 
     StoreResult<std::vector<RankedDocument>> ranking(RankingField field, int limit) override {
-        auto c = pool.borrow();
+        auto c = readers.borrow();
         sqlite3_stmt* s = c->statement(field == RankingField::Score ? kRankByScore : kRankByWave);
         if (!s) return c->error("reading a ranking");
         sqlite3_bind_int(s, 1, limit);
@@ -240,31 +445,28 @@ public:
         return rows;
     }
 
-    // One process serves a SQLite file, so its memory is the whole service's.
-    StoreResult<int> take(const std::string& key, const Allowance& allowance) override {
-        return limiter_.take(key, allowance.burst, allowance.perSecond);
-    }
-
-    StoreResult<bool> hide(const std::string& deviceId) override {
-        auto c = pool.borrow();
-        if (!c->exec("BEGIN IMMEDIATE")) return c->error("starting to hide");
-        const auto outcome = hideInTransaction(*c, deviceId);
-        if (!std::holds_alternative<bool>(outcome) || !c->exec("COMMIT")) {
-            const StoreError e = std::holds_alternative<StoreError>(outcome) ? std::get<StoreError>(outcome)
-                                                                            : c->error("committing a hide");
-            c->exec("ROLLBACK");
-            return e;
-        }
+    StoreResult<bool> hide(const std::string& id) override {
+        StoreResult<bool> outcome = false;
+        const auto error = writer->run([&](Connection& c) {
+            outcome = hideInTransaction(c, id);
+            return std::holds_alternative<bool>(outcome);
+        });
+        if (error) return *error;
         return outcome;
     }
 
     StoreResult<PlayerRank> rank(const std::string& deviceId) override {
-        auto c = pool.borrow();
+        auto c = readers.borrow();
         // One read transaction: the counts and the document agree.
         if (!c->exec("BEGIN")) return c->error("starting a rank");
         auto outcome = rankInTransaction(*c, deviceId);
         c->exec("COMMIT");
         return outcome;
+    }
+
+    // One process serves a SQLite file, so its memory is the whole service's.
+    StoreResult<int> take(const std::string& key, const Allowance& allowance) override {
+        return limiter_.take(key, allowance.burst, allowance.perSecond);
     }
 
 private:
@@ -276,17 +478,20 @@ private:
         int64_t seq;
     };
 
-    // The stored document, nothing when there is none, or a failure.
-    static std::variant<Stored, std::monostate, StoreError> select(Connection& c, const std::string& deviceId) {
-        sqlite3_stmt* s = c.statement(kSelectDocument);
+    // Each document the statement finds (columns nick, country, score,
+    // max_wave, hidden, seq), or a failure.
+    static StoreResult<std::vector<Stored>> select(Connection& c, const char* sql, const std::string& id) {
+        sqlite3_stmt* s = c.statement(sql);
         if (!s) return c.error("reading a document");
-        bindText(s, 1, deviceId);
-        const int rc = sqlite3_step(s);
-        if (rc == SQLITE_DONE) return std::monostate{};
-        if (rc != SQLITE_ROW) return c.error("reading a document");
-        Stored stored{documentFrom(s, 0), sqlite3_column_int(s, 4) != 0, sqlite3_column_int64(s, 5)};
+        bindText(s, 1, id);
+        std::vector<Stored> found;
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            found.push_back(Stored{documentFrom(s, 0), sqlite3_column_int(s, 4) != 0, sqlite3_column_int64(s, 5)});
+        }
         sqlite3_reset(s);
-        return stored;
+        if (rc != SQLITE_DONE) return c.error("reading a document");
+        return found;
     }
 
     static std::optional<StoreError> applyCounts(Connection& c, const std::vector<CountChange>& changes) {
@@ -327,10 +532,10 @@ private:
     }
 
     static StoreResult<PlayerRank> rankInTransaction(Connection& c, const std::string& deviceId) {
-        auto found = select(c, deviceId);
+        auto found = select(c, kSelectForRank, deviceId);
         if (auto* e = std::get_if<StoreError>(&found)) return *e;
-        if (std::holds_alternative<std::monostate>(found)) return PlayerRank{};
-        const Stored& stored = std::get<Stored>(found);
+        if (std::get<std::vector<Stored>>(found).empty()) return PlayerRank{};
+        const Stored& stored = std::get<std::vector<Stored>>(found).front();
         PlayerRank out{true, std::nullopt, std::nullopt};
         for (RankingField f : {RankingField::Score, RankingField::MaxWave}) {
             const auto key = rankKey(stored.document, stored.hidden, stored.seq, f);
@@ -342,30 +547,38 @@ private:
         return out;
     }
 
-    static StoreResult<bool> hideInTransaction(Connection& c, const std::string& deviceId) {
-        auto found = select(c, deviceId);
+    static StoreResult<bool> hideInTransaction(Connection& c, const std::string& id) {
+        auto found = select(c, kSelectToHide, id);
         if (auto* e = std::get_if<StoreError>(&found)) return *e;
-        if (std::holds_alternative<std::monostate>(found)) return false;
-        const Stored& stored = std::get<Stored>(found);
         sqlite3_stmt* s = c.statement(kHide);
         if (!s) return c.error("hiding");
-        bindText(s, 1, deviceId);
+        bindText(s, 1, id);
         if (sqlite3_step(s) != SQLITE_DONE) return c.error("hiding");
-        if (auto e = applyCounts(c, countChanges(stored.document, stored.hidden, stored.document, true, stored.seq))) {
-            return *e;
+        for (const Stored& d : std::get<std::vector<Stored>>(found)) {
+            if (auto e = applyCounts(c, countChanges(d.document, d.hidden, d.document, true, d.seq))) return *e;
         }
-        return true;
+        return !std::get<std::vector<Stored>>(found).empty();
     }
 
     static std::variant<Document, Refusal, StoreError> updateInTransaction(Connection& c, const std::string& deviceId,
-                                                                           const Patch& patch) {
-        auto found = select(c, deviceId);
-        if (auto* e = std::get_if<StoreError>(&found)) return *e;
-        if (std::holds_alternative<std::monostate>(found)) return Refusal{404, "no such document"};
-        const Document stored = std::get<Stored>(found).document;
-        const bool hidden = std::get<Stored>(found).hidden;
-        const int64_t seq = std::get<Stored>(found).seq;
-        if (auto refusal = checkAgainstStored(stored, patch)) return *refusal;
+                                                                           const Patch& patch, int64_t nowMs,
+                                                                           const PlayBounds& bounds) {
+        sqlite3_stmt* s = c.statement(kSelectDocument);
+        if (!s) return c.error("reading a document");
+        bindText(s, 1, deviceId);
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_DONE) return Refusal{404, "no such document"};
+        if (rc != SQLITE_ROW) return c.error("reading a document");
+        const Document stored = documentFrom(s, 0);
+        const Timeline time{sqlite3_column_int64(s, 4),
+                            sqlite3_column_type(s, 5) == SQLITE_NULL
+                                ? std::nullopt
+                                : std::optional<int64_t>(sqlite3_column_int64(s, 5)),
+                            nowMs};
+        const bool hidden = sqlite3_column_int(s, 6) != 0;
+        const int64_t seq = sqlite3_column_int64(s, 7);
+        sqlite3_reset(s);
+        if (auto refusal = checkAgainstStored(stored, patch, time, bounds)) return *refusal;
 
         const Document after = merged(stored, patch);
         sqlite3_stmt* u = c.statement(kUpdateDocument);
@@ -375,6 +588,7 @@ private:
         bindText(u, 3, after.country);
         bindInt(u, 4, after.score);
         bindInt(u, 5, after.maxWave);
+        sqlite3_bind_int64(u, 6, nowMs);
         if (sqlite3_step(u) != SQLITE_DONE) return c.error("updating a document");
         if (auto e = applyCounts(c, countChanges(stored, hidden, after, hidden, seq))) return *e;
         return after;
@@ -384,16 +598,22 @@ private:
 }  // namespace
 
 std::variant<std::unique_ptr<Store>, StoreError> openSqliteStore(const std::string& file, int connections) {
+    createPrivately(file);
+    auto writerConnection = connect(file);
+    if (auto* e = std::get_if<StoreError>(&writerConnection)) return *e;
+    auto& w = std::get<std::unique_ptr<Connection>>(writerConnection);
+    if (auto e = migrate(*w)) return *e;
     auto store = std::make_unique<SqliteStore>();
     for (int i = 0; i < std::max(1, connections); ++i) {
         auto c = connect(file);
         if (auto* e = std::get_if<StoreError>(&c)) return *e;
-        auto& conn = std::get<std::unique_ptr<Connection>>(c);
-        if (i == 0) {
-            if (auto e = migrate(*conn)) return *e;
-        }
-        store->pool.add(std::move(conn));
+        store->readers.add(std::move(std::get<std::unique_ptr<Connection>>(c)));
     }
+    auto checkpoints = connect(file);
+    if (auto* e = std::get_if<StoreError>(&checkpoints)) return *e;
+    if (!w->exec("PRAGMA wal_autocheckpoint=0")) return w->error("setting up the store");
+    store->writer = std::make_unique<GroupWriter>(std::move(w));
+    store->checkpointer = std::make_unique<Checkpointer>(std::move(std::get<std::unique_ptr<Connection>>(checkpoints)));
     return std::unique_ptr<Store>(std::move(store));
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "server/document.hpp"
+#include "server/validation.hpp"
 
 namespace server {
 
@@ -33,7 +34,20 @@ struct RankedDocument {
     Document document;
 };
 
-enum class Registration { Created, AlreadyRegistered };
+enum class Registration { Created, AlreadyRegistered, TooManyFromAddress };
+
+// One registration and the rules it is held to.
+struct NewDevice {
+    std::string deviceId;
+    std::string publicId;
+    std::string tokenHash;
+    std::string addressKey;  // a hash of the client's address, never the address
+    int64_t nowMs = 0;
+    int perAddressPerDay = 0;  // registrations from one address in one UTC day
+    // Registrations older than this that never sent an accepted update are
+    // forgotten, so ids that were only registered do not pile up.
+    int64_t forgetUnusedBeforeMs = 0;
+};
 
 // A token bucket: `burst` requests at once, then `perSecond` a second.
 struct Allowance {
@@ -59,29 +73,32 @@ class Store {
 public:
     virtual ~Store() = default;
 
-    // Creates the empty document of a device with the hash of its token.
-    // An id that exists keeps its document and its token.
-    [[nodiscard]] virtual StoreResult<Registration> registerDevice(const std::string& deviceId,
-                                                                   const std::string& publicId,
-                                                                   const std::string& tokenHash) = 0;
+    // Creates the empty document of a device with the hash of its token,
+    // unless its address has used up the day's registrations. An id that
+    // exists keeps its document and its token.
+    [[nodiscard]] virtual StoreResult<Registration> registerDevice(const NewDevice& device) = 0;
 
     [[nodiscard]] virtual StoreResult<TokenOwner> ownerOfToken(const std::string& tokenHash) = 0;
 
-    // Checks the patch against the stored document and applies it, in one
-    // transaction. Returns the stored document after the update, a refusal
-    // (404 for a missing document, 400 when the stored values forbid it),
-    // or a failure; on anything but success the document is unchanged.
+    // Checks the patch against the stored document and its timeline and
+    // applies it, in one transaction, noting `nowMs` as the last accepted
+    // update. Returns the stored document after the update, a refusal (404
+    // for a missing document, 400 when the stored values forbid it), or a
+    // failure; on anything but success the document is unchanged.
     [[nodiscard]] virtual std::variant<Document, Refusal, StoreError> update(const std::string& deviceId,
-                                                                             const Patch& patch) = 0;
+                                                                             const Patch& patch, int64_t nowMs,
+                                                                             const PlayBounds& bounds) = 0;
 
-    // Visible documents holding `field`, highest first, ties in registration order.
+    // Visible complete documents (nick, country, score and maxWave all
+    // present), highest `field` first, ties in registration order.
     [[nodiscard]] virtual StoreResult<std::vector<RankedDocument>> ranking(RankingField field, int limit) = 0;
 
     // The document's places in both rankings, as the rankings order them.
     [[nodiscard]] virtual StoreResult<PlayerRank> rank(const std::string& deviceId) = 0;
 
-    // Takes a document out of the rankings; false when there is no such document.
-    [[nodiscard]] virtual StoreResult<bool> hide(const std::string& deviceId) = 0;
+    // Takes a document out of the rankings, named by its device id or by its
+    // public id (which is what a moderator sees); false when there is none.
+    [[nodiscard]] virtual StoreResult<bool> hide(const std::string& id) = 0;
 
     // Counts one request against the bucket `key` for the whole service, so
     // a client gets the same allowance from one instance or from many: 0

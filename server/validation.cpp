@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <utf8proc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -42,6 +43,34 @@ bool isForbiddenInName(utf8proc_int32_t c) {
 }
 
 bool isSpace(utf8proc_int32_t c) { return utf8proc_category(c) == UTF8PROC_CATEGORY_ZS; }
+
+// Letters and symbols that draw nothing: a name of them looks empty.
+bool isBlank(utf8proc_int32_t c) {
+    switch (c) {
+        case 0x115F:  // Hangul choseong filler
+        case 0x1160:  // Hangul jungseong filler
+        case 0x3164:  // Hangul filler
+        case 0xFFA0:  // halfwidth Hangul filler
+        case 0x2800:  // braille pattern blank
+        case 0x17B4:  // Khmer vowel inherent aq
+        case 0x17B5:  // Khmer vowel inherent aa
+        case 0x180E:  // Mongolian vowel separator
+        case 0x1D159:  // musical symbol null notehead
+        case 0xFFFC:  // object replacement character
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool isMark(utf8proc_int32_t c) {
+    const auto k = utf8proc_category(c);
+    return k == UTF8PROC_CATEGORY_MN || k == UTF8PROC_CATEGORY_MC || k == UTF8PROC_CATEGORY_ME;
+}
+
+// Real scripts put two or three marks on a letter once it is composed;
+// more is a name drawn over its neighbours.
+constexpr int kMaxMarksPerCharacter = 3;
 
 // A JSON number that is a whole number in 0..2^31-1 (12.0 is 12).
 std::optional<int32_t> storedNumber(const Json& v) {
@@ -102,6 +131,8 @@ std::variant<std::string, Refusal> normaliseNickname(std::string_view nick) {
     const std::string normal(reinterpret_cast<const char*>(out), static_cast<size_t>(n));
 
     size_t chars = 0;
+    size_t visible = 0;
+    int marksInARow = 0;
     utf8proc_int32_t first = 0;
     utf8proc_int32_t last = 0;
     for (utf8proc_ssize_t at = 0; at < n;) {
@@ -109,6 +140,13 @@ std::variant<std::string, Refusal> normaliseNickname(std::string_view nick) {
         const utf8proc_ssize_t step = utf8proc_iterate(out + at, n - at, &c);
         if (step <= 0) return refused("nick is not valid UTF-8");
         if (isForbiddenInName(c)) return refused("nick holds a control or format character");
+        if (isBlank(c)) return refused("nick holds a blank character");
+        if (isMark(c)) {
+            if (++marksInARow > kMaxMarksPerCharacter) return refused("nick holds too many marks on one character");
+        } else {
+            marksInARow = 0;
+            if (!isSpace(c)) ++visible;
+        }
         if (chars == 0) first = c;
         last = c;
         ++chars;
@@ -116,6 +154,7 @@ std::variant<std::string, Refusal> normaliseNickname(std::string_view nick) {
     }
     if (chars < kMinNickChars || chars > kMaxNickChars) return refused("nick must be 4 to 16 characters");
     if (isSpace(first) || isSpace(last)) return refused("nick starts or ends with a space");
+    if (visible < kMinNickChars) return refused("nick needs at least 4 visible characters");
     return normal;
 }
 
@@ -165,13 +204,37 @@ int64_t killsToReach(int64_t wave) {
     return before * before + 9 * before;
 }
 
-std::optional<Refusal> checkAgainstStored(const Document& stored, const Patch& patch) {
+std::optional<Refusal> checkAgainstStored(const Document& stored, const Patch& patch, const Timeline& time,
+                                          const PlayBounds& bounds) {
     // Results are totals and bests: a lower value is a stale or forged report.
     if (patch.score && stored.score && *patch.score < *stored.score) return refused("score cannot go down");
     if (patch.maxWave && stored.maxWave && *patch.maxWave < *stored.maxWave) return refused("maxWave cannot go down");
     const Document after = merged(stored, patch);
     if (patch.maxWave && killsToReach(*after.maxWave) > after.score.value_or(0)) {
         return refused("maxWave is more than the score allows");
+    }
+
+    // A clock that stepped back gives no time, never negative time.
+    const auto secondsSince = [&](int64_t ms) { return static_cast<double>(std::max<int64_t>(0, time.nowMs - ms)) / 1000; };
+    const double sinceRegistration = secondsSince(time.registeredMs);
+    const std::optional<double> sinceLastUpdate =
+        time.lastUpdateMs ? std::optional<double>(secondsSince(*time.lastUpdateMs)) : std::nullopt;
+    if (patch.score && bounds.killsPerSecond > 0) {
+        const double kills = *after.score;
+        const double gained = kills - stored.score.value_or(0);
+        if (kills > bounds.killsPerSecond * sinceRegistration ||
+            (sinceLastUpdate && gained > bounds.killsPerSecond * *sinceLastUpdate)) {
+            return refused("score grows faster than play allows");
+        }
+    }
+    if (patch.maxWave) {
+        // Wave 1 is where every game starts; each wave after it takes time.
+        const double waves = *after.maxWave - 1;
+        const double gained = *after.maxWave - std::max<int32_t>(1, stored.maxWave.value_or(1));
+        if (waves * bounds.secondsPerWave > sinceRegistration ||
+            (sinceLastUpdate && gained * bounds.secondsPerWave > *sinceLastUpdate)) {
+            return refused("maxWave grows faster than play allows");
+        }
     }
     return std::nullopt;
 }

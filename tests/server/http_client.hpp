@@ -24,15 +24,17 @@ struct Reply {
 
 class Socket {
 public:
-    // `from` is the loopback address the connection comes from (all of
-    // 127.0.0.0/8 is the machine's own), so a test can be several clients.
-    explicit Socket(int port, const char* from = nullptr) {
+    // `from`: the loopback address to connect from (all of 127/8 is this
+    // machine), so a test can play two clients the server tells apart.
+    explicit Socket(int port, const char* from = "127.0.0.1") {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        if (from) {
-            sockaddr_in local{};
-            local.sin_family = AF_INET;
-            inet_pton(AF_INET, from, &local.sin_addr);
-            ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from, &source.sin_addr);
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) {
+            ::close(fd_);
+            fd_ = -1;
+            return;
         }
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -50,6 +52,14 @@ public:
     Socket& operator=(const Socket&) = delete;
 
     bool ok() const { return fd_ >= 0; }
+
+    // Whether the server has closed the connection (read end at EOF or reset).
+    bool closedByPeer(std::chrono::milliseconds wait) {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(wait.count())) <= 0) return false;
+        char c;
+        return ::recv(fd_, &c, 1, MSG_PEEK) <= 0;
+    }
 
     // Sends all of data, stopping early when the server has answered (it may
     // refuse a body before reading it). False when the connection broke.
@@ -127,7 +137,7 @@ inline std::string requestText(const std::string& method, const std::string& tar
 }
 
 inline Reply request(int port, const std::string& method, const std::string& target, const std::string& body = "",
-                     const std::optional<std::string>& authorization = std::nullopt, const char* from = nullptr) {
+                     const std::optional<std::string>& authorization = std::nullopt, const char* from = "127.0.0.1") {
     Socket s(port, from);
     if (!s.ok() || !s.send(requestText(method, target, body, authorization))) return Reply{};
     return s.read();

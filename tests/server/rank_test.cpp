@@ -36,12 +36,15 @@ struct Player {
     bool hidden = false;
 };
 
+// Only visible complete documents are ranked.
+bool ranked(const Player& p) { return !p.hidden && p.score && p.wave; }
+
 // Places as the rankings order them: value descending, then registration.
 int64_t expectedPlace(const std::vector<Player>& all, size_t who, bool byScore) {
     const auto value = [&](const Player& p) { return byScore ? p.score : p.wave; };
     int64_t ahead = 0;
     for (size_t i = 0; i < all.size(); ++i) {
-        if (all[i].hidden || !value(all[i])) continue;
+        if (!ranked(all[i])) continue;
         if (*value(all[i]) > *value(all[who]) || (*value(all[i]) == *value(all[who]) && i < who)) ++ahead;
     }
     return ahead + 1;
@@ -57,15 +60,18 @@ TEST_P(Rank, EveryPlaceIsThePositionTheRankingGives) {
     std::vector<Player> players;
     std::mt19937 gen(7);
     constexpr int kPlayers = 1300;
+    constexpr int64_t kNow = 1'000'000'000'000;
+    const server::PlayBounds kAnyPace{0, 0};  // results as fast as they come: the bounds are not what is tested
     for (int i = 0; i < kPlayers; ++i) {
         Player p{"player-" + std::to_string(i), std::nullopt, std::nullopt, false};
         ASSERT_TRUE(std::holds_alternative<server::Registration>(
-            store.registerDevice(p.id, server::publicId(p.id), server::tokenHash(server::newToken()))));
-        if (i % 13 != 0) {  // some never send a result and stay out of both rankings
+            store.registerDevice(server::NewDevice{p.id, server::publicId(p.id), server::tokenHash(server::newToken()),
+                                                   "test", kNow, kPlayers, 0})));
+        if (i % 13 != 0) {  // some never send a result, some no wave: both stay out of both rankings
             p.score = scores[gen() % std::size(scores)];
             p.wave = (i % 5 == 0) ? std::optional<int32_t>() : std::optional<int32_t>(1 + static_cast<int>(gen() % 3));
             if (p.wave && *p.score < 22) p.wave = 1;
-            const auto r = store.update(p.id, server::Patch{"Name", "Germany", p.score, p.wave});
+            const auto r = store.update(p.id, server::Patch{"Name", "Germany", p.score, p.wave}, kNow, kAnyPace);
             ASSERT_TRUE(std::holds_alternative<server::Document>(r)) << p.id;
         }
         players.push_back(p);
@@ -75,7 +81,8 @@ TEST_P(Rank, EveryPlaceIsThePositionTheRankingGives) {
         Player& p = players[static_cast<size_t>(i)];
         if (!p.score) continue;
         p.score = *p.score + static_cast<int32_t>(gen() % 70000);
-        ASSERT_TRUE(std::holds_alternative<server::Document>(store.update(p.id, server::Patch{{}, {}, p.score, {}})));
+        ASSERT_TRUE(std::holds_alternative<server::Document>(
+            store.update(p.id, server::Patch{{}, {}, p.score, {}}, kNow, kAnyPace)));
     }
     for (int i = 2; i < kPlayers; i += 29) {
         ASSERT_TRUE(std::get<bool>(store.hide(players[static_cast<size_t>(i)].id)));
@@ -89,7 +96,7 @@ TEST_P(Rank, EveryPlaceIsThePositionTheRankingGives) {
         const auto& place = std::get<server::PlayerRank>(r);
         EXPECT_TRUE(place.found);
         const auto expect = [&](bool byScore) -> std::optional<int64_t> {
-            if (p.hidden || !(byScore ? p.score : p.wave)) return std::nullopt;
+            if (!ranked(p)) return std::nullopt;
             return expectedPlace(players, i, byScore);
         };
         EXPECT_EQ(place.score, expect(true)) << p.id;
@@ -99,7 +106,7 @@ TEST_P(Rank, EveryPlaceIsThePositionTheRankingGives) {
 }
 
 TEST_P(Rank, TheEndpointAnswersOnlyTheDevicesOwnToken) {
-    ServerProcess server(backend->db);
+    ServerProcess server(backend->db, {"--kills-per-second", "0", "--seconds-per-wave", "0"});
     ASSERT_NE(server.port, 0) << server.log();
     const auto registerDevice = [&](const std::string& id) {
         return Json::parse(request(server.port, "POST", "/v1/devices", Json{{"id", id}}.dump()).body).value("token", "");

@@ -91,9 +91,11 @@ TEST_F(ScaleOut, AnInstanceKilledUnderLoadLosesNoAcknowledgedUpdate) {
     constexpr double kSeconds = 30;
     constexpr double kKillAt = 10;
     constexpr double kRestartAt = 12;
+    // Limits and plausibility bounds off: 50 clients play far faster than players do.
     Cluster cluster(pg->url, 3,
                     {"--threads", "4", "--token-burst", "1000000", "--address-burst", "1000000", "--address-rate",
-                     "1000000"});
+                     "1000000", "--registrations-per-day", "1000000", "--kills-per-second", "0", "--seconds-per-wave",
+                     "0"});
     ASSERT_TRUE(cluster.ready());
 
     std::mutex mutex;
@@ -210,19 +212,22 @@ TEST_F(ScaleOut, AnInstanceKilledUnderLoadLosesNoAcknowledgedUpdate) {
 
     // Both rankings as every instance serves them match the database's own order.
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // past the ranking cache
-    const std::string ranked = " FROM users WHERE NOT hidden AND score IS NOT NULL";
+    const std::string ranked =
+        " FROM users WHERE NOT hidden AND nick IS NOT NULL AND country IS NOT NULL AND score IS NOT NULL AND "
+        "max_wave IS NOT NULL";
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(served(cluster.port, "score", 10),
                   query(pg->url, "SELECT public_id, score" + ranked + " ORDER BY score DESC, seq LIMIT 10"));
         EXPECT_EQ(served(cluster.port, "maxWave", 5),
                   query(pg->url, "SELECT public_id, max_wave" + ranked +
-                                     " AND max_wave IS NOT NULL ORDER BY max_wave DESC, seq LIMIT 5"));
+                                     " ORDER BY max_wave DESC, seq LIMIT 5"));
     }
 }
 
 TEST_F(ScaleOut, ThreeInstancesGiveAClientWhatOneGives) {
-    const std::vector<std::string> limits = {"--address-burst", "20", "--address-rate", "0.01",
-                                             "--token-burst",   "5",  "--token-rate",   "0.01"};
+    const std::vector<std::string> limits = {"--address-burst",    "20", "--address-rate",     "0.01",
+                                             "--token-burst",      "5",  "--token-rate",       "0.01",
+                                             "--kills-per-second", "0",  "--seconds-per-wave", "0"};
     Cluster cluster(pg->url, 3, limits);
     ASSERT_TRUE(cluster.ready());
     ServerProcess alone(pg->url, limits);  // no balancer in front, so it trusts no header

@@ -48,6 +48,15 @@ public:
     PostgresDatabase& operator=(const PostgresDatabase&) = delete;
     std::string url;
 
+    // Cuts every connection to the database and refuses new ones, as an
+    // outage does; false lets them in again.
+    void refuseConnections(bool refuse) {
+        exec(postgresUrl(), "ALTER DATABASE " + name_ + " ALLOW_CONNECTIONS " + (refuse ? "false" : "true"));
+        if (refuse) {
+            exec(postgresUrl(), "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + name_ + "'");
+        }
+    }
+
 private:
     static void exec(const std::string& url, const std::string& sql) {
         PGconn* c = PQconnectdb(url.c_str());
@@ -69,6 +78,7 @@ public:
         }
     }
     std::string db;
+    PostgresDatabase* postgres() { return pg_.get(); }
 
 private:
     TempDir dir_;

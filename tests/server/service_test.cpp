@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
+#include <sstream>
 #include <thread>
 
 #include "tests/server/http_client.hpp"
@@ -14,7 +17,8 @@ namespace {
 using Json = nlohmann::json;
 
 // Limits high enough that the tests which are not about them never meet them.
-const std::vector<std::string> kNoLimits = {"--token-burst", "100000", "--address-burst", "100000"};
+const std::vector<std::string> kNoLimits = {"--token-burst",      "100000", "--address-burst",   "100000",
+                                            "--kills-per-second", "0",      "--seconds-per-wave", "0"};
 
 class Service : public ::testing::TestWithParam<std::string> {
 protected:
@@ -77,14 +81,15 @@ TEST_P(Service, RegistersUpdatesAndRanks) {
     EXPECT_EQ(patch("device-bob", bob, {{"nick", "Bobby"}, {"country", "France"}, {"score", 30.0}}).status, 200);
     EXPECT_EQ(patch("device-bob", bob, {{"score", 30}, {"maxWave", 2}}).status, 200);
     const std::string cat = registerDevice("device-cat");
-    EXPECT_EQ(patch("device-cat", cat, {{"nick", "Catty"}, {"country", "Spain"}, {"score", 2147483647}}).status, 200);
+    EXPECT_EQ(
+        patch("device-cat", cat, {{"nick", "Catty"}, {"country", "Spain"}, {"score", 2147483647}, {"maxWave", 1}}).status,
+        200);
     registerDevice("device-dan");  // a document with no fields takes no place
 
     EXPECT_EQ(nicks(ranking("score")), (std::vector<std::string>{"Catty", "Anna", "Bobby"}))
         << "ties go by registration order";
     EXPECT_EQ(nicks(ranking("score", 2)), (std::vector<std::string>{"Catty", "Anna"}));
-    EXPECT_EQ(nicks(ranking("maxWave")), (std::vector<std::string>{"Anna", "Bobby"}))
-        << "documents without the field are left out";
+    EXPECT_EQ(nicks(ranking("maxWave")), (std::vector<std::string>{"Anna", "Bobby", "Catty"}));
 
     const Json first = ranking("score")[0];
     EXPECT_EQ(first["id"].get<std::string>().size(), 16u);
@@ -103,8 +108,11 @@ TEST_P(Service, HiddenDocumentsLeaveTheRankingsAndDocumentsSurviveARestart) {
     startServer();
     const std::string ann = registerDevice("device-ann");
     const std::string bob = registerDevice("device-bob");
-    EXPECT_EQ(patch("device-ann", ann, {{"nick", "Anna"}, {"score", 50}, {"maxWave", 4}}).status, 200);
-    EXPECT_EQ(patch("device-bob", bob, {{"nick", "Bobby"}, {"score", 40}, {"maxWave", 3}}).status, 200);
+    EXPECT_EQ(patch("device-ann", ann, {{"nick", "Anna"}, {"country", "Chile"}, {"score", 50}, {"maxWave", 4}}).status,
+              200);
+    EXPECT_EQ(patch("device-bob", bob, {{"nick", "Bobby"}, {"country", "Chile"}, {"score", 40}, {"maxWave", 3}}).status,
+              200);
+    const std::string bobPublicId = ranking("score")[1]["id"];
     server->stop();
 
     const std::string hide = std::string(GRISK_SERVER_PATH) + " hide device-ann --db '" + backend->db + "' >/dev/null";
@@ -118,6 +126,14 @@ TEST_P(Service, HiddenDocumentsLeaveTheRankingsAndDocumentsSurviveARestart) {
     // A hidden player still owns the document.
     EXPECT_EQ(patch("device-ann", ann, {{"score", 60}}).status, 200);
     EXPECT_EQ(patch("device-bob", bob, {{"score", 41}}).status, 200);
+    server->stop();
+
+    // A moderator sees only the public id, and it does as well.
+    const std::string byPublicId = std::string(GRISK_SERVER_PATH) + " hide " + bobPublicId + " --db '" + backend->db +
+                                   "' >/dev/null";
+    EXPECT_EQ(std::system(byPublicId.c_str()), 0);
+    startServer();
+    EXPECT_TRUE(ranking("score").empty());
 }
 
 struct Refused {
@@ -175,6 +191,25 @@ const Refused kRefused[] = {
      400},
     {"a nick with a leading space", "PATCH", "/v1/users/device-ann", R"({"nick":" Anna"})", Refused::OwnToken, 400},
     {"a nick with a trailing space", "PATCH", "/v1/users/device-ann", R"({"nick":"Anna "})", Refused::OwnToken, 400},
+    {"a nick of four Hangul fillers", "PATCH", "/v1/users/device-ann", "{\"nick\":\"\u3164\u3164\u3164\u3164\"}",
+     Refused::OwnToken, 400},
+    {"a nick of four braille blanks", "PATCH", "/v1/users/device-ann", "{\"nick\":\"\u2800\u2800\u2800\u2800\"}",
+     Refused::OwnToken, 400},
+    {"a nick of Hangul jamo fillers", "PATCH", "/v1/users/device-ann", "{\"nick\":\"\u115F\u1160\u115F\u1160\"}",
+     Refused::OwnToken, 400},
+    {"a nick of halfwidth fillers", "PATCH", "/v1/users/device-ann", "{\"nick\":\"\uFFA0\uFFA0\uFFA0\uFFA0\"}",
+     Refused::OwnToken, 400},
+    {"a nick with one filler among letters", "PATCH", "/v1/users/device-ann", "{\"nick\":\"Ann\u3164a\"}",
+     Refused::OwnToken, 400},
+    {"a nick of three letters and wide spaces", "PATCH", "/v1/users/device-ann",
+     "{\"nick\":\"A\u3000\u2003B\u00a0C\"}", Refused::OwnToken, 400},
+    {"a nick of one letter under fifteen strokes", "PATCH", "/v1/users/device-ann",
+     "{\"nick\":\"a" + [] {
+         std::string marks;
+         for (int i = 0; i < 15; ++i) marks += "\\u0336";
+         return marks;
+     }() + "bcd\"}",
+     Refused::OwnToken, 400},
     {"a country not in the table", "PATCH", "/v1/users/device-ann", R"({"country":"germany"})", Refused::OwnToken, 400},
     {"a registration with a bad id", "POST", "/v1/devices", R"({"id":"device ann"})", Refused::NoToken, 400},
     {"a registration with a long id", "POST", "/v1/devices", "{\"id\":\"" + std::string(129, 'a') + "\"}",
@@ -194,7 +229,8 @@ TEST_P(Service, RefusedRequestsSayWhyAndChangeNothing) {
     const std::string bob = registerDevice("device-bob");
     ASSERT_EQ(patch("device-ann", ann, {{"nick", "Anna"}, {"country", "Germany"}, {"score", 30}, {"maxWave", 3}}).status,
               200);
-    ASSERT_EQ(patch("device-bob", bob, {{"nick", "Bobby"}, {"score", 5}}).status, 200);
+    ASSERT_EQ(patch("device-bob", bob, {{"nick", "Bobby"}, {"country", "Peru"}, {"score", 5}, {"maxWave", 1}}).status,
+              200);
     // A no-op update hands back the stored document.
     const auto stored = [&](const std::string& id, const std::string& token) {
         return Json::parse(patch(id, token, {{"score", id == "device-ann" ? 30 : 5}}).body);
@@ -237,10 +273,13 @@ TEST_P(Service, NicknamesAreStoredNormalised) {
     EXPECT_EQ(inner.status, 200) << "inner spaces and 16 characters are fine";
     const Reply wide = patch("device-ann", ann, {{"nick", "\xe7\x8c\xab\xe7\x8c\xab\xe7\x8c\xab\xe7\x8c\xab"}});
     EXPECT_EQ(wide.status, 200) << "four characters of three bytes each";
+    // Vietnamese puts two marks on one letter; composed they are one character.
+    const Reply marks = patch("device-ann", ann, {{"nick", "Nguye\xcc\x82\xcc\x83n"}});
+    EXPECT_EQ(marks.status, 200) << marks.body;
 }
 
 TEST_P(Service, ABurstFromOneTokenIsRateLimited) {
-    startServer({"--token-burst", "5", "--token-rate", "0.5"});
+    startServer({"--token-burst", "5", "--token-rate", "0.5", "--kills-per-second", "0"});
     const std::string ann = registerDevice("device-ann");
     const std::string bob = registerDevice("device-bob");
     int limited = 0;
@@ -296,6 +335,185 @@ TEST_P(Service, SlowClientsDoNotHoldUpAnHonestRequest) {
     }
     done = true;
     trickler.join();
+}
+
+TEST_P(Service, OnlyCompleteDocumentsWithinWhatPlayReachesAreRanked) {
+    startServer({"--token-burst", "100000", "--address-burst", "100000"});  // the rules as shipped
+    const auto complete = [](int score, int wave) {
+        return Json{{"nick", "Honest"}, {"country", "Chile"}, {"score", score}, {"maxWave", wave}};
+    };
+    struct Case {
+        const char* what;
+        Json first;  // sent 1.5 s after the registration
+        Json second;  // sent at once after the first
+        int firstStatus;
+        int secondStatus;
+        const char* reason;  // of the last refusal
+    };
+    // 10 kills a second and 10 s a wave: 1.5 s after registering, a device
+    // can have 15 kills and be in wave 1.
+    const Case cases[] = {
+        {"a forged kill total", complete(2147483647, 1000), Json(), 400, 0, "score grows faster than play allows"},
+        {"more kills than the time since registering", Json{{"score", 100}}, Json(), 400, 0,
+         "score grows faster than play allows"},
+        {"a wave further than the time since registering", complete(10, 2), Json(), 400, 0,
+         "maxWave grows faster than play allows"},
+        {"more kills than the time since the last update", complete(1, 1), complete(13, 1), 200, 400,
+         "score grows faster than play allows"},
+        {"honest play", complete(14, 1), complete(14, 1), 200, 200, ""},
+    };
+    std::vector<std::string> tokens;
+    for (size_t i = 0; i < std::size(cases); ++i) tokens.push_back(registerDevice("device-" + std::to_string(i)));
+    // Documents that lack a field cannot push a complete one out of a ranking.
+    for (int i = 0; i < 12; ++i) {
+        const std::string id = "device-partial-" + std::to_string(i);
+        EXPECT_EQ(patch(id, registerDevice(id), i % 2 ? Json{{"score", 0}} : Json{{"nick", "Ghost"}}).status, 200);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const std::string id = "device-" + std::to_string(i);
+        Reply r = patch(id, tokens[i], c.first);
+        EXPECT_EQ(r.status, c.firstStatus) << c.what << ": " << r.body;
+        if (!c.second.is_null()) {
+            r = patch(id, tokens[i], c.second);
+            EXPECT_EQ(r.status, c.secondStatus) << c.what << ": " << r.body;
+        }
+        if (r.status == 400) {
+            EXPECT_EQ(Json::parse(r.body)["error"], c.reason) << c.what;
+        }
+    }
+    // The case that was refused at its second update keeps its first.
+    EXPECT_EQ(nicks(ranking("score")), (std::vector<std::string>{"Honest", "Honest"}));
+    EXPECT_EQ(ranking("score", 10)[0]["score"], 14);
+    EXPECT_EQ(ranking("maxWave", 10).size(), 2u);
+}
+
+TEST_P(Service, RegistrationsAreBoundedPerAddressAndUnusedOnesForgotten) {
+    startServer({"--registrations-per-day", "3", "--forget-unused-after", "1", "--kills-per-second", "0"});
+    const std::string used = registerDevice("device-used");
+    const std::string unused = registerDevice("device-unused");
+    registerDevice("device-third");
+    const Reply fourth = request(server->port, "POST", "/v1/devices", R"({"id":"device-fourth"})");
+    EXPECT_EQ(fourth.status, 429) << fourth.body;
+    EXPECT_GE(std::atoi(fourth.headers.count("retry-after") ? fourth.headers.at("retry-after").c_str() : "0"), 1);
+    EXPECT_TRUE(Json::parse(fourth.body, nullptr, false).contains("error")) << fourth.body;
+    EXPECT_EQ(request(server->port, "POST", "/v1/devices", R"({"id":"device-other"})", std::nullopt, "127.0.0.2").status,
+              201)
+        << "another address has its own allowance";
+
+    EXPECT_EQ(patch("device-used", used, {{"score", 5}}).status, 200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    EXPECT_EQ(request(server->port, "POST", "/v1/devices", R"({"id":"device-late"})", std::nullopt, "127.0.0.2").status,
+              201);
+    EXPECT_EQ(patch("device-used", used, {{"score", 6}}).status, 200) << "a registration that sent an update stays";
+    const Reply forgotten = patch("device-unused", unused, {{"score", 1}});
+    EXPECT_EQ(forgotten.status, 401) << forgotten.body;
+    EXPECT_EQ(request(server->port, "POST", "/v1/devices", R"({"id":"device-unused"})", std::nullopt, "127.0.0.2").status,
+              201)
+        << "a forgotten id may register again";
+}
+
+TEST_P(Service, OneSlowAddressCannotStarveAnother) {
+    // Fewer slots than the slow address opens: without a limit per address it takes them all.
+    startServer({"--max-connections", "150"});
+    constexpr int kSlow = 200;
+    std::vector<std::unique_ptr<Socket>> slow;
+    for (int i = 0; i < kSlow; ++i) {
+        slow.push_back(std::make_unique<Socket>(server->port, "127.0.0.2"));
+        slow.back()->send("GET /v1/health HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+    }
+    std::atomic<bool> done = false;
+    std::thread trickler([&] {
+        for (int line = 0; !done; ++line) {
+            for (auto& s : slow) s->send("X-Line-" + std::to_string(line) + ": 1\r\n");
+            for (int i = 0; i < 10 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (int i = 0; i < 3; ++i) {
+        Socket honest(server->port, "127.0.0.1");
+        ASSERT_TRUE(honest.send(requestText("GET", "/v1/health", "")));
+        EXPECT_EQ(honest.read(std::chrono::seconds(2)).status, 200) << "request " << i << " was not answered within 2 s";
+    }
+    done = true;
+    trickler.join();
+}
+
+TEST_P(Service, ARequestHasADeadlineThatTrickledBytesDoNotRestart) {
+    startServer({"--request-deadline", "2", "--timeout", "10"});
+    Socket trickling(server->port);
+    const std::string head = "GET /v1/health HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    const auto started = std::chrono::steady_clock::now();
+    bool closed = false;
+    for (int i = 0; i < 20 && !closed; ++i) {
+        trickling.send(i == 0 ? head : "X-Slow: " + std::to_string(i) + "\r\n");
+        closed = trickling.closedByPeer(std::chrono::milliseconds(250));
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_TRUE(closed) << "still open after " << seconds << " s of trickling";
+    EXPECT_LT(seconds, 4.0);
+    EXPECT_EQ(request(server->port, "GET", "/v1/health").status, 200);
+}
+
+TEST_P(Service, TheServersOwnRefusalsAreJson) {
+    startServer();
+    std::string chunked = "PATCH /v1/users/device-ann HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                          "Authorization: Bearer " + std::string(64, 'a') +
+                          "\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (int i = 0; i < 16; ++i) chunked += "1000\r\n" + std::string(4096, 'x') + "\r\n";
+    chunked += "0\r\n\r\n";
+    const struct {
+        const char* what;
+        std::string text;
+        int status;
+    } cases[] = {
+        {"an oversize chunked body", chunked, 413},
+        {"HTTP/1.1 without Host", "GET /v1/health HTTP/1.1\r\nConnection: close\r\n\r\n", 400},
+        {"HTTP/1.0 without Host", "GET /v1/health HTTP/1.0\r\n\r\n", 200},
+    };
+    for (const auto& c : cases) {
+        Socket s(server->port);
+        ASSERT_TRUE(s.send(c.text)) << c.what;
+        const Reply r = s.read();
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_TRUE(r.headers.contains("content-type") && r.headers.at("content-type").starts_with("application/json"))
+            << c.what;
+        EXPECT_TRUE(Json::parse(r.body, nullptr, false).is_object()) << c.what << ": " << r.body;
+    }
+}
+
+TEST_P(Service, AnOutageIsLoggedWhenItStartsAndEnds) {
+    if (GetParam() != "postgres") GTEST_SKIP() << "an outage of the database server";
+    startServer();
+    const std::string ann = registerDevice("device-ann");
+    backend->postgres()->refuseConnections(true);
+    constexpr int kFailed = 30;
+    for (int i = 0; i < kFailed; ++i) EXPECT_EQ(patch("device-ann", ann, {{"score", 1}}).status, 503);
+    backend->postgres()->refuseConnections(false);
+    EXPECT_EQ(patch("device-ann", ann, {{"score", 1}}).status, 200);
+
+    std::vector<std::string> storeLines;
+    std::istringstream log(server->log());
+    for (std::string line; std::getline(log, line);) {
+        EXPECT_FALSE(line.empty() || line[0] == ' ' || line[0] == '\t') << "a broken line in:\n" << server->log();
+        if (line.find("store:") != std::string::npos) storeLines.push_back(line);
+    }
+    ASSERT_EQ(storeLines.size(), 2u) << server->log();
+    EXPECT_NE(storeLines[1].find("after " + std::to_string(kFailed) + " failed requests"), std::string::npos)
+        << storeLines[1];
+}
+
+TEST_P(Service, TheStoreIsReadableByItsOwnerOnly) {
+    if (GetParam() != "sqlite") GTEST_SKIP() << "PostgreSQL keeps its own files";
+    startServer();
+    registerDevice("device-ann");
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat((backend->db + suffix).c_str(), &st), 0) << suffix;
+        EXPECT_EQ(st.st_mode & 0077, 0u) << backend->db << suffix << " is open to others";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, Service, ::testing::Values("sqlite", "postgres"),
