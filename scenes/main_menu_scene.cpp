@@ -122,6 +122,10 @@ GameObject& buildPhone(engine::Scene& s, GameObject& ui) {
     auto& top = s.createObject("TopManager").addComponent<game::TopManager>();
     top.playersTopLayout = rankingColumn(phone, "KillsTop", "MOST KILLS", -590);
     top.wavesTopLayout = rankingColumn(phone, "WavesTop", "HIGHEST WAVE", -40);
+    top.killsOwnPlace = label(phone, "KillsOwnPlace", {{0.5f, 0}, {-590, 850}, {520, 60}}, "", 36,
+                              Text::Alignment::MiddleCenter, colors::kText);
+    top.wavesOwnPlace = label(phone, "WavesOwnPlace", {{0.5f, 0}, {-40, 850}, {520, 60}}, "", 36,
+                              Text::Alignment::MiddleCenter, colors::kText);
     top.playersTopItemTemplate = rankingRow;
     buildProfileForm(s, phone);
     return phone;

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -37,7 +38,8 @@ struct Player {
 };
 
 // Twelve whole documents and one without a country, the most kills and the
-// best wave of all: the game cannot show it and must leave it out.
+// best wave of all: the server ranks only complete documents, so it never
+// shows.
 const Player kPlayers[] = {
     {"Alder", "Canada", 500, 4},    {"Birch", "Brazil", 480, 9},     {"Cedar", "Belgium", 460, 2},
     {"Dahlia", "Austria", 440, 11}, {"Elmo", "Armenia", 420, 5},     {"Ficus", "Bolivia", 400, 12},
@@ -70,9 +72,11 @@ protected:
         if (GetParam() == "postgres" && !server_test::postgresUrl())
             GTEST_SKIP() << "GRISK_TEST_PG_URL is not set (scripts/with-postgres sets it)";
         backend = std::make_unique<Backend>(GetParam());
-        // Many players from one address in a moment: more than one device would send.
-        server = std::make_unique<ServerProcess>(backend->db,
-                                                 std::vector<std::string>{"--address-burst", "1000"});
+        // Many players from one address in a moment, with results no play
+        // could reach so soon after registering: more than one device would send.
+        server = std::make_unique<ServerProcess>(
+            backend->db, std::vector<std::string>{"--address-burst", "1000", "--kills-per-second", "0",
+                                                  "--seconds-per-wave", "0"});
         ASSERT_NE(server->port, 0) << server->log();
     }
 
@@ -107,7 +111,8 @@ TEST_P(CloudMenu, TheLeaderboardViewShowsBothRankingsFromTheServer) {
 
     const Rows kills = {"1. ca Alder kills: 500",   "2. br Birch kills: 480",  "3. be Cedar kills: 460",
                         "4. at Dahlia kills: 440",  "5. am Elmo kills: 420",   "6. bo Ficus kills: 400",
-                        "7. al Ginkgo kills: 380",  "8. bt Hazel kills: 360",  "9. bj Iris kills: 340"};
+                        "7. al Ginkgo kills: 380",  "8. bt Hazel kills: 360",  "9. bj Iris kills: 340",
+                        "10. bz Juniper kills: 320"};
     const Rows waves = {"1. bo Ficus waves: 12", "2. at Dahlia waves: 11", "3. bj Iris waves: 10",
                         "4. br Birch waves: 9", "5. bs Kalmia waves: 8"};
     // The answers come over the network in real time: frames run until both lists are in, a bounded while.
@@ -126,6 +131,44 @@ TEST_P(CloudMenu, TheLeaderboardViewShowsBothRankingsFromTheServer) {
     ASSERT_EQ(sim.run(print, err), 0) << err.str();
     EXPECT_NE(out.str().find("text KillsTop/TopItem/Nick \"Alder\"\n"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("text WavesTop/TopItem/Nick/Result \"waves: 12\"\n"), std::string::npos) << out.str();
+}
+
+std::string labelText(app::SimDriver& sim, const char* name) {
+    engine::GameObject* o = sim.engine().scene().find(name);
+    auto* label = o ? o->getComponent<engine::Text>() : nullptr;
+    return label ? label->text : "(no " + std::string(name) + ")";
+}
+
+TEST_P(CloudMenu, OncePlayersSaveTheirProfileTheyReadTheirOwnPlaceUnderEachList) {
+    for (const Player& p : kPlayers) ASSERT_NO_FATAL_FAILURE(put(p));
+
+    std::ostringstream out, err;
+    app::SimOptions o;
+    o.game = scenes::gameDefinition();
+    o.dataDir = dir.path / "data";
+    o.cloudUrl = "http://127.0.0.1:" + std::to_string(server->port);
+    app::SimDriver sim(o, out);
+    // 450 kills fall between Cedar's 460 and Dahlia's 440; wave 7 ties
+    // Ginkgo's, who registered first.
+    std::istringstream script(
+        "set-pref pref_score int 450\nset-pref pref_max_wave int 7\nload 0\ntap TouchImage\nwait 1.1\n");
+    ASSERT_EQ(sim.run(script, err), 0) << err.str();
+    const auto runUntil = [&](const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            sim.runFrames(1);
+        }
+    };
+    runUntil([&] { return rows(sim, "KillsTop").size() == 10; });
+    EXPECT_EQ(labelText(sim, "KillsOwnPlace"), "") << "no document yet, no place";
+    EXPECT_EQ(labelText(sim, "WavesOwnPlace"), "");
+
+    std::istringstream save("select CountryDropdown 80\ntype NicknameInput Zelda\ntap SaveButton\n");
+    ASSERT_EQ(sim.run(save, err), 0) << err.str();
+    runUntil([&] { return labelText(sim, "KillsOwnPlace") != "" && labelText(sim, "WavesOwnPlace") != ""; });
+    EXPECT_EQ(labelText(sim, "KillsOwnPlace"), "You: #4") << server->log();
+    EXPECT_EQ(labelText(sim, "WavesOwnPlace"), "You: #7") << server->log();
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, CloudMenu, ::testing::Values("sqlite", "postgres"),
