@@ -57,7 +57,8 @@ Api::Api(Store& store, Limits limits)
 
 std::optional<Response> Api::overAllowance(const std::string& key, const Allowance& allowance) {
     const auto wait = store_.take(key, allowance);
-    if (auto* e = std::get_if<StoreError>(&wait)) return storeFailure(*e);
+    if (auto* e = std::get_if<StoreError>(&wait)) return storeFailure(Writes, *e);
+    storeWorks(Writes);
     if (int seconds = std::get<int>(wait)) return tooMany(seconds);
     return std::nullopt;
 }
@@ -93,8 +94,8 @@ Response Api::registerDevice(const Request& request) {
                            limits_.registrationsPerAddressPerDay,
                            now - int64_t{limits_.forgetUnusedAfterSeconds} * 1000};
     const auto registered = store_.registerDevice(device);
-    if (auto* e = std::get_if<StoreError>(&registered)) return storeFailure(*e);
-    storeWorks();
+    if (auto* e = std::get_if<StoreError>(&registered)) return storeFailure(Writes, *e);
+    storeWorks(Writes);
     switch (std::get<Registration>(registered)) {
         case Registration::Created: break;
         // The token of a registered id went to its device once; handing out
@@ -120,15 +121,16 @@ Response Api::update(const Request& request, const std::string& deviceId) {
     auto patch = parsePatch(request.body);
     if (auto* r = std::get_if<Refusal>(&patch)) return refusalResponse(*r);
     auto updated = store_.update(deviceId, std::get<Patch>(patch), millisSinceEpoch(), limits_.play);
-    if (auto* e = std::get_if<StoreError>(&updated)) return storeFailure(*e);
+    if (auto* e = std::get_if<StoreError>(&updated)) return storeFailure(Writes, *e);
+    storeWorks(Writes);
     if (auto* r = std::get_if<Refusal>(&updated)) return refusalResponse(*r);
     return jsonResponse(200, Json{{"document", documentJson(std::get<Document>(updated))}});
 }
 
 std::optional<Response> Api::notOwner(const std::string& tokenHash, const std::string& deviceId) {
     const auto owner = store_.ownerOfToken(tokenHash);
-    if (auto* e = std::get_if<StoreError>(&owner)) return storeFailure(*e);
-    storeWorks();
+    if (auto* e = std::get_if<StoreError>(&owner)) return storeFailure(Reads, *e);
+    storeWorks(Reads);
     const TokenOwner& o = std::get<TokenOwner>(owner);
     if (!o.found) return refusalResponse(Refusal{401, "unknown token"});
     // A token is found by its hash, a lookup that tells nothing about the
@@ -144,7 +146,7 @@ Response Api::rank(const Request& request, const std::string& deviceId) {
     if (!token) return refusalResponse(Refusal{401, "missing or malformed token"});
     if (auto refused = notOwner(tokenHash(*token), deviceId)) return *refused;
     const auto places = store_.rank(deviceId);
-    if (auto* e = std::get_if<StoreError>(&places)) return storeFailure(*e);
+    if (auto* e = std::get_if<StoreError>(&places)) return storeFailure(Reads, *e);
     const PlayerRank& p = std::get<PlayerRank>(places);
     if (!p.found) return refusalResponse(Refusal{404, "no such document"});
     const auto place = [](const std::optional<int64_t>& v) { return v ? Json(*v) : Json(nullptr); };
@@ -156,7 +158,7 @@ Response Api::ranking(const Request& request) {
     if (auto* r = std::get_if<Refusal>(&query)) return refusalResponse(*r);
     const RankingQuery& q = std::get<RankingQuery>(query);
     const auto cached = cachedRanking(q.field);
-    if (auto* e = std::get_if<StoreError>(&cached)) return storeFailure(*e);
+    if (auto* e = std::get_if<StoreError>(&cached)) return storeFailure(Reads, *e);
     RankingSnapshot& snapshot = *std::get<std::shared_ptr<RankingSnapshot>>(cached);
     const auto limit = static_cast<size_t>(q.limit);
     std::call_once(snapshot.rendered[limit], [&] {
@@ -181,7 +183,7 @@ StoreResult<std::shared_ptr<Api::RankingSnapshot>> Api::cachedRanking(RankingFie
     }
     auto fresh = store_.ranking(field, kRankingRowsCached);
     if (auto* e = std::get_if<StoreError>(&fresh)) return *e;
-    storeWorks();
+    storeWorks(Reads);
     auto snapshot = std::make_shared<RankingSnapshot>();
     snapshot->at = now;
     snapshot->rows = std::get<std::vector<RankedDocument>>(std::move(fresh));
@@ -190,24 +192,26 @@ StoreResult<std::shared_ptr<Api::RankingSnapshot>> Api::cachedRanking(RankingFie
     return snapshot;
 }
 
-Response Api::storeFailure(const StoreError& e) {
+Response Api::storeFailure(StoreUse use, const StoreError& e) {
     {
         std::lock_guard lock(healthMutex_);
-        if (failedRequests_++ == 0) {
-            storeFailing_ = true;
-            base::log(base::Level::Error, "store: " + oneLine(e.message) + "; requests get 503 until it works again");
+        if (failedRequests_[use]++ == 0) {
+            storeFailing_[use] = true;
+            base::log(base::Level::Error, std::string("store: ") + (use == Reads ? "reads" : "writes") + " fail (" +
+                                              oneLine(e.message) + "); requests get 503 until they work again");
         }
     }
     return Response{503, R"({"error":"store unavailable"})", 0};
 }
 
-void Api::storeWorks() {
-    if (!storeFailing_.load(std::memory_order_relaxed)) return;
+void Api::storeWorks(StoreUse use) {
+    if (!storeFailing_[use].load(std::memory_order_relaxed)) return;
     std::lock_guard lock(healthMutex_);
-    if (failedRequests_ == 0) return;
-    base::log(base::Level::Info, "store: works again after " + std::to_string(failedRequests_) + " failed requests");
-    failedRequests_ = 0;
-    storeFailing_ = false;
+    if (failedRequests_[use] == 0) return;
+    base::log(base::Level::Info, std::string("store: ") + (use == Reads ? "reads" : "writes") + " work again after " +
+                                     std::to_string(failedRequests_[use]) + " failed requests");
+    failedRequests_[use] = 0;
+    storeFailing_[use] = false;
 }
 
 }  // namespace server

@@ -64,9 +64,11 @@ private:
     StoreResult<std::shared_ptr<RankingSnapshot>> cachedRanking(RankingField field);
 
     // An outage is logged when it starts and when it ends, with the count of
-    // failed requests between, not once per request.
-    Response storeFailure(const StoreError& e);
-    void storeWorks();
+    // failed requests between, not once per request. Reads and writes are
+    // told apart: a full disk fails the writes while the reads go on.
+    enum StoreUse { Reads, Writes };
+    Response storeFailure(StoreUse use, const StoreError& e);
+    void storeWorks(StoreUse use);
 
     // The limits are the store's, so instances over one database share them.
     std::optional<Response> overAllowance(const std::string& key, const Allowance& allowance);
@@ -78,8 +80,8 @@ private:
     std::mutex cacheMutex_;
     std::shared_ptr<RankingSnapshot> cache_[2];
     std::mutex healthMutex_;
-    std::atomic<bool> storeFailing_ = false;
-    long failedRequests_ = 0;
+    std::atomic<bool> storeFailing_[2] = {false, false};
+    long failedRequests_[2] = {0, 0};
 };
 
 }  // namespace server

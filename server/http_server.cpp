@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "base/log.hpp"
 #include "server/request.hpp"
@@ -32,11 +33,18 @@ constexpr size_t kMostDrainedBytes = 1024 * 1024;
 // How often the deadlines are looked at: the slack a deadline may overrun.
 constexpr auto kDeadlineCheckEvery = std::chrono::milliseconds(200);
 
+// Requests that write wait for the store's commit on a worker of their own
+// while their connection is suspended, so a thread's event loop goes on
+// reading its other connections and their writes share the commit.
+constexpr int kWorkersPerThread = 8;
+
 struct Pending {
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     std::string body;
     size_t bodyBytes = 0;
     bool tooLarge = false;
+    std::string loggedPath;
+    std::optional<Response> answer;  // set by a worker before it resumes the connection
 };
 
 std::optional<std::string> value(MHD_Connection* c, MHD_ValueKind kind, const char* key) {
@@ -87,6 +95,18 @@ MHD_Result send(MHD_Connection* c, const Response& r) {
     return queued;
 }
 
+MHD_Result answer(MHD_Connection* c, const char* method, const Pending& pending) {
+    const Response& response = *pending.answer;
+    const double millis =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - pending.started).count();
+    char took[32];
+    std::snprintf(took, sizeof took, "%.1f", millis);
+    // Never the body or the headers: they carry tokens and personal data.
+    base::log(base::Level::Info, std::string(method) + " " + pending.loggedPath + " " +
+                                     std::to_string(response.status) + " " + took + "ms");
+    return send(c, response);
+}
+
 MHD_Result onRequest(void* cls, MHD_Connection* c, const char* url, const char* method, const char* version,
                      const char* uploadData, size_t* uploadSize, void** state) {
     auto& server = *static_cast<HttpServer*>(cls);
@@ -114,6 +134,8 @@ MHD_Result onRequest(void* cls, MHD_Connection* c, const char* url, const char* 
         if (pending->bodyBytes <= kMostDrainedBytes) return MHD_YES;
     }
 
+    if (pending->answer) return answer(c, method, *pending);
+
     server.requestAnswering(c);
     Request request;
     request.method = method;
@@ -124,19 +146,20 @@ MHD_Result onRequest(void* cls, MHD_Connection* c, const char* url, const char* 
     request.body = std::move(pending->body);
     request.address = clientAddress(peerAddress(c), forwardedFor(c), server.settings().trustedProxies);
     request.bodyTooLarge = pending->tooLarge;
-    const bool hostless =
-        std::string_view(version) == MHD_HTTP_VERSION_1_1 && !value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST);
-    const Response response = hostless ? refusalResponse(Refusal{400, "an HTTP/1.1 request needs a Host header"})
-                                       : server.api().handle(request);
-
-    const double millis =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - pending->started).count();
-    char took[32];
-    std::snprintf(took, sizeof took, "%.1f", millis);
-    // Never the body or the headers: they carry tokens and personal data.
-    base::log(base::Level::Info, std::string(method) + " " + loggablePath(request.path) + " " +
-                                     std::to_string(response.status) + " " + took + "ms");
-    return send(c, response);
+    pending->loggedPath = loggablePath(request.path);
+    if (std::string_view(version) == MHD_HTTP_VERSION_1_1 && !value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST)) {
+        pending->answer = refusalResponse(Refusal{400, "an HTTP/1.1 request needs a Host header"});
+    } else if (request.method == "GET") {
+        pending->answer = server.api().handle(request);
+    } else {
+        MHD_suspend_connection(c);
+        server.handOff([&server, c, pending, request = std::move(request)] {
+            pending->answer = server.api().handle(request);
+            MHD_resume_connection(c);
+        });
+        return MHD_YES;
+    }
+    return answer(c, method, *pending);
 }
 
 void onCompleted(void* cls, MHD_Connection* c, void** state, MHD_RequestTerminationCode /*why*/) {
@@ -191,7 +214,7 @@ std::variant<std::unique_ptr<HttpServer>, std::string> HttpServer::start(Api& ap
     // where only it reaches them.
     const int perAddress = settings.trustedProxies.empty() ? settings.perAddressConnections : 0;
     server->daemon_ = MHD_start_daemon(
-        flags, 0, nullptr, nullptr, &onRequest, server.get(),
+        flags | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr, &onRequest, server.get(),
         MHD_OPTION_EXTERNAL_LOGGER, &logFromMhd, nullptr,  // first, so every message takes this way
         MHD_OPTION_SOCK_ADDR, reinterpret_cast<const sockaddr*>(&bind),
         MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned>(settings.threads),
@@ -206,6 +229,9 @@ std::variant<std::unique_ptr<HttpServer>, std::string> HttpServer::start(Api& ap
     const auto* info = MHD_get_daemon_info(server->daemon_, MHD_DAEMON_INFO_BIND_PORT);
     server->port_ = info ? info->port : settings.port;
     server->reaper_ = std::thread([s = server.get()] { s->enforceDeadlines(); });
+    for (int i = 0; i < settings.threads * kWorkersPerThread; ++i) {
+        server->workers_.emplace_back([s = server.get()] { s->work(); });
+    }
     return server;
 }
 
@@ -218,7 +244,42 @@ HttpServer::~HttpServer() {
         stop_.notify_one();
         reaper_.join();
     }
+    // Every suspended connection is answered and resumed before the daemon
+    // goes, which it requires.
+    if (daemon_) MHD_quiesce_daemon(daemon_);
+    {
+        std::lock_guard lock(jobsMutex_);
+        jobsStopping_ = true;
+    }
+    jobsReady_.notify_all();
+    for (auto& w : workers_) w.join();
     if (daemon_) MHD_stop_daemon(daemon_);
+}
+
+void HttpServer::handOff(std::function<void()> job) {
+    {
+        std::lock_guard lock(jobsMutex_);
+        if (!jobsStopping_) {
+            jobs_.push_back(std::move(job));
+            jobsReady_.notify_one();
+            return;
+        }
+    }
+    job();  // the workers have gone: a request that came while stopping is answered here
+}
+
+void HttpServer::work() {
+    while (true) {
+        std::function<void()> job;
+        {
+            std::unique_lock lock(jobsMutex_);
+            jobsReady_.wait(lock, [&] { return jobsStopping_ || !jobs_.empty(); });
+            if (jobs_.empty()) return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        job();
+    }
 }
 
 void HttpServer::connectionStarted(MHD_Connection* c, int fd) {

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -57,6 +59,8 @@ public:
     void requestDone(MHD_Connection* c);
     Api& api() { return *api_; }
     const HttpSettings& settings() const { return settings_; }
+    // Runs `job` on a worker thread.
+    void handOff(std::function<void()> job);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -69,6 +73,7 @@ private:
     HttpServer() = default;
     HttpSettings settings_;
     void enforceDeadlines();
+    void work();
 
     MHD_Daemon* daemon_ = nullptr;
     Api* api_ = nullptr;
@@ -79,6 +84,11 @@ private:
     bool stopping_ = false;
     std::unordered_map<MHD_Connection*, Watched> watched_;
     std::thread reaper_;
+    std::mutex jobsMutex_;
+    std::condition_variable jobsReady_;
+    bool jobsStopping_ = false;
+    std::deque<std::function<void()>> jobs_;
+    std::vector<std::thread> workers_;
 };
 
 }  // namespace server

@@ -222,7 +222,7 @@ std::optional<Refusal> checkAgainstStored(const Document& stored, const Patch& p
     if (patch.score && bounds.killsPerSecond > 0) {
         const double kills = *after.score;
         const double gained = kills - stored.score.value_or(0);
-        if (kills > bounds.killsPerSecond * sinceRegistration ||
+        if (kills > bounds.headStartKills + bounds.killsPerSecond * sinceRegistration ||
             (sinceLastUpdate && gained > bounds.killsPerSecond * *sinceLastUpdate)) {
             return refused("score grows faster than play allows");
         }
@@ -231,7 +231,7 @@ std::optional<Refusal> checkAgainstStored(const Document& stored, const Patch& p
         // Wave 1 is where every game starts; each wave after it takes time.
         const double waves = *after.maxWave - 1;
         const double gained = *after.maxWave - std::max<int32_t>(1, stored.maxWave.value_or(1));
-        if (waves * bounds.secondsPerWave > sinceRegistration ||
+        if ((waves - bounds.headStartWaves) * bounds.secondsPerWave > sinceRegistration ||
             (sinceLastUpdate && gained * bounds.secondsPerWave > *sinceLastUpdate)) {
             return refused("maxWave grows faster than play allows");
         }

@@ -37,10 +37,13 @@ inline constexpr size_t kMaxBodyBytes = 4096;
 // The fastest a device can honestly gain kills and waves. The defaults are
 // worked out from the weapons and the Grisks in the README ("What the rules
 // can stop"), with room to spare: an honest player never meets them.
-// 0 turns a bound off.
+// 0 turns a bound off. A device registers with its first update, so what it
+// played before is allowed once, on top of the time since it registered.
 struct PlayBounds {
     double killsPerSecond = 10;
     double secondsPerWave = 10;
+    int32_t headStartKills = 600;
+    int32_t headStartWaves = 10;
 };
 
 // When the device registered and when its last update was accepted, and the

@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const server::Timeline timeline{now - int64_t{t[0]} * 100,
                                     t[1] % 3 == 0 ? std::nullopt : std::optional<int64_t>(now - int64_t{t[1]} * 10),
                                     now};
-    const server::PlayBounds bounds{(t[2] & 1) ? 10.0 : 0.0, (t[2] & 2) ? 10.0 : 0.0};
+    const server::PlayBounds bounds{(t[2] & 1) ? 10.0 : 0.0, (t[2] & 2) ? 10.0 : 0.0, (t[2] >> 2) & 1023, (t[2] >> 12) & 63};
 
     const auto patch = server::parsePatch(body);
     if (auto* p = std::get_if<server::Patch>(&patch)) {
@@ -119,14 +119,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (p->maxWave) require(server::killsToReach(*after.maxWave) <= after.score.value_or(0));
             const auto seconds = [&](int64_t ms) { return static_cast<double>(std::max<int64_t>(0, now - ms)) / 1000; };
             if (p->score && bounds.killsPerSecond > 0) {
-                require(*after.score <= bounds.killsPerSecond * seconds(timeline.registeredMs));
+                require(*after.score <= bounds.headStartKills + bounds.killsPerSecond * seconds(timeline.registeredMs));
                 if (timeline.lastUpdateMs) {
                     require(*after.score - stored.score.value_or(0) <=
                             bounds.killsPerSecond * seconds(*timeline.lastUpdateMs));
                 }
             }
             if (p->maxWave && bounds.secondsPerWave > 0) {
-                require((*after.maxWave - 1) * bounds.secondsPerWave <= seconds(timeline.registeredMs));
+                require((*after.maxWave - 1 - bounds.headStartWaves) * bounds.secondsPerWave <=
+                        seconds(timeline.registeredMs));
             }
         }
     } else {

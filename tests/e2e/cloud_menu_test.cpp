@@ -38,8 +38,8 @@ struct Player {
 };
 
 // Twelve whole documents and one without a country, the most kills and the
-// best wave of all: the server ranks only complete documents, so it never
-// shows.
+// best wave of all: the server ranks whole documents only, so it neither
+// shows nor takes a place.
 const Player kPlayers[] = {
     {"Alder", "Canada", 500, 4},    {"Birch", "Brazil", 480, 9},     {"Cedar", "Belgium", 460, 2},
     {"Dahlia", "Austria", 440, 11}, {"Elmo", "Armenia", 420, 5},     {"Ficus", "Bolivia", 400, 12},
@@ -72,8 +72,8 @@ protected:
         if (GetParam() == "postgres" && !server_test::postgresUrl())
             GTEST_SKIP() << "GRISK_TEST_PG_URL is not set (scripts/with-postgres sets it)";
         backend = std::make_unique<Backend>(GetParam());
-        // Many players from one address in a moment, with results no play
-        // could reach so soon after registering: more than one device would send.
+        // Many players from one address in a moment, with results played long
+        // ago: more than one device would send, faster than play reaches.
         server = std::make_unique<ServerProcess>(
             backend->db, std::vector<std::string>{"--address-burst", "1000", "--kills-per-second", "0",
                                                   "--seconds-per-wave", "0"});

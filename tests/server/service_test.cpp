@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "server/tokens.hpp"
 #include "tests/server/http_client.hpp"
 #include "tests/server/server_process.hpp"
 
@@ -53,6 +54,8 @@ protected:
     std::unique_ptr<Backend> backend;
     std::unique_ptr<ServerProcess> server;
 };
+
+std::string publicIdOf(const std::string& deviceId) { return server::publicId(deviceId); }
 
 std::vector<std::string> nicks(const Json& documents) {
     std::vector<std::string> out;
@@ -337,6 +340,48 @@ TEST_P(Service, SlowClientsDoNotHoldUpAnHonestRequest) {
     trickler.join();
 }
 
+TEST_P(Service, EveryAcknowledgedUpdateSurvivesAKill) {
+    ASSERT_TRUE(server::initTokens());
+    startServer();
+    constexpr int kWriters = 8;
+    std::vector<std::string> tokens;
+    for (int w = 0; w < kWriters; ++w) {
+        const std::string id = "device-" + std::to_string(w);
+        tokens.push_back(registerDevice(id));
+        ASSERT_EQ(patch(id, tokens.back(), {{"nick", "Writer"}, {"country", "Chile"}, {"score", 0}, {"maxWave", 1}}).status,
+                  200);
+    }
+    std::vector<int> acknowledged(kWriters, 0);
+    std::atomic<bool> killed = false;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([&, w] {
+            for (int score = 1; !killed; ++score) {
+                if (patch("device-" + std::to_string(w), tokens[w], {{"score", score}}).status == 200) {
+                    acknowledged[w] = score;
+                }
+            }
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    server->stop(SIGKILL);
+    killed = true;
+    for (auto& t : writers) t.join();
+
+    startServer();
+    const Json documents = ranking("score");
+    ASSERT_EQ(documents.size(), static_cast<size_t>(kWriters));
+    int total = 0;
+    for (const Json& d : documents) {
+        int w = 0;
+        while (d["id"] != publicIdOf("device-" + std::to_string(w)) && w < kWriters) ++w;
+        ASSERT_LT(w, kWriters);
+        EXPECT_GE(d["score"].get<int>(), acknowledged[w]) << "writer " << w;
+        total += acknowledged[w];
+    }
+    EXPECT_GT(total, 0) << "no update was acknowledged before the kill";
+}
+
 TEST_P(Service, OnlyCompleteDocumentsWithinWhatPlayReachesAreRanked) {
     startServer({"--token-burst", "100000", "--address-burst", "100000"});  // the rules as shipped
     const auto complete = [](int score, int wave) {
@@ -350,17 +395,20 @@ TEST_P(Service, OnlyCompleteDocumentsWithinWhatPlayReachesAreRanked) {
         int secondStatus;
         const char* reason;  // of the last refusal
     };
-    // 10 kills a second and 10 s a wave: 1.5 s after registering, a device
-    // can have 15 kills and be in wave 1.
+    // 10 kills a second and 10 s a wave, after a head start of 600 kills and
+    // 10 waves: 1.5 s after registering, a device can have 615 kills and be
+    // in wave 11.
     const Case cases[] = {
         {"a forged kill total", complete(2147483647, 1000), Json(), 400, 0, "score grows faster than play allows"},
-        {"more kills than the time since registering", Json{{"score", 100}}, Json(), 400, 0,
+        {"more kills than the time since registering", Json{{"score", 700}}, Json(), 400, 0,
          "score grows faster than play allows"},
-        {"a wave further than the time since registering", complete(10, 2), Json(), 400, 0,
+        {"a wave further than the time since registering", complete(600, 13), Json(), 400, 0,
          "maxWave grows faster than play allows"},
-        {"more kills than the time since the last update", complete(1, 1), complete(13, 1), 200, 400,
+        {"more kills than the time since the last update", complete(100, 1), complete(112, 1), 200, 400,
          "score grows faster than play allows"},
-        {"honest play", complete(14, 1), complete(14, 1), 200, 200, ""},
+        {"a wave further than the time since the last update", complete(300, 2), complete(300, 3), 200, 400,
+         "maxWave grows faster than play allows"},
+        {"honest play", complete(614, 11), complete(614, 11), 200, 200, ""},
     };
     std::vector<std::string> tokens;
     for (size_t i = 0; i < std::size(cases); ++i) tokens.push_back(registerDevice("device-" + std::to_string(i)));
@@ -384,10 +432,10 @@ TEST_P(Service, OnlyCompleteDocumentsWithinWhatPlayReachesAreRanked) {
             EXPECT_EQ(Json::parse(r.body)["error"], c.reason) << c.what;
         }
     }
-    // The case that was refused at its second update keeps its first.
-    EXPECT_EQ(nicks(ranking("score")), (std::vector<std::string>{"Honest", "Honest"}));
-    EXPECT_EQ(ranking("score", 10)[0]["score"], 14);
-    EXPECT_EQ(ranking("maxWave", 10).size(), 2u);
+    // The cases refused at their second update keep their first.
+    EXPECT_EQ(nicks(ranking("score")), (std::vector<std::string>{"Honest", "Honest", "Honest"}));
+    EXPECT_EQ(ranking("score", 10)[0]["score"], 614);
+    EXPECT_EQ(ranking("maxWave", 10)[0]["maxWave"], 11);
 }
 
 TEST_P(Service, RegistrationsAreBoundedPerAddressAndUnusedOnesForgotten) {
