@@ -352,11 +352,10 @@ public:
     StoreResult<PlayerRank> rank(const std::string& deviceId) override {
         auto c = pool.borrow();
         if (auto e = c->ready()) return *e;
-        // One snapshot: the counts and the document agree.
-        if (!c->exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")) return c->error("starting a rank");
-        auto outcome = rankInTransaction(*c, deviceId);
-        c->exec("COMMIT");
-        return outcome;
+        // No transaction of its own: only the device itself changes its
+        // document, so the counts read a moment after it are the place of
+        // the same values a moment later, and two round trips fewer.
+        return placesOf(*c, deviceId);
     }
 
     StoreResult<int> take(const std::string& key, const Allowance& allowance) override {
@@ -419,7 +418,7 @@ private:
         return 1 + std::stoll(PQgetvalue(r.get(), 0, 0));
     }
 
-    static StoreResult<PlayerRank> rankInTransaction(Connection& c, const std::string& deviceId) {
+    static StoreResult<PlayerRank> placesOf(Connection& c, const std::string& deviceId) {
         auto r = c.run(kSelectForRank, {deviceId});
         if (!ok(r)) return c.error("reading a document");
         const auto found = rows(r, 4);
