@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdarg>
@@ -245,8 +246,8 @@ HttpServer::~HttpServer() {
         reaper_.join();
     }
     // Every suspended connection is answered and resumed before the daemon
-    // goes, which it requires.
-    if (daemon_) MHD_quiesce_daemon(daemon_);
+    // goes, which it requires. The listening socket is ours once quiesced.
+    const MHD_socket listening = daemon_ ? MHD_quiesce_daemon(daemon_) : MHD_INVALID_SOCKET;
     {
         std::lock_guard lock(jobsMutex_);
         jobsStopping_ = true;
@@ -254,6 +255,7 @@ HttpServer::~HttpServer() {
     jobsReady_.notify_all();
     for (auto& w : workers_) w.join();
     if (daemon_) MHD_stop_daemon(daemon_);
+    if (listening != MHD_INVALID_SOCKET) ::close(listening);
 }
 
 void HttpServer::handOff(std::function<void()> job) {
