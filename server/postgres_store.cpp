@@ -355,7 +355,7 @@ public:
         // No transaction of its own: only the device itself changes its
         // document, so the counts read a moment after it are the place of
         // the same values a moment later, and two round trips fewer.
-        return placesOf(*c, deviceId);
+        return rankOf(*c, deviceId);
     }
 
     StoreResult<int> take(const std::string& key, const Allowance& allowance) override {
@@ -418,21 +418,14 @@ private:
         return 1 + std::stoll(PQgetvalue(r.get(), 0, 0));
     }
 
-    static StoreResult<PlayerRank> placesOf(Connection& c, const std::string& deviceId) {
+    static StoreResult<PlayerRank> rankOf(Connection& c, const std::string& deviceId) {
         auto r = c.run(kSelectForRank, {deviceId});
         if (!ok(r)) return c.error("reading a document");
         const auto found = rows(r, 4);
         if (found.empty()) return PlayerRank{};
-        const Stored& stored = found.front();
-        PlayerRank out{true, std::nullopt, std::nullopt};
-        for (RankingField f : {RankingField::Score, RankingField::MaxWave}) {
-            const auto key = rankKey(stored.document, stored.hidden, stored.seq, f);
-            if (!key) continue;
-            auto place = placeOf(c, f, *key);
-            if (auto* e = std::get_if<StoreError>(&place)) return *e;
-            (f == RankingField::Score ? out.score : out.maxWave) = std::get<int64_t>(place);
-        }
-        return out;
+        const Stored& d = found.front();
+        return placesOf(d.document, d.hidden, d.seq,
+                                [&](RankingField f, const RankKey& k) { return placeOf(c, f, k); });
     }
 
     static StoreResult<bool> hideInTransaction(Connection& c, const std::string& id) {

@@ -100,4 +100,19 @@ inline RankRanges rankRanges(const RankKey& k) {
     return r;
 }
 
+// A ranked document's places in both rankings; `placeOf(field, key)` gives
+// one place (or the store's failure).
+template <class PlaceOf>
+StoreResult<PlayerRank> placesOf(const Document& d, bool hidden, int64_t seq, PlaceOf&& placeOf) {
+    PlayerRank out{true, std::nullopt, std::nullopt};
+    for (RankingField f : {RankingField::Score, RankingField::MaxWave}) {
+        const auto key = rankKey(d, hidden, seq, f);
+        if (!key) continue;
+        StoreResult<int64_t> place = placeOf(f, *key);
+        if (auto* e = std::get_if<StoreError>(&place)) return *e;
+        (f == RankingField::Score ? out.score : out.maxWave) = std::get<int64_t>(place);
+    }
+    return out;
+}
+
 }  // namespace server

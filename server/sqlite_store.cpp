@@ -535,16 +535,8 @@ private:
         auto found = select(c, kSelectForRank, deviceId);
         if (auto* e = std::get_if<StoreError>(&found)) return *e;
         if (std::get<std::vector<Stored>>(found).empty()) return PlayerRank{};
-        const Stored& stored = std::get<std::vector<Stored>>(found).front();
-        PlayerRank out{true, std::nullopt, std::nullopt};
-        for (RankingField f : {RankingField::Score, RankingField::MaxWave}) {
-            const auto key = rankKey(stored.document, stored.hidden, stored.seq, f);
-            if (!key) continue;
-            auto place = placeOf(c, f, *key);
-            if (auto* e = std::get_if<StoreError>(&place)) return *e;
-            (f == RankingField::Score ? out.score : out.maxWave) = std::get<int64_t>(place);
-        }
-        return out;
+        const Stored& d = std::get<std::vector<Stored>>(found).front();
+        return placesOf(d.document, d.hidden, d.seq, [&](RankingField f, const RankKey& k) { return placeOf(c, f, k); });
     }
 
     static StoreResult<bool> hideInTransaction(Connection& c, const std::string& id) {

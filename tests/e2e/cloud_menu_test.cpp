@@ -91,6 +91,15 @@ protected:
         ASSERT_EQ(r.status, 200) << r.body;
     }
 
+    // The game in-process, its data in a folder of its own, the server as its leaderboard.
+    app::SimOptions simOptions() {
+        app::SimOptions o;
+        o.game = scenes::gameDefinition();
+        o.dataDir = dir.path / "data";
+        o.cloudUrl = "http://127.0.0.1:" + std::to_string(server->port);
+        return o;
+    }
+
     TempDir dir;
     std::unique_ptr<Backend> backend;
     std::unique_ptr<ServerProcess> server;
@@ -100,11 +109,7 @@ TEST_P(CloudMenu, TheLeaderboardViewShowsBothRankingsFromTheServer) {
     for (const Player& p : kPlayers) ASSERT_NO_FATAL_FAILURE(put(p));
 
     std::ostringstream out, err;
-    app::SimOptions o;
-    o.game = scenes::gameDefinition();
-    o.dataDir = dir.path / "data";
-    o.cloudUrl = "http://127.0.0.1:" + std::to_string(server->port);
-    app::SimDriver sim(o, out);
+    app::SimDriver sim(simOptions(), out);
     std::istringstream script("tap TouchImage\nwait 1.1\n");
     ASSERT_EQ(sim.run(script, err), 0) << err.str();
     ASSERT_FALSE(sim.engine().scene().find("TouchImage")->getComponent<engine::Image>()->enabled());
@@ -143,11 +148,7 @@ TEST_P(CloudMenu, OncePlayersSaveTheirProfileTheyReadTheirOwnPlaceUnderEachList)
     for (const Player& p : kPlayers) ASSERT_NO_FATAL_FAILURE(put(p));
 
     std::ostringstream out, err;
-    app::SimOptions o;
-    o.game = scenes::gameDefinition();
-    o.dataDir = dir.path / "data";
-    o.cloudUrl = "http://127.0.0.1:" + std::to_string(server->port);
-    app::SimDriver sim(o, out);
+    app::SimDriver sim(simOptions(), out);
     // 450 kills fall between Cedar's 460 and Dahlia's 440; wave 7 ties
     // Ginkgo's, who registered first.
     std::istringstream script(
