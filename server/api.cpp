@@ -68,7 +68,8 @@ Response Api::handle(const Request& request) {
     if (auto* r = std::get_if<Refusal>(&routed)) return refusalResponse(*r);
     const Route& to = std::get<Route>(routed);
     if (to.operation == Operation::Health) return Response{200, R"({"ok":true})", 0};
-    if (auto refused = overAllowance("address:" + request.address, perAddress_)) return *refused;
+    // Hashed like the token: the shared buckets never hold a client's address.
+    if (auto refused = overAllowance("address:" + sha256Hex(request.address), perAddress_)) return *refused;
     if (request.bodyTooLarge) return refusalResponse(Refusal{413, "body too large"});
     switch (to.operation) {
         case Operation::Register: return registerDevice(request);
