@@ -418,8 +418,10 @@ void BM_PostgresServer(benchmark::State& state) {
 
 void BM_RedisSortedSet(benchmark::State& state) {
     const int port = freePort();
+    // Protected mode would refuse the clients' own loopback addresses (127.0.2.x);
+    // bound to 127.0.0.1, nothing else reaches it anyway.
     const pid_t pid = spawn({"redis-server", "--port", std::to_string(port), "--bind", "127.0.0.1", "--save", "",
-                             "--appendonly", "no"},
+                             "--appendonly", "no", "--protected-mode", "no"},
                             (workDir() / "redis.log").string());
     {
         Connection fill(port);
