@@ -108,19 +108,24 @@ constexpr Statement kCountChanges{
     "SELECT f, l, b, n FROM unnest($1::smallint[], $2::smallint[], $3::bigint[], $4::bigint[]) "
     "WITH ORDINALITY AS c(f, l, b, n, o) ORDER BY o "
     "ON CONFLICT(field, level, bucket) DO UPDATE SET n = rank_counts.n + excluded.n"};
-// The documents ahead of one: the bucket sums of rank_counts.hpp and the
-// tail counted from the ranking's index.
-#define GRISK_BUCKETS(level, from, to) \
-    "(SELECT coalesce(sum(n), 0) FROM rank_counts WHERE field = $1 AND level = " level " AND bucket >= $" from \
-    "::bigint AND bucket < $" to "::bigint)"
-#define GRISK_AHEAD(column)                                                                                         \
-    "SELECT " GRISK_BUCKETS("0", "2", "3") " + " GRISK_BUCKETS("1", "4", "5") " + " GRISK_BUCKETS("2", "6", "7") \
-    " + " GRISK_BUCKETS("3", "8", "9") " + (SELECT count(*) FROM users WHERE " GRISK_COMPLETE " AND " column    \
-    " = $10::integer AND seq >= $11::bigint AND seq < $12::bigint)"
-constexpr Statement kScoreAhead{"score_ahead", GRISK_AHEAD("score")};
-constexpr Statement kWaveAhead{"wave_ahead", GRISK_AHEAD("max_wave")};
-#undef GRISK_AHEAD
-#undef GRISK_BUCKETS
+// The documents ahead of one in both rankings, in one round trip: for
+// each, the bucket sums of rank_counts.hpp and the tail counted from the
+// ranking's index. $1..$11 are the kills ranking's ranges, value and
+// registration, $12..$22 the waves ranking's.
+#define GRISK_SUM(field, level, from, to)                                                                      \
+    "(SELECT coalesce(sum(n), 0) FROM rank_counts WHERE field = " field " AND level = " level " AND bucket >= $" \
+    from "::bigint AND bucket < $" to "::bigint)"
+#define GRISK_TAIL(column, value, from, to)                                                         \
+    "(SELECT count(*) FROM users WHERE " GRISK_COMPLETE " AND " column " = $" value "::integer AND seq >= $" from \
+    "::bigint AND seq < $" to "::bigint)"
+constexpr Statement kAhead{
+    "ahead",
+    "SELECT " GRISK_SUM("0", "0", "1", "2") " + " GRISK_SUM("0", "1", "3", "4") " + " GRISK_SUM("0", "2", "5", "6")
+    " + " GRISK_SUM("0", "3", "7", "8") " + " GRISK_TAIL("score", "9", "10", "11") ", "
+    GRISK_SUM("1", "0", "12", "13") " + " GRISK_SUM("1", "1", "14", "15") " + " GRISK_SUM("1", "2", "16", "17")
+    " + " GRISK_SUM("1", "3", "18", "19") " + " GRISK_TAIL("max_wave", "20", "21", "22")};
+#undef GRISK_TAIL
+#undef GRISK_SUM
 constexpr Statement kUpdateDocument{"update_document",
                                     "UPDATE users SET nick = $2, country = $3, score = $4::integer, "
                                     "max_wave = $5::integer, last_update_at = $6::bigint WHERE id = $1"};
@@ -152,7 +157,7 @@ constexpr Statement kForgetFull{
 
 constexpr Statement kStatements[] = {
     kForgetUnused, kForgetOldDays, kIsRegistered, kCountRegistration, kRegister,    kOwnerOfToken,  kSelectDocument,
-    kSelectToHide, kSelectForRank, kCountChanges, kScoreAhead,        kWaveAhead,   kUpdateDocument, kRankByScore,
+    kSelectToHide, kSelectForRank, kCountChanges, kAhead,   kUpdateDocument, kRankByScore,
     kRankByWave,   kHide,          kTake,         kForgetFull};
 
 // How often an instance sweeps the buckets that are full again.
@@ -190,10 +195,13 @@ public:
 
     // Runs a prepared statement; an empty optional is SQL NULL.
     ResultPtr run(const Statement& s, std::initializer_list<std::optional<std::string>> params) {
-        std::array<const char*, 16> values{};
-        size_t n = 0;
-        for (const auto& p : params) values[n++] = p ? p->c_str() : nullptr;
-        return ResultPtr(PQexecPrepared(conn_, s.name, static_cast<int>(n), values.data(), nullptr, nullptr, 0),
+        return run(s, std::vector<std::optional<std::string>>(params));
+    }
+    ResultPtr run(const Statement& s, const std::vector<std::optional<std::string>>& params) {
+        std::vector<const char*> values;
+        for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
+        return ResultPtr(PQexecPrepared(conn_, s.name, static_cast<int>(values.size()), values.data(), nullptr,
+                                        nullptr, 0),
                          &PQclear);
     }
 
@@ -408,24 +416,30 @@ private:
         return std::nullopt;
     }
 
-    static StoreResult<int64_t> placeOf(Connection& c, RankingField field, const RankKey& k) {
-        const RankRanges g = rankRanges(k);
-        const auto n = [](int64_t v) { return std::optional<std::string>(std::to_string(v)); };
-        auto r = c.run(field == RankingField::Score ? kScoreAhead : kWaveAhead,
-                       {n(fieldNumber(field)), n(g.from[0]), n(g.to[0]), n(g.from[1]), n(g.to[1]), n(g.from[2]),
-                        n(g.to[2]), n(g.from[3]), n(g.to[3]), n(k.value), n(g.tailFrom), n(k.seq)});
-        if (!ok(r) || PQntuples(r.get()) != 1) return c.error("reading a rank");
-        return 1 + std::stoll(PQgetvalue(r.get(), 0, 0));
-    }
-
     static StoreResult<PlayerRank> rankOf(Connection& c, const std::string& deviceId) {
         auto r = c.run(kSelectForRank, {deviceId});
         if (!ok(r)) return c.error("reading a document");
         const auto found = rows(r, 4);
         if (found.empty()) return PlayerRank{};
         const Stored& d = found.front();
-        return placesOf(d.document, d.hidden, d.seq,
-                                [&](RankingField f, const RankKey& k) { return placeOf(c, f, k); });
+        const auto kills = rankKey(d.document, d.hidden, d.seq, RankingField::Score);
+        const auto waves = rankKey(d.document, d.hidden, d.seq, RankingField::MaxWave);
+        // Both rankings hold the same documents: ranked in both or in neither.
+        if (!kills || !waves) return PlayerRank{true, std::nullopt, std::nullopt};
+        std::vector<std::optional<std::string>> params;
+        for (const RankKey& k : {*kills, *waves}) {
+            const RankRanges g = rankRanges(k);
+            for (int level = 0; level < kRankLevels; ++level) {
+                params.push_back(std::to_string(g.from[level]));
+                params.push_back(std::to_string(g.to[level]));
+            }
+            params.push_back(std::to_string(k.value));
+            params.push_back(std::to_string(g.tailFrom));
+            params.push_back(std::to_string(k.seq));
+        }
+        auto a = c.run(kAhead, params);
+        if (!ok(a) || PQntuples(a.get()) != 1) return c.error("reading a rank");
+        return PlayerRank{true, 1 + std::stoll(PQgetvalue(a.get(), 0, 0)), 1 + std::stoll(PQgetvalue(a.get(), 0, 1))};
     }
 
     static StoreResult<bool> hideInTransaction(Connection& c, const std::string& id) {
