@@ -150,7 +150,9 @@ MHD_Result onRequest(void* cls, MHD_Connection* c, const char* url, const char* 
     pending->loggedPath = loggablePath(request.path);
     if (std::string_view(version) == MHD_HTTP_VERSION_1_1 && !value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST)) {
         pending->answer = refusalResponse(Refusal{400, "an HTTP/1.1 request needs a Host header"});
-    } else if (request.method == "GET") {
+    } else if (request.method == "GET" && !request.path.ends_with("/rank")) {
+        // The rankings come from their cache; a player's place reads the
+        // store several times and waits for it on a worker, as a write does.
         pending->answer = server.api().handle(request);
     } else {
         MHD_suspend_connection(c);
