@@ -9,6 +9,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -21,7 +23,13 @@
 
 namespace server_test {
 
-inline bool haproxyInstalled() { return std::system("command -v haproxy >/dev/null 2>&1") == 0; }
+// Debian puts it in /usr/sbin, which a user's PATH may lack.
+inline std::string haproxyPath() {
+    if (std::system("command -v haproxy >/dev/null 2>&1") == 0) return "haproxy";
+    return ::access("/usr/sbin/haproxy", X_OK) == 0 ? "/usr/sbin/haproxy" : "";
+}
+
+inline bool haproxyInstalled() { return !haproxyPath().empty(); }
 
 inline int freeLoopbackPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -61,13 +69,14 @@ public:
                "  default-server check inter 200ms fall 1 rise 1\n";
         for (size_t i = 0; i < ports_.size(); ++i) out << "  server s" << i << " 127.0.0.1:" << ports_[i] << "\n";
         out.close();
+        const std::string haproxy = haproxyPath();
         haproxy_ = ::fork();
         if (haproxy_ == 0) {
             const std::string log = (dir_.path / "haproxy.log").string();
             const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(fd, STDOUT_FILENO);
             ::dup2(fd, STDERR_FILENO);
-            ::execlp("haproxy", "haproxy", "-db", "-f", config.c_str(), nullptr);
+            ::execlp(haproxy.c_str(), "haproxy", "-db", "-f", config.c_str(), nullptr);
             ::_exit(127);
         }
         for (int i = 0; i < 100 && request(port, "GET", "/v1/health").status != 200; ++i) {
