@@ -108,6 +108,16 @@ constexpr Statement kCountChanges{
     "SELECT f, l, b, n FROM unnest($1::smallint[], $2::smallint[], $3::bigint[], $4::bigint[]) "
     "WITH ORDINALITY AS c(f, l, b, n, o) ORDER BY o "
     "ON CONFLICT(field, level, bucket) DO UPDATE SET n = rank_counts.n + excluded.n"};
+// The document and its bucket counts in one round trip: the document's row
+// is already held (FOR UPDATE), so the bucket rows are still taken last.
+constexpr Statement kUpdateAndCount{
+    "update_and_count",
+    "WITH updated AS (UPDATE users SET nick = $2, country = $3, score = $4::integer, max_wave = $5::integer, "
+    "last_update_at = $6::bigint WHERE id = $1) "
+    "INSERT INTO rank_counts(field, level, bucket, n) "
+    "SELECT f, l, b, n FROM unnest($7::smallint[], $8::smallint[], $9::bigint[], $10::bigint[]) "
+    "WITH ORDINALITY AS c(f, l, b, n, o) ORDER BY o "
+    "ON CONFLICT(field, level, bucket) DO UPDATE SET n = rank_counts.n + excluded.n"};
 // The documents ahead of one in both rankings, in one round trip: for
 // each, the bucket sums of rank_counts.hpp and the tail counted from the
 // ranking's index. $1..$11 are the kills ranking's ranges, value and
@@ -126,9 +136,6 @@ constexpr Statement kAhead{
     " + " GRISK_SUM("1", "3", "18", "19") " + " GRISK_TAIL("max_wave", "20", "21", "22")};
 #undef GRISK_TAIL
 #undef GRISK_SUM
-constexpr Statement kUpdateDocument{"update_document",
-                                    "UPDATE users SET nick = $2, country = $3, score = $4::integer, "
-                                    "max_wave = $5::integer, last_update_at = $6::bigint WHERE id = $1"};
 constexpr Statement kRankByScore{"rank_by_score",
                                  "SELECT public_id, nick, country, score, max_wave FROM users WHERE " GRISK_COMPLETE
                                  " ORDER BY score DESC, seq LIMIT $1::integer"};
@@ -157,7 +164,7 @@ constexpr Statement kForgetFull{
 
 constexpr Statement kStatements[] = {
     kForgetUnused, kForgetOldDays, kIsRegistered, kCountRegistration, kRegister,    kOwnerOfToken,  kSelectDocument,
-    kSelectToHide, kSelectForRank, kCountChanges, kAhead,   kUpdateDocument, kRankByScore,
+    kSelectToHide, kSelectForRank, kCountChanges, kAhead,   kUpdateAndCount, kRankByScore,
     kRankByWave,   kHide,          kTake,         kForgetFull};
 
 // How often an instance sweeps the buckets that are full again.
@@ -401,8 +408,8 @@ private:
         }
         return out;
     }
-    static std::optional<StoreError> applyCounts(Connection& c, const std::vector<CountChange>& changes) {
-        if (changes.empty()) return std::nullopt;
+    // The changes as the four arrays the counting statements take.
+    static std::vector<std::optional<std::string>> countArrays(const std::vector<CountChange>& changes) {
         std::string fields = "{", levels = "{", buckets = "{", deltas = "{";
         for (const CountChange& change : changes) {
             const char* comma = fields.size() > 1 ? "," : "";
@@ -411,8 +418,12 @@ private:
             buckets += comma + std::to_string(change.bucket);
             deltas += comma + std::to_string(change.delta);
         }
-        auto r = c.run(kCountChanges, {fields + "}", levels + "}", buckets + "}", deltas + "}"});
-        if (!ok(r)) return c.error("counting a ranking");
+        return {fields + "}", levels + "}", buckets + "}", deltas + "}"};
+    }
+
+    static std::optional<StoreError> applyCounts(Connection& c, const std::vector<CountChange>& changes) {
+        if (changes.empty()) return std::nullopt;
+        if (!ok(c.run(kCountChanges, countArrays(changes)))) return c.error("counting a ranking");
         return std::nullopt;
     }
 
@@ -493,10 +504,10 @@ private:
                             nowMs};
         if (auto refusal = checkAgainstStored(stored, patch, time, bounds)) return *refusal;
         const Document after = merged(stored, patch);
-        auto u = c.run(kUpdateDocument, {deviceId, after.nick, after.country, numberText(after.score),
-                                         numberText(after.maxWave), std::to_string(nowMs)});
-        if (!ok(u)) return c.error("updating a document");
-        if (auto e = applyCounts(c, countChanges(stored, hidden, after, hidden, seq))) return *e;
+        std::vector<std::optional<std::string>> params = {deviceId, after.nick, after.country, numberText(after.score),
+                                                          numberText(after.maxWave), std::to_string(nowMs)};
+        for (auto& array : countArrays(countChanges(stored, hidden, after, hidden, seq))) params.push_back(array);
+        if (!ok(c.run(kUpdateAndCount, params))) return c.error("updating a document");
         return after;
     }
 };
