@@ -133,11 +133,19 @@ ParsedOptions parseOptions(const Program& program, std::span<char* const> args) 
     for (size_t i = 0; i < args.size() && !o.help; ++i) {
         const std::string word = args[i] ? args[i] : "";
         if (!word.empty() && word[0] == '-') {
-            const OptionEntry* entry = findAccepted(program, word);
-            if (!entry) return parsed.error = "unknown option " + word, parsed;
+            // --opt=value is the same as --opt value.
+            const size_t eq = word.starts_with("--") ? word.find('=') : std::string::npos;
+            const std::string flag = word.substr(0, eq);
+            const OptionEntry* entry = findAccepted(program, flag);
+            if (!entry) return parsed.error = "unknown option " + flag, parsed;
+            if (eq != std::string::npos && !*entry->value) return parsed.error = flag + " takes no value", parsed;
             // A missing value reads as empty, which each option refuses in its own words.
             std::string value;
-            if (*entry->value && i + 1 < args.size() && args[i + 1]) value = args[++i];
+            if (eq != std::string::npos) {
+                value = word.substr(eq + 1);
+            } else if (*entry->value && i + 1 < args.size() && args[i + 1]) {
+                value = args[++i];
+            }
             if (std::string problem = entry->apply(o, value); !problem.empty()) return parsed.error = problem, parsed;
         } else if (program.operand.empty()) {
             return parsed.error = "unexpected argument '" + word + "'", parsed;

@@ -26,6 +26,10 @@ std::string doubleText(double d) {
 
 CloudDocuments::~CloudDocuments() = default;
 
+void CloudDocuments::places(const std::string&, const std::string&, PlacesCallback done) {
+    if (done) done(PlacesResult{false, "this store keeps no rankings of its own", {}});
+}
+
 std::string quotedForMessage(std::string_view text) {
     constexpr size_t kShown = 64;
     std::string out = "\"";

@@ -63,8 +63,14 @@ public:
         std::string error;
         std::vector<Document> documents;
     };
+    struct PlacesResult {
+        bool ok = false;
+        std::string error;
+        std::map<std::string, int64_t> places;  // by field, 1 for the first; absent where the document is not ranked
+    };
     using UpdateCallback = std::function<void(Result)>;
     using QueryCallback = std::function<void(QueryResult)>;
+    using PlacesCallback = std::function<void(PlacesResult)>;
 
     virtual ~CloudDocuments();
 
@@ -78,6 +84,11 @@ public:
     // Documents without the field are left out.
     virtual void query(const std::string& collection, const std::string& orderByField, bool descending, int limit,
                        QueryCallback done) = 0;
+
+    // Where this device's own document `id` stands in each descending
+    // ranking the store keeps, as the store ranks. A store that keeps no
+    // rankings of its own fails, at once and on the caller's thread.
+    virtual void places(const std::string& collection, const std::string& id, PlacesCallback done);
 };
 
 }  // namespace platform

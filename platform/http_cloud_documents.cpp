@@ -200,6 +200,28 @@ struct HttpCloudDocuments::Client {
         return result;
     }
 
+    PlacesResult places(const std::string& collection, const std::string& id) {
+        if (collection != kUsers) return {false, "the leaderboard server holds only the \"users\" collection", {}};
+        if (id != s.deviceId) return {false, "only this device's own place can be asked for", {}};
+        if (!closedWhy.empty()) return {false, closedWhy, {}};
+        // A kept update goes first, so the place counts it.
+        if (pending) (void)sendPending();
+        if (!token || tokenLost) return {false, "this device has no document on the leaderboard server yet", {}};
+        const Answer a = send("GET", "/v1/users/" + s.deviceId + "/rank", nullptr, true);
+        noteReach(a);
+        if (!a.reached) return {false, "the leaderboard server cannot be reached (" + a.why + ")", {}};
+        if (a.status != 200) return {false, "the leaderboard server refused the place (" + a.describe() + ")", {}};
+        const auto json = a.json();
+        if (!json || !json->is_object()) return {false, "the leaderboard server's place could not be read", {}};
+        PlacesResult result{true, {}, {}};
+        for (std::string_view field : kRankingFields) {
+            const auto it = json->find(field);
+            if (it != json->end() && it->is_number_integer() && it->get<int64_t>() >= 1)
+                result.places[std::string(field)] = it->get<int64_t>();
+        }
+        return result;
+    }
+
     // The worker's timer: one more try at the kept update.
     void onTimer() {
         retryAt.reset();
@@ -445,6 +467,13 @@ void HttpCloudDocuments::query(const std::string& collection, const std::string&
                                int limit, QueryCallback done) {
     worker_->post([collection, orderByField, descending, limit, done = std::move(done)](Client& c) {
         QueryResult r = c.query(collection, orderByField, descending, limit);
+        if (done) done(std::move(r));
+    });
+}
+
+void HttpCloudDocuments::places(const std::string& collection, const std::string& id, PlacesCallback done) {
+    worker_->post([collection, id, done = std::move(done)](Client& c) {
+        PlacesResult r = c.places(collection, id);
         if (done) done(std::move(r));
     });
 }

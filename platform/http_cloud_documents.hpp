@@ -54,6 +54,8 @@ public:
     void update(const std::string& collection, const std::string& id, Fields fields, UpdateCallback done) override;
     void query(const std::string& collection, const std::string& orderByField, bool descending, int limit,
                QueryCallback done) override;
+    // GET /v1/users/<device id>/rank with the device's token.
+    void places(const std::string& collection, const std::string& id, PlacesCallback done) override;
 
     // Blocks until every request made before the call has run and its callback
     // has returned (tests, and a program about to exit). Returns at once on

@@ -141,6 +141,10 @@ GameObject& buildPhone(engine::Scene& s, GameObject& ui) {
     top.playersTopStatus = *kills.status;
     top.wavesTopLayout = *waves.list;
     top.wavesTopStatus = *waves.status;
+    top.killsOwnPlace = label(phone, "KillsOwnPlace", {{0.5f, 0}, {-590, 850}, {520, 60}}, "", 36,
+                              Text::Alignment::MiddleCenter, colors::kText);
+    top.wavesOwnPlace = label(phone, "WavesOwnPlace", {{0.5f, 0}, {-40, 850}, {520, 60}}, "", 36,
+                              Text::Alignment::MiddleCenter, colors::kText);
     top.playersTopItemTemplate = rankingRow;
     buildProfileForm(s, phone);
     return phone;

@@ -52,20 +52,30 @@ Response tooMany(int retryAfter) { return Response{429, R"({"error":"rate limite
 Api::Api(Store& store, Limits limits)
     : store_(store),
       limits_(limits),
-      perToken_(limits.tokenBurst, limits.tokenPerSecond),
-      perAddress_(limits.addressBurst, limits.addressPerSecond) {}
+      perToken_{limits.tokenBurst, limits.tokenPerSecond},
+      perAddress_{limits.addressBurst, limits.addressPerSecond} {}
+
+std::optional<Response> Api::overAllowance(const std::string& key, const Allowance& allowance) {
+    const auto wait = store_.take(key, allowance);
+    if (auto* e = std::get_if<StoreError>(&wait)) return storeFailure(Writes, *e);
+    storeWorks(Writes);
+    if (int seconds = std::get<int>(wait)) return tooMany(seconds);
+    return std::nullopt;
+}
 
 Response Api::handle(const Request& request) {
     const auto routed = route(request.method, request.path);
     if (auto* r = std::get_if<Refusal>(&routed)) return refusalResponse(*r);
     const Route& to = std::get<Route>(routed);
     if (to.operation == Operation::Health) return Response{200, R"({"ok":true})", 0};
-    if (int wait = perAddress_.take(request.address)) return tooMany(wait);
+    // Hashed like the token: the shared buckets never hold a client's address.
+    if (auto refused = overAllowance("address:" + sha256Hex(request.address), perAddress_)) return *refused;
     if (request.bodyTooLarge) return refusalResponse(Refusal{413, "body too large"});
     switch (to.operation) {
         case Operation::Register: return registerDevice(request);
         case Operation::Update: return update(request, to.deviceId);
         case Operation::Ranking: return ranking(request);
+        case Operation::Rank: return rank(request, to.deviceId);
         case Operation::Health: break;
     }
     return refusalResponse(Refusal{404, "no such resource"});
@@ -105,16 +115,9 @@ Response Api::update(const Request& request, const std::string& deviceId) {
     const auto token = bearerToken(request.authorization);
     if (!token) return refusalResponse(Refusal{401, "missing or malformed token"});
     const std::string hash = tokenHash(*token);
-    if (int wait = perToken_.take(hash)) return tooMany(wait);
+    if (auto refused = overAllowance("token:" + hash, perToken_)) return *refused;
 
-    const auto owner = store_.ownerOfToken(hash);
-    if (auto* e = std::get_if<StoreError>(&owner)) return storeFailure(Reads, *e);
-    storeWorks(Reads);
-    const TokenOwner& o = std::get<TokenOwner>(owner);
-    if (!o.found) return refusalResponse(Refusal{401, "unknown token"});
-    // A token is found by its hash, a lookup that tells nothing about the
-    // secret; the owner's id is compared without an early exit all the same.
-    if (!sameSecret(o.deviceId, deviceId)) return refusalResponse(Refusal{403, "token of another device"});
+    if (auto refused = notOwner(hash, deviceId)) return *refused;
 
     auto patch = parsePatch(request.body);
     if (auto* r = std::get_if<Refusal>(&patch)) return refusalResponse(*r);
@@ -123,6 +126,32 @@ Response Api::update(const Request& request, const std::string& deviceId) {
     storeWorks(Writes);
     if (auto* r = std::get_if<Refusal>(&updated)) return refusalResponse(*r);
     return jsonResponse(200, Json{{"document", documentJson(std::get<Document>(updated))}});
+}
+
+std::optional<Response> Api::notOwner(const std::string& tokenHash, const std::string& deviceId) {
+    const auto owner = store_.ownerOfToken(tokenHash);
+    if (auto* e = std::get_if<StoreError>(&owner)) return storeFailure(Reads, *e);
+    storeWorks(Reads);
+    const TokenOwner& o = std::get<TokenOwner>(owner);
+    if (!o.found) return refusalResponse(Refusal{401, "unknown token"});
+    // A token is found by its hash, a lookup that tells nothing about the
+    // secret; the owner's id is compared without an early exit all the same.
+    if (!sameSecret(o.deviceId, deviceId)) return refusalResponse(Refusal{403, "token of another device"});
+    return std::nullopt;
+}
+
+// A place tells how far the rest of the field is ahead, so only the device
+// itself may ask for its own; reads cost no update allowance.
+Response Api::rank(const Request& request, const std::string& deviceId) {
+    const auto token = bearerToken(request.authorization);
+    if (!token) return refusalResponse(Refusal{401, "missing or malformed token"});
+    if (auto refused = notOwner(tokenHash(*token), deviceId)) return *refused;
+    const auto places = store_.rank(deviceId);
+    if (auto* e = std::get_if<StoreError>(&places)) return storeFailure(Reads, *e);
+    const PlayerRank& p = std::get<PlayerRank>(places);
+    if (!p.found) return refusalResponse(Refusal{404, "no such document"});
+    const auto place = [](const std::optional<int64_t>& v) { return v ? Json(*v) : Json(nullptr); };
+    return jsonResponse(200, Json{{"score", place(p.score)}, {"maxWave", place(p.maxWave)}});
 }
 
 Response Api::ranking(const Request& request) {

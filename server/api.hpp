@@ -9,10 +9,10 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "server/rate_limiter.hpp"
 #include "server/request.hpp"
 #include "server/store.hpp"
 
@@ -47,6 +47,10 @@ private:
     Response registerDevice(const Request& request);
     Response update(const Request& request, const std::string& deviceId);
     Response ranking(const Request& request);
+    Response rank(const Request& request, const std::string& deviceId);
+
+    // Nothing when the request carries the device's own token; else the refusal.
+    std::optional<Response> notOwner(const std::string& tokenHash, const std::string& deviceId);
 
     // The top rows of one ranking, kept for at most a second so a crowd
     // opening the menu at once costs the database one query a second; each
@@ -66,10 +70,13 @@ private:
     Response storeFailure(StoreUse use, const StoreError& e);
     void storeWorks(StoreUse use);
 
+    // The limits are the store's, so instances over one database share them.
+    std::optional<Response> overAllowance(const std::string& key, const Allowance& allowance);
+
     Store& store_;
     Limits limits_;
-    RateLimiter perToken_;
-    RateLimiter perAddress_;
+    Allowance perToken_;
+    Allowance perAddress_;
     std::mutex cacheMutex_;
     std::shared_ptr<RankingSnapshot> cache_[2];
     std::mutex healthMutex_;

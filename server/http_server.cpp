@@ -4,18 +4,22 @@
 #include <microhttpd.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 
 #include "base/log.hpp"
+#include "server/request.hpp"
 #include "server/validation.hpp"
 
 namespace server {
+
 namespace {
 
 // Headers and the small bodies we accept fit well inside this; it also
@@ -50,7 +54,7 @@ std::optional<std::string> value(MHD_Connection* c, MHD_ValueKind kind, const ch
     return std::string(v);
 }
 
-std::string clientAddress(MHD_Connection* c) {
+std::string peerAddress(MHD_Connection* c) {
     const auto* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
     if (!info || !info->client_addr) return "unknown";
     char text[INET6_ADDRSTRLEN] = {};
@@ -60,7 +64,23 @@ std::string clientAddress(MHD_Connection* c) {
     } else if (sa->sa_family == AF_INET6) {
         inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(sa)->sin6_addr, text, sizeof text);
     }
-    return text;
+    // A dual-stack socket reports IPv4 clients as ::ffff:a.b.c.d.
+    const std::string normal = normalAddress(text);
+    return normal.empty() ? text : normal;
+}
+
+std::vector<std::string> forwardedFor(MHD_Connection* c) {
+    std::vector<std::string> lines;
+    MHD_get_connection_values(
+        c, MHD_HEADER_KIND,
+        [](void* cls, MHD_ValueKind, const char* key, const char* value) -> MHD_Result {
+            if (key && value && strcasecmp(key, "X-Forwarded-For") == 0) {
+                static_cast<std::vector<std::string>*>(cls)->emplace_back(value);
+            }
+            return MHD_YES;
+        },
+        &lines);
+    return lines;
 }
 
 MHD_Result send(MHD_Connection* c, const Response& r) {
@@ -125,12 +145,14 @@ MHD_Result onRequest(void* cls, MHD_Connection* c, const char* url, const char* 
     request.limit = value(c, MHD_GET_ARGUMENT_KIND, "limit");
     request.authorization = value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_AUTHORIZATION);
     request.body = std::move(pending->body);
-    request.address = clientAddress(c);
+    request.address = clientAddress(peerAddress(c), forwardedFor(c), server.settings().trustedProxies);
     request.bodyTooLarge = pending->tooLarge;
     pending->loggedPath = loggablePath(request.path);
     if (std::string_view(version) == MHD_HTTP_VERSION_1_1 && !value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST)) {
         pending->answer = refusalResponse(Refusal{400, "an HTTP/1.1 request needs a Host header"});
-    } else if (request.method == "GET") {
+    } else if (request.method == "GET" && !request.path.ends_with("/rank")) {
+        // The rankings come from their cache; a player's place reads the
+        // store several times and waits for it on a worker, as a write does.
         pending->answer = server.api().handle(request);
     } else {
         MHD_suspend_connection(c);
@@ -170,30 +192,43 @@ void logFromMhd(void* /*cls*/, const char* format, va_list args) {
 }  // namespace
 
 std::variant<std::unique_ptr<HttpServer>, std::string> HttpServer::start(Api& api, const HttpSettings& settings) {
-    sockaddr_in bind{};
-    bind.sin_family = AF_INET;
-    bind.sin_port = htons(static_cast<uint16_t>(settings.port));
-    if (inet_pton(AF_INET, settings.address.c_str(), &bind.sin_addr) != 1) {
-        return "not an IPv4 address: " + settings.address;
-    }
     std::unique_ptr<HttpServer> server(new HttpServer);
     server->api_ = &api;
+    server->settings_ = settings;
     server->deadline_ = std::chrono::seconds(settings.requestDeadlineSeconds);
+    sockaddr_storage bind{};
+    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ERROR_LOG;
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&bind);
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&bind);
+    if (inet_pton(AF_INET, settings.address.c_str(), &v4->sin_addr) == 1) {
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(static_cast<uint16_t>(settings.port));
+    } else if (inet_pton(AF_INET6, settings.address.c_str(), &v6->sin6_addr) == 1) {
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(static_cast<uint16_t>(settings.port));
+        // "::" takes IPv4 clients too, as every dual-stack server does.
+        flags |= IN6_IS_ADDR_UNSPECIFIED(&v6->sin6_addr) ? MHD_USE_DUAL_STACK : MHD_USE_IPv6;
+    } else {
+        return "not an IPv4 or IPv6 address: " + settings.address;
+    }
+    // Behind a balancer every connection comes from the balancer's address,
+    // so a limit per peer would cap all players together; the balancer
+    // limits its clients' connections (README) and the instances listen
+    // where only it reaches them.
+    const int perAddress = settings.trustedProxies.empty() ? settings.perAddressConnections : 0;
     server->daemon_ = MHD_start_daemon(
-        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ERROR_LOG | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr,
-        nullptr, &onRequest,
-        server.get(),
+        flags | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr, &onRequest, server.get(),
         MHD_OPTION_EXTERNAL_LOGGER, &logFromMhd, nullptr,  // first, so every message takes this way
         MHD_OPTION_SOCK_ADDR, reinterpret_cast<const sockaddr*>(&bind),
         MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned>(settings.threads),
         MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(settings.maxConnections),
-        MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(settings.perAddressConnections),
+        MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(perAddress),
         MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(settings.idleTimeoutSeconds),
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemoryBytes,
         MHD_OPTION_NOTIFY_COMPLETED, &onCompleted, server.get(),
         MHD_OPTION_NOTIFY_CONNECTION, &onConnection, server.get(),
         MHD_OPTION_END);
-    if (!server->daemon_) return "could not listen on " + settings.address + ":" + std::to_string(settings.port);
+    if (!server->daemon_) return "could not listen on " + settings.address + " port " + std::to_string(settings.port);
     const auto* info = MHD_get_daemon_info(server->daemon_, MHD_DAEMON_INFO_BIND_PORT);
     server->port_ = info ? info->port : settings.port;
     server->reaper_ = std::thread([s = server.get()] { s->enforceDeadlines(); });

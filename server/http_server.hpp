@@ -33,6 +33,8 @@ struct HttpSettings {
     // far below maxConnections, so one address cannot take every slot.
     int perAddressConnections = 64;  // 0: no limit of its own
     int idleTimeoutSeconds = 10;
+    // Peers whose X-Forwarded-For is believed (normal address text).
+    std::vector<std::string> trustedProxies;
     // From a connection's start (or its previous answer) to the whole
     // request read; bytes that trickle in do not restart it.
     int requestDeadlineSeconds = 10;
@@ -56,6 +58,7 @@ public:
     void requestAnswering(MHD_Connection* c);
     void requestDone(MHD_Connection* c);
     Api& api() { return *api_; }
+    const HttpSettings& settings() const { return settings_; }
     // Runs `job` on a worker thread.
     void handOff(std::function<void()> job);
 
@@ -68,6 +71,7 @@ private:
     };
 
     HttpServer() = default;
+    HttpSettings settings_;
     void enforceDeadlines();
     void work();
 

@@ -1,6 +1,7 @@
 // grisk-server: the online leaderboard service. Serves until SIGINT or
 // SIGTERM; `hide` takes one document out of the rankings (named by its device id
-// or its public id) and exits.
+// or its public id) and exits; `backup` copies a SQLite store, also while
+// another process serves it.
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -9,6 +10,7 @@
 #include "server/api.hpp"
 #include "server/http_server.hpp"
 #include "server/options.hpp"
+#include "server/sqlite_store.hpp"
 #include "server/store.hpp"
 #include "server/tokens.hpp"
 
@@ -63,6 +65,15 @@ int hide(const server::HideCommand& cmd) {
     return 0;
 }
 
+int backup(const server::BackupCommand& cmd) {
+    if (auto e = server::backupSqliteStore(cmd.db, cmd.file)) {
+        std::cerr << "grisk-server: backup failed: " << e->message << "\n";
+        return 1;
+    }
+    std::cout << "copied " << cmd.db << " to " << cmd.file << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,13 +84,14 @@ int main(int argc, char** argv) {
     }
     const auto parsed = server::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (auto* why = std::get_if<std::string>(&parsed)) {
-        std::cerr << "grisk-server: " << *why << "\n" << server::kUsage;
+        std::cerr << "grisk-server: " << *why << "\n" << server::usage();
         return 2;
     }
     if (std::holds_alternative<server::HelpCommand>(parsed)) {
-        std::cout << server::kUsage;
+        std::cout << server::help();
         return 0;
     }
     if (auto* h = std::get_if<server::HideCommand>(&parsed)) return hide(*h);
+    if (auto* b = std::get_if<server::BackupCommand>(&parsed)) return backup(*b);
     return serve(std::get<server::ServeCommand>(parsed));
 }

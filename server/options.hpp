@@ -1,4 +1,5 @@
-// grisk-server's command line: serve (the default) or hide a document.
+// grisk-server's command line: serve (the default), hide a document, or
+// copy a SQLite store while it serves.
 #pragma once
 
 #include <string>
@@ -21,12 +22,21 @@ struct HideCommand {
     std::string deviceId;  // or the public id the rankings show
 };
 
+struct BackupCommand {
+    std::string db = "grisk-server.db";
+    std::string file;
+};
+
 struct HelpCommand {};
 
-// The command, or the reason the arguments are not one (exit code 2).
-[[nodiscard]] std::variant<ServeCommand, HideCommand, HelpCommand, std::string> parseCommandLine(
+// The command, or what was wrong with the arguments (exit code 2, with the usage).
+[[nodiscard]] std::variant<ServeCommand, HideCommand, BackupCommand, HelpCommand, std::string> parseCommandLine(
     const std::vector<std::string>& args);
 
-extern const char* const kUsage;
+// The usage lines, for a refusal.
+[[nodiscard]] std::string usage();
+
+// The usage and every option with what it does and its default, for --help.
+[[nodiscard]] std::string help();
 
 }  // namespace server

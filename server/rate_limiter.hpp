@@ -1,6 +1,7 @@
-// Token buckets per key (a device token's hash, a client address): each key
-// may make `burst` requests at once and then `perSecond` a second. Keys whose
-// bucket is full again are forgotten, so memory follows the active clients.
+// Token buckets per key (a device token's hash, a client address) in this
+// process's memory, for a store that one process serves: each key may make
+// `burst` requests at once and then `perSecond` a second. Keys whose bucket
+// is full again are forgotten, so memory follows the active clients.
 #pragma once
 
 #include <chrono>
@@ -14,22 +15,20 @@ class RateLimiter {
 public:
     using Clock = std::chrono::steady_clock;
 
-    RateLimiter(double burst, double perSecond) : burst_(burst), perSecond_(perSecond) {}
-
     // 0 when the request may go ahead (and is counted); otherwise the whole
     // seconds until it would be allowed, for Retry-After.
-    [[nodiscard]] int take(const std::string& key, Clock::time_point now = Clock::now());
+    [[nodiscard]] int take(const std::string& key, double burst, double perSecond, Clock::time_point now = Clock::now());
 
 private:
     struct Bucket {
         double tokens;
         Clock::time_point at;
+        double burst;
+        double perSecond;
     };
 
     void forgetFullBuckets(Clock::time_point now);
 
-    const double burst_;
-    const double perSecond_;
     std::mutex mutex_;
     std::unordered_map<std::string, Bucket> buckets_;
     Clock::time_point lastSweep_{};

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "server/document.hpp"
 #include "server/store.hpp"
@@ -30,11 +31,11 @@ struct Response {
     int retryAfterSeconds = 0;  // sent as Retry-After when not 0
 };
 
-enum class Operation { Health, Register, Update, Ranking };
+enum class Operation { Health, Register, Update, Ranking, Rank };
 
 struct Route {
     Operation operation;
-    std::string deviceId;  // for Update
+    std::string deviceId;  // for Update and Rank
 };
 
 // The operation a method and path name: 404 for an unknown path, 405 for a
@@ -56,6 +57,18 @@ struct RankingQuery {
 // The path as it may be written to a log: a device id is personal data and
 // names the document its token unlocks, so it is replaced by its public id.
 [[nodiscard]] std::string loggablePath(std::string_view path);
+
+// An IPv4 or IPv6 address as inet_ntop writes it (an IPv4 address mapped
+// into IPv6 as plain IPv4), or empty when the text is neither.
+[[nodiscard]] std::string normalAddress(std::string_view text);
+
+// The address a request's limits count against. Behind a balancer the
+// connection comes from the balancer, which appends the client's address to
+// X-Forwarded-For; only the rightmost entry is the balancer's own word (a
+// client may send any others), and only a peer named trusted is believed.
+// `forwardedFor` holds every X-Forwarded-For header line, in order.
+[[nodiscard]] std::string clientAddress(const std::string& peer, const std::vector<std::string>& forwardedFor,
+                                        const std::vector<std::string>& trustedProxies);
 
 // {"error": reason}
 [[nodiscard]] Response refusalResponse(const Refusal& r);

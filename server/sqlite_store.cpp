@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -14,10 +15,15 @@
 #include <vector>
 
 #include "server/connection_pool.hpp"
+#include "server/rank_counts.hpp"
+#include "server/rate_limiter.hpp"
 #include "server/validation.hpp"
 
 namespace server {
 namespace {
+
+// The rows a ranking holds: visible complete documents.
+#define GRISK_COMPLETE "hidden = 0 AND nick IS NOT NULL AND country IS NOT NULL AND score IS NOT NULL AND max_wave IS NOT NULL"
 
 // Each step of the schema, in order; PRAGMA user_version counts the steps
 // taken, so a new step is appended and never edited once shipped.
@@ -48,6 +54,18 @@ constexpr const char* kMigrations[] = {
     "CREATE INDEX users_unused ON users(registered_at) WHERE last_update_at IS NULL;"
     "CREATE TABLE registrations(address_key TEXT NOT NULL, day INTEGER NOT NULL, count INTEGER NOT NULL, "
     "PRIMARY KEY(address_key, day)) STRICT;",
+    // How many ranked documents each bucket of a ranking holds (see
+    // rank_counts.hpp), made from the documents already there.
+    "CREATE TABLE rank_counts(field INTEGER NOT NULL, level INTEGER NOT NULL, bucket INTEGER NOT NULL, "
+    "n INTEGER NOT NULL, PRIMARY KEY(field, level, bucket)) STRICT, WITHOUT ROWID;"
+    "INSERT INTO rank_counts SELECT f, l, b, count(*) FROM (SELECT 0 AS f, 0 AS l, score >> 16 AS b FROM users "
+    "WHERE " GRISK_COMPLETE " UNION ALL SELECT 0, 1, score >> 8 FROM users WHERE " GRISK_COMPLETE
+    " UNION ALL SELECT 0, 2, score FROM users WHERE " GRISK_COMPLETE
+    " UNION ALL SELECT 0, 3, (score << 32) | (seq / 1024) FROM users WHERE " GRISK_COMPLETE
+    " UNION ALL SELECT 1, 0, max_wave >> 16 FROM users WHERE " GRISK_COMPLETE
+    " UNION ALL SELECT 1, 1, max_wave >> 8 FROM users WHERE " GRISK_COMPLETE
+    " UNION ALL SELECT 1, 2, max_wave FROM users WHERE " GRISK_COMPLETE
+    " UNION ALL SELECT 1, 3, (max_wave << 32) | (seq / 1024) FROM users WHERE " GRISK_COMPLETE ") GROUP BY f, l, b;",
 };
 constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
 
@@ -62,16 +80,27 @@ constexpr const char* kRegister =
     "INSERT INTO users(id, public_id, token_hash, registered_at) VALUES(?1, ?2, ?3, ?4) ON CONFLICT DO NOTHING";
 constexpr const char* kOwnerOfToken = "SELECT id FROM users WHERE token_hash = ?1";
 constexpr const char* kSelectDocument =
-    "SELECT nick, country, score, max_wave, registered_at, last_update_at FROM users WHERE id = ?1";
+    "SELECT nick, country, score, max_wave, registered_at, last_update_at, hidden, seq FROM users WHERE id = ?1";
+constexpr const char* kSelectToHide =
+    "SELECT nick, country, score, max_wave, hidden, seq FROM users WHERE id = ?1 OR public_id = ?1";
+constexpr const char* kSelectForRank = "SELECT nick, country, score, max_wave, hidden, seq FROM users WHERE id = ?1";
+constexpr const char* kCountChange =
+    "INSERT INTO rank_counts(field, level, bucket, n) VALUES(?1, ?2, ?3, ?4) "
+    "ON CONFLICT DO UPDATE SET n = n + excluded.n";
+constexpr const char* kBucketSum =
+    "SELECT coalesce(sum(n), 0) FROM rank_counts WHERE field = ?1 AND level = ?2 AND bucket >= ?3 AND bucket < ?4";
+constexpr const char* kScoreTail =
+    "SELECT count(*) FROM users WHERE " GRISK_COMPLETE " AND score = ?1 AND seq >= ?2 AND seq < ?3";
+constexpr const char* kWaveTail =
+    "SELECT count(*) FROM users WHERE " GRISK_COMPLETE " AND max_wave = ?1 AND seq >= ?2 AND seq < ?3";
 constexpr const char* kUpdateDocument =
     "UPDATE users SET nick = ?2, country = ?3, score = ?4, max_wave = ?5, last_update_at = ?6 WHERE id = ?1";
-#define GRISK_COMPLETE "hidden = 0 AND nick IS NOT NULL AND country IS NOT NULL AND score IS NOT NULL AND max_wave IS NOT NULL"
 constexpr const char* kRankByScore = "SELECT public_id, nick, country, score, max_wave FROM users WHERE " GRISK_COMPLETE
                                      " ORDER BY score DESC, seq LIMIT ?1";
 constexpr const char* kRankByWave = "SELECT public_id, nick, country, score, max_wave FROM users WHERE " GRISK_COMPLETE
                                     " ORDER BY max_wave DESC, seq LIMIT ?1";
-#undef GRISK_COMPLETE
 constexpr const char* kHide = "UPDATE users SET hidden = 1 WHERE id = ?1 OR public_id = ?1";
+#undef GRISK_COMPLETE
 
 constexpr int64_t kMillisPerDay = 24 * 60 * 60 * 1000;
 
@@ -419,20 +448,110 @@ public:
     StoreResult<bool> hide(const std::string& id) override {
         StoreResult<bool> outcome = false;
         const auto error = writer->run([&](Connection& c) {
-            sqlite3_stmt* s = c.statement(kHide);
-            if (s) bindText(s, 1, id);
-            if (!s || sqlite3_step(s) != SQLITE_DONE) {
-                outcome = c.error("hiding");
-                return false;
-            }
-            outcome = sqlite3_changes(c.db()) >= 1;
-            return true;
+            outcome = hideInTransaction(c, id);
+            return std::holds_alternative<bool>(outcome);
         });
         if (error) return *error;
         return outcome;
     }
 
+    StoreResult<PlayerRank> rank(const std::string& deviceId) override {
+        auto c = readers.borrow();
+        // One read transaction: the counts and the document agree.
+        if (!c->exec("BEGIN")) return c->error("starting a rank");
+        auto outcome = rankInTransaction(*c, deviceId);
+        c->exec("COMMIT");
+        return outcome;
+    }
+
+    // One process serves a SQLite file, so its memory is the whole service's.
+    StoreResult<int> take(const std::string& key, const Allowance& allowance) override {
+        return limiter_.take(key, allowance.burst, allowance.perSecond);
+    }
+
 private:
+    RateLimiter limiter_;
+
+    struct Stored {
+        Document document;
+        bool hidden;
+        int64_t seq;
+    };
+
+    // Each document the statement finds (columns nick, country, score,
+    // max_wave, hidden, seq), or a failure.
+    static StoreResult<std::vector<Stored>> select(Connection& c, const char* sql, const std::string& id) {
+        sqlite3_stmt* s = c.statement(sql);
+        if (!s) return c.error("reading a document");
+        bindText(s, 1, id);
+        std::vector<Stored> found;
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+            found.push_back(Stored{documentFrom(s, 0), sqlite3_column_int(s, 4) != 0, sqlite3_column_int64(s, 5)});
+        }
+        sqlite3_reset(s);
+        if (rc != SQLITE_DONE) return c.error("reading a document");
+        return found;
+    }
+
+    static std::optional<StoreError> applyCounts(Connection& c, const std::vector<CountChange>& changes) {
+        for (const CountChange& change : changes) {
+            sqlite3_stmt* s = c.statement(kCountChange);
+            if (!s) return c.error("counting a ranking");
+            sqlite3_bind_int(s, 1, change.field);
+            sqlite3_bind_int(s, 2, change.level);
+            sqlite3_bind_int64(s, 3, change.bucket);
+            sqlite3_bind_int(s, 4, change.delta);
+            if (sqlite3_step(s) != SQLITE_DONE) return c.error("counting a ranking");
+        }
+        return std::nullopt;
+    }
+
+    static StoreResult<int64_t> single(Connection& c, const char* sql, std::initializer_list<int64_t> values) {
+        sqlite3_stmt* s = c.statement(sql);
+        if (!s) return c.error("reading a rank");
+        int at = 1;
+        for (int64_t v : values) sqlite3_bind_int64(s, at++, v);
+        if (sqlite3_step(s) != SQLITE_ROW) return c.error("reading a rank");
+        const int64_t n = sqlite3_column_int64(s, 0);
+        sqlite3_reset(s);
+        return n;
+    }
+
+    static StoreResult<int64_t> placeOf(Connection& c, RankingField field, const RankKey& k) {
+        const RankRanges r = rankRanges(k);
+        int64_t ahead = 0;
+        for (int level = 0; level < kRankLevels; ++level) {
+            auto n = single(c, kBucketSum, {fieldNumber(field), level, r.from[level], r.to[level]});
+            if (auto* e = std::get_if<StoreError>(&n)) return *e;
+            ahead += std::get<int64_t>(n);
+        }
+        auto tail = single(c, field == RankingField::Score ? kScoreTail : kWaveTail, {k.value, r.tailFrom, k.seq});
+        if (auto* e = std::get_if<StoreError>(&tail)) return *e;
+        return 1 + ahead + std::get<int64_t>(tail);
+    }
+
+    static StoreResult<PlayerRank> rankInTransaction(Connection& c, const std::string& deviceId) {
+        auto found = select(c, kSelectForRank, deviceId);
+        if (auto* e = std::get_if<StoreError>(&found)) return *e;
+        if (std::get<std::vector<Stored>>(found).empty()) return PlayerRank{};
+        const Stored& d = std::get<std::vector<Stored>>(found).front();
+        return placesOf(d.document, d.hidden, d.seq, [&](RankingField f, const RankKey& k) { return placeOf(c, f, k); });
+    }
+
+    static StoreResult<bool> hideInTransaction(Connection& c, const std::string& id) {
+        auto found = select(c, kSelectToHide, id);
+        if (auto* e = std::get_if<StoreError>(&found)) return *e;
+        sqlite3_stmt* s = c.statement(kHide);
+        if (!s) return c.error("hiding");
+        bindText(s, 1, id);
+        if (sqlite3_step(s) != SQLITE_DONE) return c.error("hiding");
+        for (const Stored& d : std::get<std::vector<Stored>>(found)) {
+            if (auto e = applyCounts(c, countChanges(d.document, d.hidden, d.document, true, d.seq))) return *e;
+        }
+        return !std::get<std::vector<Stored>>(found).empty();
+    }
+
     static std::variant<Document, Refusal, StoreError> updateInTransaction(Connection& c, const std::string& deviceId,
                                                                            const Patch& patch, int64_t nowMs,
                                                                            const PlayBounds& bounds) {
@@ -448,6 +567,8 @@ private:
                                 ? std::nullopt
                                 : std::optional<int64_t>(sqlite3_column_int64(s, 5)),
                             nowMs};
+        const bool hidden = sqlite3_column_int(s, 6) != 0;
+        const int64_t seq = sqlite3_column_int64(s, 7);
         sqlite3_reset(s);
         if (auto refusal = checkAgainstStored(stored, patch, time, bounds)) return *refusal;
 
@@ -461,6 +582,7 @@ private:
         bindInt(u, 5, after.maxWave);
         sqlite3_bind_int64(u, 6, nowMs);
         if (sqlite3_step(u) != SQLITE_DONE) return c.error("updating a document");
+        if (auto e = applyCounts(c, countChanges(stored, hidden, after, hidden, seq))) return *e;
         return after;
     }
 };
@@ -485,6 +607,46 @@ std::variant<std::unique_ptr<Store>, StoreError> openSqliteStore(const std::stri
     store->writer = std::make_unique<GroupWriter>(std::move(w));
     store->checkpointer = std::make_unique<Checkpointer>(std::move(std::get<std::unique_ptr<Connection>>(checkpoints)));
     return std::unique_ptr<Store>(std::move(store));
+}
+
+std::optional<StoreError> backupSqliteStore(const std::string& from, const std::string& to) {
+    sqlite3* source = nullptr;
+    // Never creates: a mistyped name must not be copied as an empty store.
+    if (sqlite3_open_v2(from.c_str(), &source, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        StoreError e{"opening " + from + ": " + sqlite3_errmsg(source)};
+        sqlite3_close_v2(source);
+        return e;
+    }
+    sqlite3_busy_timeout(source, kBusyTimeoutMillis);
+    const std::string partial = to + ".partial";
+    std::error_code ec;
+    std::filesystem::remove(partial, ec);
+    sqlite3* target = nullptr;
+    std::optional<StoreError> failure;
+    if (sqlite3_open_v2(partial.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        failure = StoreError{"creating " + partial + ": " + sqlite3_errmsg(target)};
+    } else {
+        // The copy holds every player's token hash: only its owner reads it.
+        std::filesystem::permissions(partial, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                     ec);
+        sqlite3_backup* b = sqlite3_backup_init(target, "main", source, "main");
+        if (!b) {
+            failure = StoreError{"starting the copy: " + std::string(sqlite3_errmsg(target))};
+        } else {
+            // All pages in one step: one read transaction, one moment's state.
+            const int rc = sqlite3_backup_step(b, -1);
+            sqlite3_backup_finish(b);
+            if (rc != SQLITE_DONE) failure = StoreError{"copying: " + std::string(sqlite3_errstr(rc))};
+        }
+    }
+    sqlite3_close_v2(target);
+    sqlite3_close_v2(source);
+    if (!failure) {
+        std::filesystem::rename(partial, to, ec);
+        if (ec) failure = StoreError{"renaming the copy to " + to + ": " + ec.message()};
+    }
+    if (failure) std::filesystem::remove(partial, ec);
+    return failure;
 }
 
 }  // namespace server

@@ -4,7 +4,9 @@
 // everything that must agree between instances lives behind this.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -47,10 +49,24 @@ struct NewDevice {
     int64_t forgetUnusedBeforeMs = 0;
 };
 
+// A token bucket: `burst` requests at once, then `perSecond` a second.
+struct Allowance {
+    double burst;
+    double perSecond;
+};
+
 // The document a token unlocks, found by the token's hash.
 struct TokenOwner {
     bool found = false;
     std::string deviceId;
+};
+
+// A player's places, from 1, in the two rankings; empty where the document
+// is not in that ranking.
+struct PlayerRank {
+    bool found = false;
+    std::optional<int64_t> score;
+    std::optional<int64_t> maxWave;
 };
 
 class Store {
@@ -77,9 +93,17 @@ public:
     // present), highest `field` first, ties in registration order.
     [[nodiscard]] virtual StoreResult<std::vector<RankedDocument>> ranking(RankingField field, int limit) = 0;
 
+    // The document's places in both rankings, as the rankings order them.
+    [[nodiscard]] virtual StoreResult<PlayerRank> rank(const std::string& deviceId) = 0;
+
     // Takes a document out of the rankings, named by its device id or by its
     // public id (which is what a moderator sees); false when there is none.
     [[nodiscard]] virtual StoreResult<bool> hide(const std::string& id) = 0;
+
+    // Counts one request against the bucket `key` for the whole service, so
+    // a client gets the same allowance from one instance or from many: 0
+    // when it may go ahead, else the whole seconds until it may (Retry-After).
+    [[nodiscard]] virtual StoreResult<int> take(const std::string& key, const Allowance& allowance) = 0;
 };
 
 // Opens the store a --db value names: "postgresql://..." (or "postgres://")

@@ -119,6 +119,7 @@ void CloudStoreManager::AfterUpdate(const Result& result) {
         const engine::Handle<engine::Component> listener(component);
         RequestTop10(listener);
         RequestWaves(listener);
+        if (dynamic_cast<IGetOwnPlacesListener*>(component)) RequestOwnPlaces(listener);
     }
     engine::Debug::log("Added data to the document in the users collection.");
 }
@@ -192,6 +193,29 @@ void CloudStoreManager::DeliverWaves(engine::Handle<engine::Component> listener,
     }
     target->OnSuccessWaves(topWavesPlayers);
     engine::Debug::log("Read all data from the users collection. " + std::to_string(topWavesPlayers.size()));
+}
+
+void CloudStoreManager::RequestOwnPlaces(engine::Handle<engine::Component> listener) {
+    platform::CloudDocuments* store = db();
+    if (!store || !engine::Engine::hasCurrent()) return;
+    auto relay = mainThreadRelay();
+    store->places(kUsers, game::services().deviceId, [relay, listener](platform::CloudDocuments::PlacesResult result) {
+        relay->post([listener, result = std::move(result)] { DeliverOwnPlaces(listener, result); });
+    });
+}
+
+void CloudStoreManager::DeliverOwnPlaces(engine::Handle<engine::Component> listener,
+                                         const platform::CloudDocuments::PlacesResult& result) {
+    // No document yet, or a store without rankings of its own: nothing to show.
+    if (!result.ok) return;
+    auto* target = liveListener<IGetOwnPlacesListener>(listener);
+    if (!target) return;
+    const auto place = [&](const char* field) -> std::optional<int64_t> {
+        const auto it = result.places.find(field);
+        if (it == result.places.end()) return std::nullopt;
+        return it->second;
+    };
+    target->OnSuccessOwnPlaces(place("score"), place("maxWave"));
 }
 
 bool CloudStoreManager::ParseUserInfo(UserInfo& userInfo, const platform::Document& document) {

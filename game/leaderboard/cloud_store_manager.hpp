@@ -5,6 +5,8 @@
 #pragma once
 
 #include <concepts>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/core/component.hpp"
@@ -30,6 +32,14 @@ public:
         virtual void OnFailureWaves() {}
     };
 
+    // The player's own places, once the player has a ranked document: each
+    // empty where the document is not (yet) in that ranking.
+    class IGetOwnPlacesListener {
+    public:
+        virtual ~IGetOwnPlacesListener() = default;
+        virtual void OnSuccessOwnPlaces(std::optional<int64_t> killsPlace, std::optional<int64_t> wavesPlace) = 0;
+    };
+
     CloudStoreManager() = delete;
 
     // Writes the stored profile and results to this device's document, then
@@ -53,18 +63,29 @@ public:
         RequestWaves(engine::Handle<engine::Component>(listener));
     }
 
+    // This device's places in both rankings. A failed request (no server,
+    // no document yet) calls nobody.
+    template <class T>
+    requires std::derived_from<T, engine::Component> && std::derived_from<T, IGetOwnPlacesListener>
+    static void GetOwnPlaces(engine::Handle<T> listener) {
+        RequestOwnPlaces(engine::Handle<engine::Component>(listener));
+    }
+
 private:
     // The platform's default database, read at each use: the program (or a
     // test) that set it up may replace it between runs.
     static platform::CloudDocuments* db();
     static void RequestTop10(engine::Handle<engine::Component> listener);
     static void RequestWaves(engine::Handle<engine::Component> listener);
+    static void RequestOwnPlaces(engine::Handle<engine::Component> listener);
     // The continuations, on the main thread.
     static void AfterUpdate(const platform::CloudDocuments::Result& result);
     static void DeliverTop10(engine::Handle<engine::Component> listener,
                              const platform::CloudDocuments::QueryResult& result);
     static void DeliverWaves(engine::Handle<engine::Component> listener,
                              const platform::CloudDocuments::QueryResult& result);
+    static void DeliverOwnPlaces(engine::Handle<engine::Component> listener,
+                                 const platform::CloudDocuments::PlacesResult& result);
     static bool ParseUserInfo(UserInfo& userInfo, const platform::Document& document);
 };
 

@@ -28,6 +28,15 @@ void TopManager::start() {
     const engine::Handle<TopManager> self(*this);
     CloudStoreManager::GetTop20Players(self);
     CloudStoreManager::GetWavesTopsPlayers(self);
+    CloudStoreManager::GetOwnPlaces(self);
+}
+
+void TopManager::OnSuccessOwnPlaces(std::optional<int64_t> killsPlace, std::optional<int64_t> wavesPlace) {
+    const auto show = [](engine::Handle<engine::Text>& label, const std::optional<int64_t>& place) {
+        if (label.get()) label->setText(place ? "You: #" + std::to_string(*place) : "");
+    };
+    show(killsOwnPlace, killsPlace);
+    show(wavesOwnPlace, wavesPlace);
 }
 
 namespace {

@@ -11,12 +11,15 @@
 #include "engine/core/transform.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/sprite.hpp"
+#include "engine/ui/text.hpp"
 #include "game/leaderboard/cloud_store_manager.hpp"
 #include "game/shell/singleton_with_get.hpp"
 
 namespace game {
 
-class TopManager : public SingletonWithGet<TopManager>, public LeaderboardScreen {
+class TopManager : public SingletonWithGet<TopManager>,
+                   public LeaderboardScreen,
+                   public CloudStoreManager::IGetOwnPlacesListener {
 public:
     engine::Handle<engine::GameObject> playersTopLayout;  // its transform is the parent of the rows
     // Builds one row: child 0 the rank label, child 1 the flag image, child 2
@@ -30,12 +33,16 @@ public:
 
     static constexpr const char* kNoPlayers = "No players yet";
     static constexpr const char* kUnreachable = "The leaderboard cannot be reached";
+    // Under each list: "You: #N" once the player has a place in that ranking.
+    engine::Handle<engine::Text> killsOwnPlace;
+    engine::Handle<engine::Text> wavesOwnPlace;
 
     void start() override;
     void OnSuccessTop10(const std::vector<UserInfo>& topPlayers) override;
     void OnSuccessWaves(const std::vector<UserInfo>& topWavesPlayers) override;
     void OnFailureTop10() override;
     void OnFailureWaves() override;
+    void OnSuccessOwnPlaces(std::optional<int64_t> killsPlace, std::optional<int64_t> wavesPlace) override;
 
 protected:
     TopManager* getObject() override { return this; }

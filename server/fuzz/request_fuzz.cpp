@@ -1,6 +1,7 @@
 // libFuzzer target for what the service reads from a client before any
-// store sees it: routing, the bearer header, the ranking query and the
-// update and registration bodies with their validation, and the rules that
+// store sees it: routing (the own-place path too), the bearer header, the
+// forwarded client address, the ranking query and the update and
+// registration bodies with their validation, and the rules that
 // bound an update by the time passed. Besides not crashing, whatever is
 // accepted must be something the store can keep and play can reach.
 #include <utf8proc.h>
@@ -83,7 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const auto routed = server::route(method, path);
     if (auto* r = std::get_if<server::Route>(&routed)) {
-        if (r->operation == server::Operation::Update) require(server::isDeviceId(r->deviceId));
+        if (r->operation == server::Operation::Update || r->operation == server::Operation::Rank) {
+            require(server::isDeviceId(r->deviceId));
+            require((r->operation == server::Operation::Rank) == (method == "GET"));
+        }
     } else {
         require(std::get<server::Refusal>(routed).status >= 400 && std::get<server::Refusal>(routed).status < 500);
     }
@@ -91,6 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (char c : logged) require(c > ' ' && c < 0x7f);
 
     if (auto token = server::bearerToken(std::string(header))) require(server::isTokenShape(*token));
+    // The header as a balancer's X-Forwarded-For: a trusted peer's word gives
+    // an address in its normal form or the peer itself, an untrusted one never counts.
+    const std::string peer = "10.0.0.2";
+    const std::string client = server::clientAddress(peer, {std::string(header)}, {peer});
+    require(client == peer || server::normalAddress(client) == client);
+    require(server::clientAddress(peer, {std::string(header)}, {}) == peer);
     const size_t amp = query.find('&');
     (void)server::parseRankingQuery(std::string(query.substr(0, amp)),
                                     amp == std::string_view::npos ? std::nullopt

@@ -49,6 +49,15 @@ TEST(Options, ReadsEveryValueItsProgramAccepts) {
     EXPECT_FALSE(window.options.help);
 }
 
+TEST(Options, AValueMayFollowAnEqualsSign) {
+    const auto sim = parse(kSim, {"--data=/tmp/a=b", "--seed=7", "--cloud=http://127.0.0.1:8080", "run.sim"});
+    ASSERT_EQ(sim.error, "");
+    EXPECT_EQ(sim.options.dataDir, "/tmp/a=b") << "only the first '=' splits";
+    EXPECT_EQ(sim.options.seed, 7u);
+    EXPECT_EQ(sim.options.cloudUrl, "http://127.0.0.1:8080");
+    EXPECT_EQ(sim.options.operands, (std::vector<std::string>{"run.sim"}));
+}
+
 TEST(Options, DefaultsWithoutArguments) {
     const auto none = parse(kWindow, {});
     ASSERT_EQ(none.error, "");
@@ -99,6 +108,10 @@ TEST(Options, BadArgumentsAreRefusedInPlainWords) {
         {&kWindow, {"--size", "800x600x2"}, "--size needs WIDTHxHEIGHT, each 240 to 16384, got '800x600x2'"},
         {&kWindow, {"--size", "100x600"}, "--size needs WIDTHxHEIGHT, each 240 to 16384, got '100x600'"},
         {&kWindow, {"--size", "-800x600"}, "--size needs WIDTHxHEIGHT, each 240 to 16384, got '-800x600'"},
+        {&kSim, {"--seed=many"}, "--seed needs a number, got 'many'"},
+        {&kSim, {"--seed="}, "--seed needs a number"},
+        {&kSim, {"--bogus=1"}, "unknown option --bogus"},
+        {&kWindow, {"--fullscreen=yes"}, "--fullscreen takes no value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.words));

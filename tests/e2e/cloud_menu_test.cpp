@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -95,6 +96,15 @@ protected:
         ASSERT_EQ(r.status, 200) << r.body;
     }
 
+    // The game in-process, its data in a folder of its own, the server as its leaderboard.
+    app::SimOptions simOptions() {
+        app::SimOptions o;
+        o.game = scenes::gameDefinition();
+        o.dataDir = dir.path / "data";
+        o.cloudUrl = "http://127.0.0.1:" + std::to_string(server->port);
+        return o;
+    }
+
     TempDir dir;
     std::unique_ptr<Backend> backend;
     std::unique_ptr<ServerProcess> server;
@@ -104,11 +114,7 @@ TEST_P(CloudMenu, TheLeaderboardViewShowsBothRankingsFromTheServer) {
     for (const Player& p : kPlayers) ASSERT_NO_FATAL_FAILURE(put(p));
 
     std::ostringstream out, err;
-    app::SimOptions o;
-    o.game = scenes::gameDefinition();
-    o.dataDir = dir.path / "data";
-    o.cloudUrl = "http://127.0.0.1:" + std::to_string(server->port);
-    app::SimDriver sim(o, out);
+    app::SimDriver sim(simOptions(), out);
     std::istringstream script("tap TouchImage\nwait 1.1\n");
     ASSERT_EQ(sim.run(script, err), 0) << err.str();
     ASSERT_FALSE(sim.engine().scene().find("TouchImage")->getComponent<engine::Image>()->enabled());
@@ -169,6 +175,40 @@ TEST(CloudMenuOffline, AnUnreachableLeaderboardSaysSo) {
     }
     EXPECT_EQ(status("KillsTopStatus"), "The leaderboard cannot be reached");
     EXPECT_EQ(status("WavesTopStatus"), "The leaderboard cannot be reached");
+}
+
+std::string labelText(app::SimDriver& sim, const char* name) {
+    engine::GameObject* o = sim.engine().scene().find(name);
+    auto* label = o ? o->getComponent<engine::Text>() : nullptr;
+    return label ? label->text : "(no " + std::string(name) + ")";
+}
+
+TEST_P(CloudMenu, OncePlayersSaveTheirProfileTheyReadTheirOwnPlaceUnderEachList) {
+    for (const Player& p : kPlayers) ASSERT_NO_FATAL_FAILURE(put(p));
+
+    std::ostringstream out, err;
+    app::SimDriver sim(simOptions(), out);
+    // 450 kills fall between Cedar's 460 and Dahlia's 440; wave 7 ties
+    // Ginkgo's, who registered first.
+    std::istringstream script(
+        "set-pref pref_score int 450\nset-pref pref_max_wave int 7\nload 0\ntap TouchImage\nwait 1.1\n");
+    ASSERT_EQ(sim.run(script, err), 0) << err.str();
+    const auto runUntil = [&](const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            sim.runFrames(1);
+        }
+    };
+    runUntil([&] { return rows(sim, "KillsTop").size() == 10; });
+    EXPECT_EQ(labelText(sim, "KillsOwnPlace"), "") << "no document yet, no place";
+    EXPECT_EQ(labelText(sim, "WavesOwnPlace"), "");
+
+    std::istringstream save("select CountryDropdown 80\ntype NicknameInput Zelda\ntap SaveButton\n");
+    ASSERT_EQ(sim.run(save, err), 0) << err.str();
+    runUntil([&] { return labelText(sim, "KillsOwnPlace") != "" && labelText(sim, "WavesOwnPlace") != ""; });
+    EXPECT_EQ(labelText(sim, "KillsOwnPlace"), "You: #4") << server->log();
+    EXPECT_EQ(labelText(sim, "WavesOwnPlace"), "You: #7") << server->log();
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, CloudMenu, ::testing::Values("sqlite", "postgres"),

@@ -126,8 +126,9 @@ private:
 };
 
 inline std::string requestText(const std::string& method, const std::string& target, const std::string& body,
-                               const std::optional<std::string>& authorization = std::nullopt) {
-    std::string text = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+                               const std::optional<std::string>& authorization = std::nullopt,
+                               const std::string& moreHeaders = "") {
+    std::string text = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + moreHeaders;
     if (authorization) text += "Authorization: " + *authorization + "\r\n";
     if (!body.empty() || method == "POST" || method == "PATCH") {
         text += "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";

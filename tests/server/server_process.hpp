@@ -103,6 +103,15 @@ public:
         pid_ = -1;
     }
 
+    // Ends the server as a crash would: no chance to finish a request.
+    void crash() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+
     // Everything the server wrote to its log so far.
     std::string log() const {
         std::ifstream in(logFile_);
