@@ -133,8 +133,15 @@ TEST(ReadmeExamples, TheLocalServerExampleFillsTheRankingTheCurlLineAsksFor) {
     // The README's fixed port may be taken on a shared machine: 0 takes a free one, as it says.
     const auto mapped = [&](std::vector<std::string> w, const std::string& port) {
         for (std::string& a : w) {
-            if (a == "build/release/server/grisk-server") a = GRISK_SERVER_PATH;
-            if (a == "build/release/app/grisk-sim") a = GRISK_SIM_PATH;
+            // The programs first: a build that lives under /tmp is not the README's /tmp.
+            if (a == "build/release/server/grisk-server") {
+                a = GRISK_SERVER_PATH;
+                continue;
+            }
+            if (a == "build/release/app/grisk-sim") {
+                a = GRISK_SIM_PATH;
+                continue;
+            }
             if (a.rfind("/tmp/", 0) == 0) a = (dir.path / a.substr(5)).string();
             if (a == "8080") a = port;
             if (const size_t p = a.find(":8080"); p != std::string::npos) a.replace(p + 1, 4, port);
