@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
     if (auto why = openWindow(o.fullscreen, w)) return noDisplay(*why);
 
     engine::gl::GlRenderer renderer;
-    renderer.setTextureFolder(scenes::GameContent::directory() / "textures");
+    renderer.setTextureFolder("textures");
     const engine::gl::GlResult ready = renderer.init(engine::gl::GlRenderer::kDefaultFont);
     if (!ready.ok()) return noDisplay(ready.error);
     if (!ready.warning.empty()) std::cerr << "grisk: " << ready.warning << '\n';

@@ -24,14 +24,14 @@ public:
     std::shared_ptr<const AudioClip> get(const std::string& name);
     size_t size() const { return clips_.size(); }
 
-    // Where the baked sounds are; empty (the default) makes every clip by
+    // The content folder of the baked sounds ("sounds"); empty (the default) makes every clip by
     // code. Clips already made stay as they are, so the host sets it at start.
-    void setBakedFolder(std::filesystem::path folder) { bakedFolder_ = std::move(folder); }
+    void setBakedFolder(std::string folder) { bakedFolder_ = std::move(folder); }
 
 private:
     std::shared_ptr<const AudioClip> readBaked(const std::string& name) const;
 
-    std::filesystem::path bakedFolder_;
+    std::string bakedFolder_;
     std::map<std::string, std::shared_ptr<const AudioClip>> clips_;
 };
 

@@ -46,7 +46,7 @@ TEST(ControlPictures, EveryPictureIsMadeByTheBuildAndShowsAShapeOnClearGround) {
                              "hit_marker", "aim_bar_h", "aim_bar_v", "title_rule"}) {
         SCOPED_TRACE(name);
         const fs::path file = dir / (std::string(name) + ".png");
-        const auto sprite = engine::loadSprite(file);
+        const auto sprite = engine::loadSprite("ui/" + std::string(name) + ".png");
         ASSERT_NE(sprite, nullptr);
         EXPECT_GE(std::min(sprite->width, sprite->height), 16);
         int w = 0, h = 0, channels = 0;

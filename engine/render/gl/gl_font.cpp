@@ -7,6 +7,8 @@
 
 #include <stb_truetype.h>
 
+#include "engine/core/content.hpp"
+
 namespace engine::gl {
 
 namespace {
@@ -96,13 +98,13 @@ GlyphQuad FontAtlas::haloOf(const GlyphQuad& g, float pixelSize) {
             g.u0 - atlas,  g.v0 - atlas,  g.u1 + atlas,  g.v1 + atlas};
 }
 
-bool FontAtlas::load(const std::filesystem::path& ttf, std::string& error) {
-    std::ifstream in(ttf, std::ios::binary);
-    if (!in) return error = "cannot read the font " + ttf.string(), false;
-    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+bool FontAtlas::load(const std::string& ttf, std::string& error) {
+    const auto file = Content::read(ttf);
+    if (!file) return error = "cannot read the font " + ttf + ": " + file.problem, false;
+    std::vector<unsigned char> data(file.bytes.begin(), file.bytes.end());
     stbtt_fontinfo info;
     if (data.empty() || !stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0)))
-        return error = "not a TrueType font: " + ttf.string(), false;
+        return error = "not a TrueType font: " + ttf, false;
 
     std::vector<unsigned char> bitmap(static_cast<size_t>(kAtlasSize) * kAtlasSize);
     std::vector<stbtt_packedchar> packed(kCount);
@@ -112,11 +114,11 @@ bool FontAtlas::load(const std::filesystem::path& ttf, std::string& error) {
     constexpr int kMargin = kHaloPixels + 2;
     unsigned char* inner = bitmap.data() + static_cast<size_t>(kMargin) * kAtlasSize + kMargin;
     if (!stbtt_PackBegin(&pack, inner, kAtlasSize - kMargin, kAtlasSize - kMargin, kAtlasSize, kPadding, nullptr))
-        return error = "cannot start packing the font " + ttf.string(), false;
+        return error = "cannot start packing the font " + ttf, false;
     const bool fits =
         stbtt_PackFontRange(&pack, data.data(), 0, kBakePixels, static_cast<int>(kFirst), kCount, packed.data()) != 0;
     stbtt_PackEnd(&pack);
-    if (!fits) return error = "the font does not fit its atlas: " + ttf.string(), false;
+    if (!fits) return error = "the font does not fit its atlas: " + ttf, false;
 
     int ascent = 0, descent = 0, gap = 0;
     stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);

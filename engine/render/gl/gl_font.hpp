@@ -28,7 +28,8 @@ public:
     static constexpr int kPadding = 2 * kHaloPixels + 4;
 
     // False with `error` set when the file is missing or not a font.
-    [[nodiscard]] bool load(const std::filesystem::path& ttf, std::string& error);
+    // `ttf` is the font's content name ("fonts/DejaVuSans.ttf").
+    [[nodiscard]] bool load(const std::string& ttf, std::string& error);
     bool loaded() const { return !bitmap_.empty(); }
     const std::vector<unsigned char>& bitmap() const { return bitmap_; }
     // Coverage of the halo: 1 within kHaloPixels of a stroke, fading over one pixel.

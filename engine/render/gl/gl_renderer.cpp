@@ -67,7 +67,7 @@ RenderOptions RenderOptions::of(const DisplayOptions& display, Quality level) {
 GlRenderer::GlRenderer() = default;
 GlRenderer::~GlRenderer() = default;
 
-GlResult GlRenderer::init(const std::filesystem::path& font) {
+GlResult GlRenderer::init(const std::string& font) {
     auto impl = std::make_unique<Impl>();
     if (GlResult built = impl->shaders.build(); !built.ok()) return built;
     impl->textures = std::make_unique<TextureCache>();
@@ -84,7 +84,7 @@ GlResult GlRenderer::init(const std::filesystem::path& font) {
     return result;
 }
 
-void GlRenderer::setTextureFolder(const std::filesystem::path& folder) {
+void GlRenderer::setTextureFolder(const std::string& folder) {
     textureFolder_ = folder;
     if (impl_) impl_->textures->setFolder(folder);
 }

@@ -42,7 +42,7 @@ struct RenderOptions {
 
 class GlRenderer {
 public:
-    static constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    static constexpr const char* kDefaultFont = "fonts/DejaVuSans.ttf";
 
     GlRenderer();
     ~GlRenderer();
@@ -52,9 +52,9 @@ public:
     // Builds the shaders and bakes the font; an error when the GL context
     // cannot draw. A missing font is not fatal: text is left out and the
     // warning says so.
-    GlResult init(const std::filesystem::path& font);
-    // Where texture and sprite names are looked up (texturePath); before init() or after.
-    void setTextureFolder(const std::filesystem::path& folder);
+    GlResult init(const std::string& font);
+    // The content folder texture names are looked up in (texturePath); before init() or after.
+    void setTextureFolder(const std::string& folder);
     // The GL_RENDERER string of the context, once init() has run.
     const std::string& gpuName() const { return gpuName_; }
 
@@ -68,7 +68,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     RenderStats stats_;
-    std::filesystem::path textureFolder_;
+    std::string textureFolder_ = "textures";
     std::string gpuName_;
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <variant>
 
+#include "engine/core/content.hpp"
 #include "engine/core/debug.hpp"
 
 namespace engine::gl {
@@ -78,7 +79,7 @@ UiPass::~UiPass() {
     glDeleteVertexArrays(1, &vao_);
 }
 
-GlResult UiPass::loadFont(const std::filesystem::path& font) {
+GlResult UiPass::loadFont(const std::string& font) {
     std::string error;
     if (!font_.load(font, error)) return {{}, error + "; text is not drawn"};
     fontTexture_ = singleChannelTexture(font_.bitmap());
@@ -89,7 +90,10 @@ GlResult UiPass::loadFont(const std::filesystem::path& font) {
 GLuint UiPass::picture(const std::string& file) {
     if (auto it = pictures_.find(file); it != pictures_.end()) return it->second;
     int w = 0, h = 0, channels = 0;
-    unsigned char* pixels = stbi_load(file.c_str(), &w, &h, &channels, 4);
+    const auto read = Content::read(file);
+    unsigned char* pixels = read ? stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(read.bytes.data()),
+                                                         static_cast<int>(read.bytes.size()), &w, &h, &channels, 4)
+                                 : nullptr;
     GLuint t = 0;
     if (!pixels) {
         Debug::log("renderer: cannot decode the sprite " + file + "; drawn as a plain rectangle");

@@ -23,7 +23,7 @@ public:
     UiPass& operator=(const UiPass&) = delete;
 
     // Bakes the font into a texture; without it text is left out, and the warning says so.
-    GlResult loadFont(const std::filesystem::path& font);
+    GlResult loadFont(const std::string& font);
 
     void draw(const UiDrawList& list, const UiProgram& program, int width, int height, RenderStats& stats);
 
