@@ -64,7 +64,7 @@ std::filesystem::path Content::root() {
 
 std::filesystem::path Content::find(const std::filesystem::path& programFolder) {
     if (programFolder.empty()) return {};
-    for (const char* relative : {"content", "../content", "../../content", "../share/grisk/content"}) {
+    for (const char* relative : {"../share/grisk/content", "content", "../content", "../../content"}) {
         const auto candidate = (programFolder / relative).lexically_normal();
         std::error_code ec;
         if (std::filesystem::is_regular_file(candidate / kManifest, ec)) return candidate;

@@ -30,9 +30,9 @@ public:
     // one found beside the running program (find).
     static void setRoot(std::filesystem::path root);
     static std::filesystem::path root();
-    // The first of content/, ../content, ../../content and ../share/grisk/content from a
-    // program's folder that holds a manifest: a build tree and an installed
-    // prefix alike. Empty when none does (on a phone: the package's assets).
+    // The first of ../share/grisk/content, content/, ../content and
+    // ../../content from a program's folder that holds a manifest: an
+    // installed prefix and a build tree alike. Empty when none does (on a phone: the package's assets).
     static std::filesystem::path find(const std::filesystem::path& programFolder);
 
     // A name stays inside the root: relative, of plain segments ("a/b.png"),
