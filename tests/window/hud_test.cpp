@@ -257,4 +257,31 @@ TEST_F(Labels, ALabelReadsOverBrightAndDarkAtEverySizeAndTextSize) {
     }
 }
 
+// A ranking row of the world leaderboard with a nickname in each script a
+// player may write: every letter is a glyph of some shipped font, none the
+// missing-glyph box. Drawn against the same row with as many code points that
+// no font has (each the box), which it would equal if the letters were boxes.
+TEST_F(Labels, ANicknameInAnyScriptDrawsItsLettersNotBoxes) {
+    const auto boxes = [](const std::string& name) {
+        std::string out;
+        for (size_t i = 0; i < name.size(); ++i)
+            if ((static_cast<unsigned char>(name[i]) & 0xC0) != 0x80) out += "\xEE\x80\x80";  // U+E000, in no font
+        return out;
+    };
+    for (const std::string name : {"Мира", "Ελένη", "さくら", "سارا"}) {
+        SCOPED_TRACE(name);
+        Rect r;
+        const Picture row = drawLabel("1. ru " + name + " kills: 500", 40, 0.0f, 1.0f, r);
+        const Picture boxed = drawLabel("1. ru " + boxes(name) + " kills: 500", 40, 0.0f, 1.0f, r);
+        int differ = 0, ink = 0;
+        for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
+            for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) {
+                differ += std::abs(row.luminance(x, y) - boxed.luminance(x, y)) > 60.0f;
+                ink += row.luminance(x, y) > 150.0f;
+            }
+        EXPECT_GT(ink, 400) << "the row is not drawn";
+        EXPECT_GT(differ, 150) << "the nickname is drawn as missing-glyph boxes";
+    }
+}
+
 }  // namespace

@@ -82,9 +82,16 @@ UiPass::~UiPass() {
 GlResult UiPass::loadFont(const std::string& font) {
     std::string error;
     if (!font_.load(font, error)) return {{}, error + "; text is not drawn"};
+    uploadFont();
+    font_.takeChanged();
+    return {};
+}
+
+void UiPass::uploadFont() {
+    glDeleteTextures(1, &fontTexture_);
+    glDeleteTextures(1, &haloTexture_);
     fontTexture_ = singleChannelTexture(font_.bitmap());
     haloTexture_ = singleChannelTexture(font_.haloBitmap());
-    return {};
 }
 
 GLuint UiPass::picture(const std::string& file) {
@@ -161,6 +168,7 @@ void UiPass::draw(const UiDrawList& list, const UiProgram& program, int width, i
         } else if (const auto* t = std::get_if<UiDrawList::TextRun>(&item); t && font_.loaded()) {
             clipTo(t->clip);
             const std::vector<GlyphQuad> glyphs = font_.layout(t->text, t->pixelSize, t->rect, t->alignment);
+            if (font_.takeChanged()) uploadFont();
             glyphVertices_.clear();
             for (const GlyphQuad& g : glyphs) pushQuad(glyphVertices_, FontAtlas::haloOf(g, t->pixelSize));
             const Vec4 halo{kHaloColor.r, kHaloColor.g, kHaloColor.b, kHaloColor.a * t->color.a};
