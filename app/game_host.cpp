@@ -10,6 +10,7 @@
 #include "engine/core/game_object.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/gltf_model.hpp"
 #include "engine/render/visibility_system.hpp"
 #include "engine/tween/tween_manager.hpp"
 #include "engine/ui/event_system.hpp"
@@ -107,6 +108,16 @@ GameHost::GameHost(GameHostOptions o) : game_(std::move(o.game)) {
     engine::NavigationSystem::install(*engine_);
     events_ = &engine::EventSystem::install(*engine_);
     if (game_.registerScenes) game_.registerScenes(*engine_);
+}
+
+void GameHost::makeDurable(std::chrono::milliseconds within) {
+    if (auto* sqlite = dynamic_cast<platform::SqlitePreferences*>(prefs_.get())) sqlite->flush();
+    if (auto* http = dynamic_cast<platform::HttpCloudDocuments*>(cloud_.get())) (void)http->waitUntilIdle(within);
+}
+
+void GameHost::dropCaches() {
+    if (auto* models = engine_->findSystem<engine::ModelCache>()) models->clear();
+    if (auto* audio = engine_->findSystem<engine::AudioSystem>()) audio->synthClips().clear();
 }
 
 GameHost::~GameHost() {

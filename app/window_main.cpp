@@ -20,12 +20,14 @@
 #include "base/log_file.hpp"
 #include "app/window_game.hpp"
 #include "app/window_input.hpp"
+#include "app/window_lifecycle.hpp"
 #include "engine/core/input.hpp"
 #include "engine/core/screen.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
 #include "engine/render/gl/gl_screenshot.hpp"
 #include "engine/render/render_registry.hpp"
 #include "engine/ui/event_system.hpp"
+#include "platform/data_dir.hpp"
 #include "scenes/game.hpp"
 #include "scenes/game_content.hpp"
 
@@ -131,7 +133,9 @@ void paceFrame(Uint64& frameStart, int frameCap) {
 
 // Plays until the window is closed, or until the screenshot is due and taken;
 // the program's exit code.
-int runLoop(SDL_Window* window, app::WindowGame& game, engine::gl::GlRenderer& renderer, const app::ProgramOptions& o) {
+int runLoop(Window& w, app::WindowGame& game, engine::gl::GlRenderer& renderer, app::WindowLifecycle& lifecycle,
+            const app::ProgramOptions& o) {
+    SDL_Window* window = w.window;
     engine::Engine& engine = game.engine();
     app::WindowInput input(window, game, !o.screenshot);
     const double shotAt = engine.clock().realtimeSeconds() + o.after;
@@ -142,6 +146,12 @@ int runLoop(SDL_Window* window, app::WindowGame& game, engine::gl::GlRenderer& r
                                       engine::qualityName(device.level()));
     for (bool running = true; running;) {
         running = input.pollEvents();
+        if (lifecycle.takeForeground() && !app::restoreContext(window, w.context, renderer)) return kNoDisplay;
+        if (lifecycle.takeLowMemory()) {
+            game.host().dropCaches();
+            renderer.dropCaches();
+            base::log(base::Level::Info, "lifecycle: memory is low; models, sounds and textures not in use let go");
+        }
         input.updateMoveKeys();
         const auto [dw, dh] = syncDrawableSize(window, engine.screen());
         game.frame();
@@ -175,18 +185,14 @@ int main(int argc, char** argv) {
     }
 
     // Before anything can log, and outliving everything that does.
+    const std::filesystem::path dataDir =
+        o.dataDir == platform::defaultDataDir() ? app::windowDataDir(o.dataDir) : o.dataDir;
     std::string logError;
-    const std::unique_ptr<base::LogFile> logFile = base::LogFile::open(o.dataDir / "grisk.log", logError);
-    std::optional<base::ScopedSink> sink;
-    if (logFile) {
-        sink.emplace(logFile->withTerminal(o.verbose));
-    } else {
+    const std::unique_ptr<base::LogFile> logFile = base::LogFile::open(dataDir / "grisk.log", logError);
+    if (!logFile)
         std::cerr << "grisk: no log file (" << logError << ")"
                   << (o.verbose ? "" : "; debug lines are dropped, --verbose shows them here") << '\n';
-        if (!o.verbose) sink.emplace([](base::Level level, const std::string& line) {
-            if (level == base::Level::Error) base::writeToStandardError(level, line);
-        });
-    }
+    const base::ScopedSink sink(app::consoleSink(logFile.get(), o.verbose));
 
     setSdlHints();
     Window w;
@@ -197,9 +203,10 @@ int main(int argc, char** argv) {
     const engine::gl::GlResult ready = renderer.init(engine::gl::GlRenderer::kDefaultFont);
     if (!ready.ok()) return noDisplay(ready.error);
     if (!ready.warning.empty()) std::cerr << "grisk: " << ready.warning << '\n';
-    app::WindowGame game(scenes::gameDefinition(), o.dataDir, o.cloudUrl);
+    app::WindowGame game(scenes::gameDefinition(), dataDir, o.cloudUrl);
+    app::WindowLifecycle lifecycle(game.host(), logFile.get());
     syncDrawableSize(w.window, game.engine().screen());
     if (!game.engine().hasScene(o.scene)) return usage("there is no scene " + std::to_string(o.scene));
     game.engine().loadSceneNow(o.scene);
-    return runLoop(w.window, game, renderer, o);
+    return runLoop(w, game, renderer, lifecycle, o);
 }

@@ -23,6 +23,9 @@ public:
     // file if there is a good one, else SoundSynth::make(name).
     std::shared_ptr<const AudioClip> get(const std::string& name);
     size_t size() const { return clips_.size(); }
+    // Forgets the clips (memory is short): those playing live on with their
+    // sources, the rest are read or made again when next asked for.
+    void clear() { clips_.clear(); }
 
     // The content folder of the baked sounds ("sounds"); empty (the default) makes every clip by
     // code. Clips already made stay as they are, so the host sets it at start.

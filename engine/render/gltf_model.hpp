@@ -45,6 +45,9 @@ public:
 
     std::shared_ptr<const GltfModel> load(const std::string& name);
     size_t size() const { return models_.size(); }
+    // Forgets the models (memory is short): those in use live on with their
+    // users, the rest go; the next load reads its file again.
+    void clear() { models_.clear(); }
 
 private:
     ModelCache() = default;

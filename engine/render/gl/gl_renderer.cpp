@@ -68,6 +68,7 @@ GlRenderer::GlRenderer() = default;
 GlRenderer::~GlRenderer() = default;
 
 GlResult GlRenderer::init(const std::string& font) {
+    font_ = font;
     auto impl = std::make_unique<Impl>();
     if (GlResult built = impl->shaders.build(); !built.ok()) return built;
     impl->textures = std::make_unique<TextureCache>();
@@ -82,6 +83,17 @@ GlResult GlRenderer::init(const std::string& font) {
     if (const GLubyte* name = glGetString(GL_RENDERER)) gpuName_ = reinterpret_cast<const char*>(name);
     impl_ = std::move(impl);
     return result;
+}
+
+void GlRenderer::abandonContext() { impl_.reset(); }
+
+GlResult GlRenderer::recreate() { return init(font_); }
+
+void GlRenderer::dropCaches() {
+    if (!impl_) return;
+    impl_->textures = std::make_unique<TextureCache>();
+    impl_->textures->setFolder(textureFolder_);
+    impl_->ui->dropPictures();
 }
 
 void GlRenderer::setTextureFolder(const std::string& folder) {

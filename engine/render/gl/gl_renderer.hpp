@@ -53,6 +53,16 @@ public:
     // cannot draw. A missing font is not fatal: text is left out and the
     // warning says so.
     GlResult init(const std::string& font);
+    // For a context that was lost (a phone's app back from the background).
+    // Called with no context current: lets go of everything, the GL objects'
+    // deletes going nowhere (they went with the old context, and their names
+    // may name other objects in a new one); draws nothing until recreate().
+    void abandonContext();
+    // Builds again, with the font init() was given, in the context now current.
+    GlResult recreate();
+    // Lets go of the textures and pictures (memory is short); they are read
+    // again as they are next drawn.
+    void dropCaches();
     // The content folder texture names are looked up in (texturePath); before init() or after.
     void setTextureFolder(const std::string& folder);
     // The GL_RENDERER string of the context, once init() has run.
@@ -70,6 +80,7 @@ private:
     RenderStats stats_;
     std::string textureFolder_ = "textures";
     std::string gpuName_;
+    std::string font_;
 };
 
 }  // namespace engine::gl

@@ -94,6 +94,12 @@ void UiPass::uploadFont() {
     haloTexture_ = singleChannelTexture(font_.haloBitmap());
 }
 
+void UiPass::dropPictures() {
+    for (auto& [file, t] : pictures_)
+        if (t) glDeleteTextures(1, &t);
+    pictures_.clear();
+}
+
 GLuint UiPass::picture(const std::string& file) {
     if (auto it = pictures_.find(file); it != pictures_.end()) return it->second;
     int w = 0, h = 0, channels = 0;

@@ -27,6 +27,8 @@ public:
     GlResult loadFont(const std::string& font);
 
     void draw(const UiDrawList& list, const UiProgram& program, int width, int height, RenderStats& stats);
+    // Deletes the decoded pictures; each is decoded again when next drawn.
+    void dropPictures();
 
 private:
     // The picture in a file, decoded the first time; 0 when it cannot be (drawn plain then).
