@@ -33,11 +33,17 @@ struct OptionEntry {
 
 std::string got(const std::string& value) { return value.empty() ? "" : ", got '" + value + "'"; }
 
-const std::array<OptionEntry, 10> kOptions = {{
+const std::array<OptionEntry, 11> kOptions = {{
     {Option::Data, "--data", "DIR", "the user data directory (default $XDG_DATA_HOME/grisk, else ~/.local/share/grisk)",
      [](ProgramOptions& o, const std::string& v) -> std::string {
          if (v.empty()) return "--data needs a directory";
          o.dataDir = v;
+         return "";
+     }},
+    {Option::Content, "--content", "DIR", "the game's content folder (default: found beside the program)",
+     [](ProgramOptions& o, const std::string& v) -> std::string {
+         if (v.empty()) return "--content needs a directory";
+         o.contentDir = v;
          return "";
      }},
     {Option::Seed, "--seed", "N", "seed of the random source (default 1)",

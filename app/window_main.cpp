@@ -1,5 +1,5 @@
 // grisk: the game in a window, drawn with OpenGL ES 3.0.
-//   grisk [--data DIR] [--cloud URL] [--fullscreen] [--screenshot FILE] [--scene N] [--after S] [--verbose] [--help]
+//   grisk [--data DIR] [--content DIR] [--cloud URL] [--fullscreen] [--screenshot FILE] [--scene N] [--after S] [--verbose] [--help]
 // A player's terminal shows only warnings and errors; every line of the run
 // goes to grisk.log in the data directory (the run before: grisk.previous.log).
 // Exit codes: 0 done, 1 a screenshot could not be saved, 2 bad arguments,
@@ -21,6 +21,7 @@
 #include "app/window_game.hpp"
 #include "app/window_input.hpp"
 #include "app/window_lifecycle.hpp"
+#include "engine/core/content.hpp"
 #include "engine/core/input.hpp"
 #include "engine/core/screen.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
@@ -38,7 +39,7 @@ constexpr int kBadArguments = 2;
 constexpr int kNoDisplay = 3;
 
 const app::Program kProgram{"grisk",
-                            {app::Option::Data, app::Option::Cloud, app::Option::Fullscreen, app::Option::Screenshot,
+                            {app::Option::Data, app::Option::Content, app::Option::Cloud, app::Option::Fullscreen, app::Option::Screenshot,
                              app::Option::Scene, app::Option::After, app::Option::Verbose, app::Option::Help},
                             ""};
 
@@ -194,6 +195,7 @@ int main(int argc, char** argv) {
                   << (o.verbose ? "" : "; debug lines are dropped, --verbose shows them here") << '\n';
     const base::ScopedSink sink(app::consoleSink(logFile.get(), o.verbose));
 
+    if (!o.contentDir.empty()) engine::Content::setRoot(o.contentDir);
     setSdlHints();
     Window w;
     if (auto why = openWindow(o.fullscreen, w)) return noDisplay(*why);
