@@ -268,7 +268,7 @@ TEST_F(Labels, ANicknameInAnyScriptDrawsItsLettersNotBoxes) {
             if ((static_cast<unsigned char>(name[i]) & 0xC0) != 0x80) out += "\xEE\x80\x80";  // U+E000, in no font
         return out;
     };
-    for (const std::string name : {"Мира", "Ελένη", "さくら", "سارا"}) {
+    for (const std::string name : {"Мира", "Ελένη", "さくら", "سارا", "देवी", "สมชาย"}) {
         SCOPED_TRACE(name);
         Rect r;
         const Picture row = drawLabel("1. ru " + name + " kills: 500", 40, 0.0f, 1.0f, r);
