@@ -206,11 +206,10 @@ bool FontAtlas::addFace(const std::string& name, std::string& error) {
 bool FontAtlas::load(const std::string& ttf, std::string& error) {
     faces_.clear();
     if (!addFace(ttf, error)) return false;
-    for (const auto& name : Content::list("fonts", ".ttf")) {
-        if (name == ttf) continue;
-        std::string why;
-        if (!addFace(name, why)) Debug::log("fallback font left out: " + why);
-    }
+    // The fallbacks are read when a letter first needs them: most runs never do.
+    unread_.clear();
+    for (const auto& name : Content::list("fonts", ".ttf"))
+        if (name != ttf) unread_.push_back(name);
     clearAtlas();
     // The printable ASCII at once: nearly every label needs only these.
     for (char32_t c = kFirst; c < 127; ++c) glyph(c);
@@ -228,10 +227,19 @@ void FontAtlas::clearAtlas() {
 
 bool FontAtlas::takeChanged() { return std::exchange(changed_, false); }
 
-bool FontAtlas::covers(char32_t c) const {
-    for (const Face& f : faces_)
-        if (stbtt_FindGlyphIndex(&f.info, static_cast<int>(c)) != 0) return true;
-    return false;
+const FontAtlas::Face& FontAtlas::faceFor(char32_t c, int& index) {
+    for (size_t i = 0;; ++i) {
+        while (i == faces_.size() && !unread_.empty()) {
+            const std::string name = unread_.front();
+            unread_.erase(unread_.begin());
+            std::string why;
+            if (!addFace(name, why)) Debug::log("fallback font left out: " + why);
+        }
+        if (i == faces_.size()) break;
+        if ((index = stbtt_FindGlyphIndex(&faces_[i].info, static_cast<int>(c))) != 0) return faces_[i];
+    }
+    index = 0;
+    return faces_.front();
 }
 
 bool FontAtlas::rasterise(const Face& face, int index, Glyph& out) {
@@ -264,14 +272,8 @@ bool FontAtlas::rasterise(const Face& face, int index, Glyph& out) {
 
 const FontAtlas::Glyph& FontAtlas::glyph(char32_t c) {
     if (auto it = glyphs_.find(c); it != glyphs_.end()) return it->second;
-    const Face* face = &faces_.front();
-    int index = 0;  // the main font's missing-glyph box
-    for (const Face& f : faces_)
-        if (const int i = stbtt_FindGlyphIndex(&f.info, static_cast<int>(c)); i != 0) {
-            face = &f;
-            index = i;
-            break;
-        }
+    int index = 0;
+    const Face* face = &faceFor(c, index);
     Glyph g{};
     if (!rasterise(*face, index, g)) {
         // A full atlas starts again with what the text now on screen asks for.

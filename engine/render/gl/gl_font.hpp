@@ -45,10 +45,6 @@ public:
     const std::vector<unsigned char>& haloBitmap() const { return halo_; }
     // True once after glyphs were added to the atlases (they need uploading again).
     bool takeChanged();
-    // Whether some font has a glyph for `c`; one that none has is drawn as
-    // the main font's missing-glyph box.
-    bool covers(char32_t c) const;
-    size_t fontCount() const { return faces_.size(); }
 
     // The glyph quads of `text` at `pixelSize`, wrapped to the rectangle's
     // width and aligned inside it. Rasterises the glyphs it meets first.
@@ -75,13 +71,18 @@ private:
         float x0, y0, x1, y1, xoff, yoff, advance;
     };
     bool addFace(const std::string& name, std::string& error);
+    // The first face with a glyph for `c` and its index there, reading the
+    // fallbacks in order only as far as that takes; the main font's
+    // missing-glyph box (index 0) when none has one.
+    const Face& faceFor(char32_t c, int& index);
     const Glyph& glyph(char32_t c);
     // Rasterises a glyph into a free spot of the atlas; false when it is full.
     bool rasterise(const Face& face, int index, Glyph& out);
     void clearAtlas();
     float width(const std::u32string& s, float scale);
 
-    std::vector<Face> faces_;  // the main font first
+    std::vector<Face> faces_;           // the main font first, then the fallbacks read so far
+    std::vector<std::string> unread_;  // the fallbacks not needed yet, in order
     std::vector<unsigned char> bitmap_;
     std::vector<unsigned char> halo_;
     std::unordered_map<char32_t, Glyph> glyphs_;
