@@ -125,20 +125,14 @@ Content::File Content::read(std::string_view name) {
 std::vector<std::string> Content::list(std::string_view folder, std::string_view extension) {
     const auto dir = root();
     auto& s = state();
-    {
-        std::lock_guard lock(s.mutex);
-        if (!s.manifestRead || s.manifestRoot != dir) {
-            s.manifest.clear();
-            s.manifestRoot = dir;
-            s.manifestRead = true;
-        }
-    }
     std::vector<std::string> names;
+    bool cached = false;
     {
         std::lock_guard lock(s.mutex);
-        names = s.manifest;
+        cached = s.manifestRead && s.manifestRoot == dir;
+        if (cached) names = s.manifest;
     }
-    if (names.empty()) {
+    if (!cached) {
         const File m = read(kManifest);
         size_t at = 0;
         while (at < m.bytes.size()) {
