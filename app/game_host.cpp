@@ -11,6 +11,7 @@
 #include "engine/physics/physics.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/gltf_model.hpp"
 #include "engine/render/visibility_system.hpp"
 #include "engine/tween/tween_manager.hpp"
 #include "engine/ui/event_system.hpp"
@@ -126,6 +127,16 @@ bool GameHost::soundBehindAWall(const engine::Vec3& ears, const engine::Vec3& so
     return engine::Physics::raycast(ears, way / distance, hit, distance - kOwnBody, engine::kDefaultRaycastLayers,
                                     engine::QueryTriggers::Ignore) &&
            !hit.rigidbody;
+}
+
+void GameHost::makeDurable(std::chrono::milliseconds within) {
+    if (auto* sqlite = dynamic_cast<platform::SqlitePreferences*>(prefs_.get())) sqlite->flushAndWait();
+    if (auto* http = dynamic_cast<platform::HttpCloudDocuments*>(cloud_.get())) (void)http->waitUntilIdle(within);
+}
+
+void GameHost::dropCaches() {
+    if (auto* models = engine_->findSystem<engine::ModelCache>()) models->clear();
+    if (auto* audio = engine_->findSystem<engine::AudioSystem>()) audio->synthClips().clear();
 }
 
 GameHost::~GameHost() {

@@ -5,6 +5,7 @@
 // the options.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -67,6 +68,14 @@ public:
     // The audio's wall test: a ray from the ears to the sound through the
     // level's still geometry.
     static bool soundBehindAWall(const engine::Vec3& ears, const engine::Vec3& sound);
+    // Before the system may stop the program unasked (a phone's app sent to
+    // the background, or ended): the preferences committed to disk, and a
+    // leaderboard update under way given up to `within` to be sent or kept on
+    // the device. Safe from another thread than the game's.
+    void makeDurable(std::chrono::milliseconds within);
+    // Memory is short: the engine's models and sounds not in use go (they are
+    // read or made again when next asked for). On the game's thread.
+    void dropCaches();
 
 private:
     engine::GameDefinition game_;

@@ -36,11 +36,17 @@ std::string got(const std::string& value) { return value.empty() ? "" : ", got '
 // Smaller than a phone's smallest screen or larger than any display is a typo.
 constexpr int kMinSide = 240, kMaxSide = 16384;
 
-const std::array<OptionEntry, 11> kOptions = {{
+const std::array<OptionEntry, 12> kOptions = {{
     {Option::Data, "--data", "DIR", "the user data directory (default $XDG_DATA_HOME/grisk, else ~/.local/share/grisk)",
      [](ProgramOptions& o, const std::string& v) -> std::string {
          if (v.empty()) return "--data needs a directory";
          o.dataDir = v;
+         return "";
+     }},
+    {Option::Content, "--content", "DIR", "the game's content folder (default: found beside the program)",
+     [](ProgramOptions& o, const std::string& v) -> std::string {
+         if (v.empty()) return "--content needs a directory";
+         o.contentDir = v;
          return "";
      }},
     {Option::Seed, "--seed", "N", "seed of the random source (default 1)",

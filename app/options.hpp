@@ -13,10 +13,12 @@
 
 namespace app {
 
-enum class Option { Data, Seed, Ads, Cloud, Fullscreen, Size, Screenshot, Scene, After, Verbose, Help };
+enum class Option { Data, Content, Seed, Ads, Cloud, Fullscreen, Size, Screenshot, Scene, After, Verbose, Help };
 
 struct ProgramOptions {
     std::filesystem::path dataDir;
+    // The game's content folder; empty: found beside the program (engine::Content).
+    std::filesystem::path contentDir;
     uint64_t seed = 1;
     bool houseAds = false;
     // The leaderboard server; empty: the embedded store in the data directory.

@@ -1,5 +1,5 @@
 // grisk-sim: the game without window or sound, driven by a script.
-//   grisk-sim [--data DIR] [--seed N] [--ads house] [--cloud URL] [--help] [SCRIPT]   (no SCRIPT: standard input)
+//   grisk-sim [--data DIR] [--content DIR] [--seed N] [--ads house] [--cloud URL] [--help] [SCRIPT]   (no SCRIPT: standard input)
 // Exit codes: 0 done, 1 a bad script line or no such script, 2 bad arguments.
 #include <cerrno>
 #include <cstring>
@@ -12,6 +12,7 @@
 
 #include "app/options.hpp"
 #include "app/sim_driver.hpp"
+#include "engine/core/content.hpp"
 #include "scenes/game.hpp"
 
 namespace {
@@ -20,7 +21,8 @@ constexpr int kBadArguments = 2;
 
 const app::Program kProgram{
     "grisk-sim",
-    {app::Option::Data, app::Option::Seed, app::Option::Ads, app::Option::Cloud, app::Option::Size, app::Option::Help},
+    {app::Option::Data, app::Option::Content, app::Option::Seed, app::Option::Ads, app::Option::Cloud,
+     app::Option::Size, app::Option::Help},
     "SCRIPT"};
 
 }  // namespace
@@ -58,6 +60,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    if (!o.contentDir.empty()) engine::Content::setRoot(o.contentDir);
     app::SimOptions sim{scenes::gameDefinition(), o.dataDir, o.seed, o.houseAds, o.cloudUrl};
     if (o.size) std::tie(sim.screenWidth, sim.screenHeight) = *o.size;
     app::SimDriver driver(sim, std::cout);

@@ -59,6 +59,7 @@ public:
     // The game's UI elements the mouse and keys stand for.
     const engine::ControlBindings& controls() const { return host_.game().controls; }
     engine::EventSystem& events() { return *events_; }
+    GameHost& host() { return host_; }
 
     // One engine frame, then the releases of the taps made before it.
     void frame();

@@ -36,6 +36,7 @@ WindowLoop::WindowLoop(SDL_Window* window, WindowGame& game, engine::gl::GlRende
 
 bool WindowLoop::step(bool show) {
     const bool running = input_.pollEvents();
+    if (beforeFrame && !beforeFrame()) return false;
     input_.updateMoveKeys();
     engine::Engine& engine = game_.engine();
     SDL_GL_GetDrawableSize(window_, &width_, &height_);

@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include <functional>
+
 #include "app/window_game.hpp"
 #include "app/window_input.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
@@ -21,6 +23,10 @@ public:
     // (that frame is still played and drawn). With `show`, the picture is
     // swapped onto the window; without, it stays in the back buffer to be read.
     bool step(bool show = true);
+
+    // Run after the events are handled and before the frame; false ends the
+    // loop there (the program's own checks: a lost context it cannot rebuild).
+    std::function<bool()> beforeFrame;
 
     // The drawable's size in pixels, as the last step drew it.
     int width() const { return width_; }

@@ -1,5 +1,5 @@
 // grisk: the game in a window, drawn with OpenGL ES 3.0.
-//   grisk [--data DIR] [--cloud URL] [--fullscreen] [--size WxH] [--screenshot FILE] [--scene N] [--after S] [--verbose] [--help]
+//   grisk [--data DIR] [--content DIR] [--cloud URL] [--fullscreen] [--size WxH] [--screenshot FILE] [--scene N] [--after S] [--verbose] [--help]
 // A player's terminal shows only warnings and errors; every line of the run
 // goes to grisk.log in the data directory (the run before: grisk.previous.log).
 // Exit codes: 0 done, 1 a screenshot could not be saved, 2 bad arguments,
@@ -22,6 +22,8 @@
 #include "app/window_input.hpp"
 #include "app/window_loop.hpp"
 #include "app/window_place.hpp"
+#include "app/window_lifecycle.hpp"
+#include "engine/core/content.hpp"
 #include "engine/core/input.hpp"
 #include "engine/core/screen.hpp"
 #include "engine/render/gl/gl_renderer.hpp"
@@ -29,6 +31,7 @@
 #include "engine/render/render_registry.hpp"
 #include "engine/ui/event_system.hpp"
 #include "game/settings/brightness_calibration.hpp"
+#include "platform/data_dir.hpp"
 #include "scenes/game.hpp"
 #include "scenes/game_content.hpp"
 
@@ -39,8 +42,8 @@ constexpr int kBadArguments = 2;
 constexpr int kNoDisplay = 3;
 
 const app::Program kProgram{"grisk",
-                            {app::Option::Data, app::Option::Cloud, app::Option::Fullscreen, app::Option::Size,
-                             app::Option::Screenshot,
+                            {app::Option::Data, app::Option::Content, app::Option::Cloud, app::Option::Fullscreen,
+                             app::Option::Size, app::Option::Screenshot,
                              app::Option::Scene, app::Option::After, app::Option::Verbose, app::Option::Help},
                             ""};
 
@@ -81,7 +84,7 @@ void setSdlHints() {
 }
 
 // The window's place is kept beside the player's other data.
-std::filesystem::path placeFile(const app::ProgramOptions& o) { return o.dataDir / "window.txt"; }
+std::filesystem::path placeFile(const std::filesystem::path& dataDir) { return dataDir / "window.txt"; }
 
 app::DesktopArea usableArea() {
     SDL_Rect r{0, 0, 0, 0};
@@ -91,7 +94,7 @@ app::DesktopArea usableArea() {
 
 // Starts SDL and opens the window with an OpenGL ES 3.0 context; the reason
 // when there is no display to do that on.
-std::optional<std::string> openWindow(const app::ProgramOptions& o, Window& w) {
+std::optional<std::string> openWindow(const app::ProgramOptions& o, const std::filesystem::path& dataDir, Window& w) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return SDL_GetError();
     // SDL falls back to its invisible drivers when there is no screen; a
     // window nobody sees is no display, unless asked for by name.
@@ -106,7 +109,7 @@ std::optional<std::string> openWindow(const app::ProgramOptions& o, Window& w) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     const app::WindowPlace place =
-        app::chooseWindowPlace(app::readWindowPlace(placeFile(o)), o.size, o.fullscreen, usableArea());
+        app::chooseWindowPlace(app::readWindowPlace(placeFile(dataDir)), o.size, o.fullscreen, usableArea());
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (place.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     const int x = place.position ? place.position->first : static_cast<int>(SDL_WINDOWPOS_CENTERED);
@@ -133,7 +136,7 @@ int saveScreenshot(const std::filesystem::path& file, int width, int height, con
 }
 
 // What the player leaves the window at is where it opens next time.
-void rememberPlace(const app::ProgramOptions& o, Window& w) {
+void rememberPlace(const std::filesystem::path& dataDir, Window& w) {
     app::WindowPlace p = w.windowed;
     p.fullscreen = (SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN) != 0;
     if (!p.fullscreen) {
@@ -142,22 +145,38 @@ void rememberPlace(const app::ProgramOptions& o, Window& w) {
         SDL_GetWindowPosition(w.window, &x, &y);
         p.position = std::make_pair(x, y);
     }
-    (void)app::writeWindowPlace(placeFile(o), p);
+    (void)app::writeWindowPlace(placeFile(dataDir), p);
 }
 
 // Plays until the window is closed, or until the screenshot is due and taken;
 // the program's exit code.
-int runLoop(Window& w, app::WindowGame& game, engine::gl::GlRenderer& renderer, const app::ProgramOptions& o) {
+int runLoop(Window& w, app::WindowGame& game, engine::gl::GlRenderer& renderer, app::WindowLifecycle& lifecycle,
+            const app::ProgramOptions& o, const std::filesystem::path& dataDir) {
     engine::Engine& engine = game.engine();
     app::WindowLoop loop(w.window, game, renderer, !o.screenshot);
+    // What a phone's system asked for meanwhile, handled on this thread before the frame.
+    bool contextLost = false;
+    loop.beforeFrame = [&] {
+        if (lifecycle.takeForeground() && !app::restoreContext(w.window, w.context, renderer)) {
+            contextLost = true;
+            return false;
+        }
+        if (lifecycle.takeLowMemory()) {
+            game.host().dropCaches();
+            renderer.dropCaches();
+            base::log(base::Level::Info, "lifecycle: memory is low; models, sounds and textures not in use let go");
+        }
+        return true;
+    };
     const double shotAt = engine.clock().realtimeSeconds() + o.after;
     for (bool running = true; running;) {
         const bool shot = o.screenshot && engine.clock().realtimeSeconds() >= shotAt;
         running = loop.step(!shot);
+        if (contextLost) return kNoDisplay;
         if (shot) return saveScreenshot(*o.screenshot, loop.width(), loop.height(), renderer);
     }
     // A screenshot run is a tool's, not the player's: it leaves the kept place alone.
-    rememberPlace(o, w);
+    rememberPlace(dataDir, w);
     return 0;
 }
 
@@ -174,29 +193,27 @@ int main(int argc, char** argv) {
     }
 
     // Before anything can log, and outliving everything that does.
+    const std::filesystem::path dataDir =
+        o.dataDir == platform::defaultDataDir() ? app::windowDataDir(o.dataDir) : o.dataDir;
     std::string logError;
-    const std::unique_ptr<base::LogFile> logFile = base::LogFile::open(o.dataDir / "grisk.log", logError);
-    std::optional<base::ScopedSink> sink;
-    if (logFile) {
-        sink.emplace(logFile->withTerminal(o.verbose));
-    } else {
+    const std::unique_ptr<base::LogFile> logFile = base::LogFile::open(dataDir / "grisk.log", logError);
+    if (!logFile)
         std::cerr << "grisk: no log file (" << logError << ")"
                   << (o.verbose ? "" : "; debug lines are dropped, --verbose shows them here") << '\n';
-        if (!o.verbose) sink.emplace([](base::Level level, const std::string& line) {
-            if (level == base::Level::Error) base::writeToStandardError(level, line);
-        });
-    }
+    const base::ScopedSink sink(app::consoleSink(logFile.get(), o.verbose));
 
+    if (!o.contentDir.empty()) engine::Content::setRoot(o.contentDir);
     setSdlHints();
     Window w;
-    if (auto why = openWindow(o, w)) return noDisplay(*why);
+    if (auto why = openWindow(o, dataDir, w)) return noDisplay(*why);
 
     engine::gl::GlRenderer renderer;
-    renderer.setTextureFolder(scenes::GameContent::directory() / "textures");
+    renderer.setTextureFolder("textures");
     const engine::gl::GlResult ready = renderer.init(engine::gl::GlRenderer::kDefaultFont);
     if (!ready.ok()) return noDisplay(ready.error);
     if (!ready.warning.empty()) std::cerr << "grisk: " << ready.warning << '\n';
-    app::WindowGame game(scenes::gameDefinition(), o.dataDir, o.cloudUrl);
+    app::WindowGame game(scenes::gameDefinition(), dataDir, o.cloudUrl);
+    app::WindowLifecycle lifecycle(game.host(), logFile.get());
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(w.window, &dw, &dh);
     game.engine().screen().setSize(dw, dh);
@@ -205,5 +222,5 @@ int main(int argc, char** argv) {
     // A player's first start sets the brightness for their display; a
     // screenshot run is a tool's, and takes the game as it is.
     if (!o.screenshot) game::BrightnessCalibration::openOnFirstStart(game.engine().scene());
-    return runLoop(w, game, renderer, o);
+    return runLoop(w, game, renderer, lifecycle, o, dataDir);
 }

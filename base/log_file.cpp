@@ -4,6 +4,8 @@
 #include <cstring>
 #include <system_error>
 
+#include <unistd.h>
+
 namespace base {
 
 namespace {
@@ -64,8 +66,14 @@ void LogFile::rotate() {
     written_ = 0;
 }
 
+void LogFile::sync() {
+    std::lock_guard lock(mutex_);
+    if (file_ && std::fflush(file_) == 0) (void)::fsync(::fileno(file_));
+}
+
 void LogFile::write(Level level, const std::string& line) {
     const std::string text = prefixed(level, line);
+    std::lock_guard lock(mutex_);
     if (file_ && written_ > 0 && written_ + text.size() > maxBytes_) rotate();
     if (!file_) return;
     // A single line longer than the bound is cut to it.

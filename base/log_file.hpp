@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "base/log.hpp"
@@ -38,6 +39,10 @@ public:
     // serialises. A file that can no longer be written drops the line.
     void write(Level level, const std::string& line);
 
+    // Puts what was written on the disk itself (fsync), for a program the
+    // system may end at any moment. Safe beside write() on another thread.
+    void sync();
+
     // A sink for a player's terminal: every line to this file; on standard
     // error only the errors, and the debug lines too when `showDebug`. The
     // file must outlive the sink's use.
@@ -48,6 +53,7 @@ private:
     void rotate();
 
     std::filesystem::path path_;
+    std::mutex mutex_;  // write() and sync() may come from different threads
     std::FILE* file_;
     uintmax_t maxBytes_;
     uintmax_t written_ = 0;

@@ -3,23 +3,20 @@
 // Grisk alone, and every model of the game.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-
+#include "engine/core/content.hpp"
 #include "engine/render/gltf_model.hpp"
 
 namespace {
 
-const std::filesystem::path kModels = std::filesystem::path(GRISK_CONTENT_DIR) / "models";
-
 void BM_ReadGrisk(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(engine::readGltf(kModels / "grisk.glb"));
+    for (auto _ : state) benchmark::DoNotOptimize(engine::readGltf("models/grisk.glb"));
 }
 BENCHMARK(BM_ReadGrisk)->Unit(benchmark::kMillisecond);
 
 void BM_ReadEveryModel(benchmark::State& state) {
     for (auto _ : state)
-        for (const auto& entry : std::filesystem::directory_iterator(kModels))
-            benchmark::DoNotOptimize(engine::readGltf(entry.path()));
+        for (const auto& name : engine::Content::list("models", ".glb"))
+            benchmark::DoNotOptimize(engine::readGltf(name));
 }
 BENCHMARK(BM_ReadEveryModel)->Unit(benchmark::kMillisecond);
 

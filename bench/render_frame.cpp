@@ -139,7 +139,7 @@ void renderQuality(benchmark::State& state, bool safeFlashes) {
     HiddenContext gl(kWidth, kHeight);
     engine::gl::GlRenderer renderer;
     if (!ready(state, gl, renderer)) return;
-    renderer.setTextureFolder(scenes::GameContent::directory() / "textures");
+    renderer.setTextureFolder("textures");
     const auto level = static_cast<engine::Quality>(state.range(0));
     const int wave = static_cast<int>(state.range(1));
     state.SetLabel(std::string(engine::qualityName(level)) + " wave " + std::to_string(wave));

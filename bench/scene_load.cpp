@@ -93,13 +93,13 @@ void BM_MakeSound(benchmark::State& state) {
 // is not baked is made, so this is what the game pays for each.
 void BM_ReadBakedSound(benchmark::State& state) {
     const std::string& name = engine::SoundSynth::names().at(static_cast<size_t>(state.range(0)));
-    const auto folder = scenes::GameContent::directory() / "sounds";
+    const std::string folder = "sounds";
     for (auto _ : state) {
         engine::SynthClipCache cache;
         cache.setBakedFolder(folder);
         benchmark::DoNotOptimize(cache.get(name));
     }
-    const bool baked = engine::WavFile::read(folder / (name + ".wav"), engine::SoundSynth::kSampleRate).status ==
+    const bool baked = engine::WavFile::read(folder + "/" + name + ".wav", engine::SoundSynth::kSampleRate).status ==
                        engine::WavFile::Status::Read;
     state.SetLabel(name + (baked ? " (baked)" : " (made)"));
 }

@@ -129,7 +129,7 @@ void BM_StoryDrawnFrame(benchmark::State& state) {
         state.SkipWithError(ready.error.c_str());
         return;
     }
-    renderer.setTextureFolder(scenes::GameContent::directory() / "textures");
+    renderer.setTextureFolder("textures");
     const auto dir = freshDir("drawn");
     std::ostringstream out;
     {

@@ -22,7 +22,7 @@ struct GameContent {
     // The shop's five records, in shop order (index 0 to 4).
     std::vector<game::WeaponRecord> shopWeapons() const;
 
-    // From $GRISK_CONTENT_DIR, else the content folder next to the build.
+    // The content root (engine::Content::root), for the few that need a folder.
     static std::filesystem::path directory();
     static const GameContent& get();
     // levels/<name>.json; read afresh, so a level edited between loads is picked up.

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <utility>
 
+#include "engine/core/content.hpp"
+
 #include "engine/core/debug.hpp"
 
 namespace scenes {
@@ -469,17 +471,15 @@ Level parseLevel(const std::string& source, const std::string& text) {
     return level;
 }
 
-Level loadLevel(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+Level loadLevel(const std::string& name) {
+    const auto file = engine::Content::read(name);
+    if (!file) {
         Level empty;
-        empty.source = empty.settings.source = file.string();
-        report(file.string(), "cannot read the file; the level is empty");
+        empty.source = empty.settings.source = name;
+        report(name, "cannot read the file; the level is empty");
         return empty;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    return parseLevel(file.string(), text.str());
+    return parseLevel(name, file.bytes);
 }
 
 }  // namespace scenes

@@ -120,7 +120,8 @@ struct Level {
 
 // Reads a level from JSON text; `source` names it in debug lines.
 Level parseLevel(const std::string& source, const std::string& text);
-// Reads a level file; an unreadable file gives an empty level and one debug line.
-Level loadLevel(const std::filesystem::path& file);
+// Reads a level file by its content name ("levels/story.json"); an unreadable
+// file gives an empty level and one debug line.
+Level loadLevel(const std::string& name);
 
 }  // namespace scenes

@@ -8,7 +8,7 @@ namespace scenes {
 
 std::shared_ptr<const engine::GltfModel> gameModel(const std::string& name) {
     return engine::ModelCache::install(engine::Engine::current())
-        .load(GameContent::directory() / "models" / (name + ".glb"));
+        .load("models/" + name + ".glb");
 }
 
 engine::MeshRenderer& addModelLook(engine::GameObject& o, const engine::GltfModel& model) {

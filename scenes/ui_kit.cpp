@@ -12,7 +12,7 @@ Place safe(Vec2 anchor, Vec2 offset, Vec2 size) {
 }
 
 std::shared_ptr<const engine::Sprite> uiPicture(const std::string& name) {
-    auto sprite = engine::loadSprite(GameContent::directory() / "ui" / (name + ".png"));
+    auto sprite = engine::loadSprite("ui/" + name + ".png");
     if (!sprite) engine::Debug::log("no UI picture " + name + "; drawn as a plain shape");
     return sprite;
 }

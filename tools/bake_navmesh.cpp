@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "engine/core/clock.hpp"
+#include "engine/core/content.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/nav/baked_nav_mesh.hpp"
 #include "engine/nav/navigation_system.hpp"
@@ -33,7 +34,9 @@ int main(int argc, char** argv) {
 
     engine::Engine engine(std::make_unique<engine::ManualClock>());
     engine::NavigationSystem& navigation = engine::NavigationSystem::install(engine);
-    const scenes::Level level = scenes::loadLevel(levelFile);
+    // The level is read as the game reads it, by its name in its content folder.
+    engine::Content::setRoot(levelFile.parent_path());
+    const scenes::Level level = scenes::loadLevel(levelFile.filename().string());
     engine.registerScene(kBakeScene, [&level](engine::Scene& s) { scenes::buildLevel(s, level); });
     engine.loadSceneNow(kBakeScene);
     engine.frame();  // the system builds at the first frame's input stage

@@ -17,7 +17,7 @@ std::shared_ptr<const AudioClip> SynthClipCache::readBaked(const std::string& na
     // Only the synth's own names become file names: a name from a level file
     // must not lead the read anywhere else.
     if (bakedFolder_.empty() || !SoundSynth::knows(name)) return nullptr;
-    const auto path = bakedFolder_ / (name + ".wav");
+    const auto path = bakedFolder_ + "/" + name + ".wav";
     auto baked = WavFile::read(path, SoundSynth::kSampleRate);
     switch (baked.status) {
         case WavFile::Status::Read:
@@ -26,7 +26,7 @@ std::shared_ptr<const AudioClip> SynthClipCache::readBaked(const std::string& na
             // Most sounds are quick to make and never baked.
             return nullptr;
         case WavFile::Status::Damaged:
-            Debug::log("baked sound " + path.string() + ": " + baked.problem + "; making it by code");
+            Debug::log("baked sound " + path + ": " + baked.problem + "; making it by code");
             return nullptr;
     }
     return nullptr;

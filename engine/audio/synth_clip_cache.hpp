@@ -23,15 +23,18 @@ public:
     // file if there is a good one, else SoundSynth::make(name).
     std::shared_ptr<const AudioClip> get(const std::string& name);
     size_t size() const { return clips_.size(); }
+    // Forgets the clips (memory is short): those playing live on with their
+    // sources, the rest are read or made again when next asked for.
+    void clear() { clips_.clear(); }
 
-    // Where the baked sounds are; empty (the default) makes every clip by
+    // The content folder of the baked sounds ("sounds"); empty (the default) makes every clip by
     // code. Clips already made stay as they are, so the host sets it at start.
-    void setBakedFolder(std::filesystem::path folder) { bakedFolder_ = std::move(folder); }
+    void setBakedFolder(std::string folder) { bakedFolder_ = std::move(folder); }
 
 private:
     std::shared_ptr<const AudioClip> readBaked(const std::string& name) const;
 
-    std::filesystem::path bakedFolder_;
+    std::string bakedFolder_;
     std::map<std::string, std::shared_ptr<const AudioClip>> clips_;
 };
 

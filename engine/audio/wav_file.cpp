@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <system_error>
+
+#include "engine/core/content.hpp"
 
 namespace engine {
 
@@ -42,11 +45,22 @@ WavFile::Read damaged(std::string problem) { return {WavFile::Status::Damaged, {
 // file's worth of bytes beside the samples would only cost fresh pages.
 constexpr size_t kBlockBytes = 16 * 1024;
 
-long sizeOf(std::FILE* f) {
-    if (std::fseek(f, 0, SEEK_END) != 0) return -1;
-    const long size = std::ftell(f);
-    return std::fseek(f, 0, SEEK_SET) == 0 ? size : -1;
-}
+// The file's bytes read in order, as a stream would give them.
+struct Cursor {
+    const std::string& bytes;
+    size_t at = 0;
+    size_t read(void* out, size_t n) {
+        n = std::min(n, bytes.size() - at);
+        std::memcpy(out, bytes.data() + at, n);
+        at += n;
+        return n;
+    }
+    bool skip(size_t n) {
+        if (n > bytes.size() - at) return false;
+        at += n;
+        return true;
+    }
+};
 
 }  // namespace
 
@@ -96,31 +110,28 @@ bool WavFile::write(const std::filesystem::path& path, const std::vector<float>&
     return !ec;
 }
 
-WavFile::Read WavFile::read(const std::filesystem::path& path, int sampleRate) {
-    File f(std::fopen(path.c_str(), "rb"));
-    if (!f) {
-        std::error_code ec;
-        if (!std::filesystem::exists(path, ec) && !ec) return {Status::Missing, {}, {}};
-        return damaged("cannot be opened");
-    }
-    const long fileSize = sizeOf(f.get());
-    if (fileSize < 0) return damaged("cannot be read");
+WavFile::Read WavFile::read(const std::string& name, int sampleRate) {
+    const auto file = Content::read(name);
+    if (file.status == Content::Status::Missing) return {Status::Missing, {}, {}};
+    if (!file) return damaged(file.problem);
+    Cursor f{file.bytes};
+    const size_t fileSize = file.bytes.size();
     unsigned char head[12];
-    if (std::fread(head, 1, sizeof head, f.get()) != sizeof head || !isTag(head, "RIFF") || !isTag(head + 8, "WAVE"))
+    if (f.read(head, sizeof head) != sizeof head || !isTag(head, "RIFF") || !isTag(head + 8, "WAVE"))
         return damaged("not a RIFF WAVE file");
 
     // The chunks in order; fmt must come before data, as every writer puts them.
     bool haveFormat = false;
     size_t at = sizeof head;
     unsigned char chunk[8];
-    while (std::fread(chunk, 1, sizeof chunk, f.get()) == sizeof chunk) {
+    while (f.read(chunk, sizeof chunk) == sizeof chunk) {
         at += sizeof chunk;
         const size_t size = get32(chunk + 4);
-        const size_t left = static_cast<size_t>(fileSize) - at;
+        const size_t left = fileSize - at;
         size_t consumed = 0;
         if (isTag(chunk, "fmt ")) {
             unsigned char body[kFmtSize];
-            if (size < kFmtSize || size > left || std::fread(body, 1, kFmtSize, f.get()) != kFmtSize)
+            if (size < kFmtSize || size > left || f.read(body, kFmtSize) != kFmtSize)
                 return damaged("its format chunk is cut short");
             const uint16_t format = get16(body), channels = get16(body + 2), bits = get16(body + 14);
             const uint32_t rate = get32(body + 4);
@@ -142,7 +153,7 @@ WavFile::Read WavFile::read(const std::filesystem::path& path, int sampleRate) {
             unsigned char block[kBlockBytes];
             for (size_t done = 0; done < size;) {
                 const size_t n = std::min(kBlockBytes, size - done);
-                if (std::fread(block, 1, n, f.get()) != n) return damaged("cannot be read");
+                if (f.read(block, n) != n) return damaged("cannot be read");
                 float* out = r.samples.data() + done / 2;
                 for (size_t i = 0; i < n / 2; ++i) out[i] = fromPcm16(static_cast<int16_t>(get16(block + 2 * i)));
                 done += n;
@@ -151,7 +162,7 @@ WavFile::Read WavFile::read(const std::filesystem::path& path, int sampleRate) {
         }
         // Chunks are padded to an even size.
         const size_t skip = size + (size & 1) - consumed;
-        if (size + (size & 1) > left || std::fseek(f.get(), static_cast<long>(skip), SEEK_CUR) != 0) break;
+        if (size + (size & 1) > left || !f.skip(skip)) break;
         at += consumed + skip;
     }
     return damaged(haveFormat ? "no data chunk" : "no format chunk");

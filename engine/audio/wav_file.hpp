@@ -29,8 +29,8 @@ public:
     [[nodiscard]] static bool write(const std::filesystem::path& path, const std::vector<float>& samples,
                                     int sampleRate);
     // A file that is anything but mono 16-bit PCM at `sampleRate` with all of
-    // its data present is Damaged; no file at all is Missing.
-    static Read read(const std::filesystem::path& path, int sampleRate);
+    // its data present is Damaged; no file at all is Missing. `name` is a content name.
+    static Read read(const std::string& name, int sampleRate);
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "engine/core/content.hpp"
 #include "engine/core/debug.hpp"
 
 namespace engine {
@@ -67,18 +68,17 @@ std::optional<BakedNavMesh> BakedNavMesh::decode(const std::vector<unsigned char
     return baked;
 }
 
-std::optional<BakedNavMesh> BakedNavMesh::read(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Debug::log("navmesh: no baked navmesh at " + file.string());
+std::optional<BakedNavMesh> BakedNavMesh::read(const std::string& name) {
+    const auto file = Content::read(name);
+    if (file.status == Content::Status::Missing) {
+        Debug::log("navmesh: no baked navmesh at " + name);
         return std::nullopt;
     }
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        Debug::log("navmesh: cannot read " + file.string());
+    if (!file) {
+        Debug::log("navmesh: cannot read " + name + ": " + file.problem);
         return std::nullopt;
     }
-    return decode(bytes, file.string());
+    return decode(std::vector<unsigned char>(file.bytes.begin(), file.bytes.end()), name);
 }
 
 bool BakedNavMesh::write(const std::filesystem::path& file) const {

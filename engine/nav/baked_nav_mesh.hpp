@@ -25,7 +25,8 @@ struct BakedNavMesh {
     static std::optional<BakedNavMesh> decode(const std::vector<unsigned char>& bytes, const std::string& source);
 
     // Nullopt, with a debug line, when the file is missing, unreadable or not a baked mesh.
-    static std::optional<BakedNavMesh> read(const std::filesystem::path& file);
+    // `name` is the file's content name ("navmesh/story.bin").
+    static std::optional<BakedNavMesh> read(const std::string& name);
     // Writes through a temporary file renamed into place, so a reader never
     // sees half a mesh; false, with a debug line, on failure.
     bool write(const std::filesystem::path& file) const;

@@ -10,6 +10,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/core/content.hpp"
 #include "engine/core/debug.hpp"
 
 namespace engine {
@@ -387,22 +388,28 @@ std::shared_ptr<const SkeletalClip> GltfModel::clip(const std::string& name) con
     return nullptr;
 }
 
-GltfModel readGltf(const std::filesystem::path& file) {
-    const std::string source = file.string();
+GltfModel readGltf(const std::string& name) {
+    const std::string source = name;
     tinygltf::TinyGLTF loader;
     loader.SetImageLoader(skipImage, nullptr);
     tinygltf::Model model;
     std::string err, warn;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        Debug::log("model " + source + ": no such file; a box stands in");
+    const auto file = Content::read(name);
+    if (!file) {
+        Debug::log("model " + source +
+                   (file.status == Content::Status::Missing ? ": no such file" : ": cannot be read (" + file.problem + ")") +
+                   "; a box stands in");
         return placeholder(source);
     }
-    const bool binary = file.extension() == ".glb";
+    const bool binary = std::filesystem::path(name).extension() == ".glb";
+    // A .gltf's own buffers are found beside it (the game ships .glb, which holds its own).
+    const std::string baseDir = (Content::root() / std::filesystem::path(name).parent_path()).string();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(file.bytes.data());
+    const auto size = static_cast<unsigned int>(file.bytes.size());
     bool ok = false;
     try {
-        ok = binary ? loader.LoadBinaryFromFile(&model, &err, &warn, source)
-                    : loader.LoadASCIIFromFile(&model, &err, &warn, source);
+        ok = binary ? loader.LoadBinaryFromMemory(&model, &err, &warn, bytes, size, baseDir)
+                    : loader.LoadASCIIFromString(&model, &err, &warn, file.bytes.data(), size, baseDir);
     } catch (const std::exception& e) {
         err = e.what();
     }
@@ -429,9 +436,9 @@ ModelCache& ModelCache::install(Engine& engine) {
     return engine.adoptSystem(std::unique_ptr<ModelCache>(new ModelCache()));
 }
 
-std::shared_ptr<const GltfModel> ModelCache::load(const std::filesystem::path& file) {
-    auto& slot = models_[file.string()];
-    if (!slot) slot = std::make_shared<const GltfModel>(readGltf(file));
+std::shared_ptr<const GltfModel> ModelCache::load(const std::string& name) {
+    auto& slot = models_[name];
+    if (!slot) slot = std::make_shared<const GltfModel>(readGltf(name));
     return slot;
 }
 

@@ -32,19 +32,22 @@ struct GltfModel {
     std::shared_ptr<const SkeletalClip> clip(const std::string& name) const;
 };
 
-// Reads a model. A missing or broken file, or one with nothing drawable,
+// Reads a model by its content name ("models/grisk.glb"). A missing or broken file, or one with nothing drawable,
 // gives the placeholder and one debug line saying why; never throws.
-GltfModel readGltf(const std::filesystem::path& file);
+GltfModel readGltf(const std::string& name);
 
-// The models of an engine, each file read once (by its path as given).
+// The models of an engine, each file read once (by its content name).
 class ModelCache final : public System {
 public:
     static ModelCache& install(Engine& engine);
     ModelCache(const ModelCache&) = delete;
     ModelCache& operator=(const ModelCache&) = delete;
 
-    std::shared_ptr<const GltfModel> load(const std::filesystem::path& file);
+    std::shared_ptr<const GltfModel> load(const std::string& name);
     size_t size() const { return models_.size(); }
+    // Forgets the models (memory is short): those in use live on with their
+    // users, the rest go; the next load reads its file again.
+    void clear() { models_.clear(); }
 
 private:
     ModelCache() = default;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 
+#include "engine/core/content.hpp"
 #include "engine/core/debug.hpp"
 
 namespace engine {
@@ -65,10 +66,10 @@ TextureImage half(const TextureImage& src, bool srgb) {
 
 }  // namespace
 
-std::filesystem::path texturePath(const std::filesystem::path& folder, const std::string& name) {
+std::string texturePath(const std::string& folder, const std::string& name) {
     const std::filesystem::path p(name);
-    if (p.extension() == ".png" || p.has_parent_path()) return p;
-    return folder / (name + ".png");
+    if (p.extension() == ".png" || p.has_parent_path()) return name;
+    return folder + "/" + name + ".png";
 }
 
 TextureImage placeholderTexture() {
@@ -88,20 +89,27 @@ TextureImage placeholderTexture() {
     return t;
 }
 
-TextureImage readTexture(const std::filesystem::path& file) {
+TextureImage readTexture(const std::string& name) {
+    const auto file = Content::read(name);
+    if (!file) {
+        Debug::log("texture " + name + ": " + file.problem + "; drawn as a placeholder");
+        return placeholderTexture();
+    }
+    const auto* bytes = reinterpret_cast<const stbi_uc*>(file.bytes.data());
+    const int size = static_cast<int>(file.bytes.size());
     int w = 0, h = 0, channels = 0;
-    if (!stbi_info(file.c_str(), &w, &h, &channels)) {
-        Debug::log("texture " + file.string() + ": " + stbi_failure_reason() + "; drawn as a placeholder");
+    if (!stbi_info_from_memory(bytes, size, &w, &h, &channels)) {
+        Debug::log("texture " + name + ": " + stbi_failure_reason() + "; drawn as a placeholder");
         return placeholderTexture();
     }
     if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) {
-        Debug::log("texture " + file.string() + ": " + std::to_string(w) + "x" + std::to_string(h) +
+        Debug::log("texture " + name + ": " + std::to_string(w) + "x" + std::to_string(h) +
                    " is not a size it can use; drawn as a placeholder");
         return placeholderTexture();
     }
-    unsigned char* pixels = stbi_load(file.c_str(), &w, &h, &channels, 4);
+    unsigned char* pixels = stbi_load_from_memory(bytes, size, &w, &h, &channels, 4);
     if (!pixels) {
-        Debug::log("texture " + file.string() + ": " + stbi_failure_reason() + "; drawn as a placeholder");
+        Debug::log("texture " + name + ": " + stbi_failure_reason() + "; drawn as a placeholder");
         return placeholderTexture();
     }
     TextureImage t;

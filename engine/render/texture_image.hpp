@@ -19,12 +19,12 @@ struct TextureImage {
     bool valid() const { return width > 0 && height > 0 && rgba.size() == static_cast<size_t>(width) * height * 4; }
 };
 
-// What a texture name means: a path to a PNG when it has the .png extension or
-// a folder in it, else <folder>/<name>.png.
-std::filesystem::path texturePath(const std::filesystem::path& folder, const std::string& name);
+// The content name a texture name means: itself when it has the .png
+// extension or a folder in it, else <folder>/<name>.png.
+std::string texturePath(const std::string& folder, const std::string& name);
 
-// The file's pixels, or the placeholder (with a debug line naming the file and why).
-TextureImage readTexture(const std::filesystem::path& file);
+// The pixels of the content file `name`, or the placeholder (with a debug line naming the file and why).
+TextureImage readTexture(const std::string& name);
 
 // The placeholder: 8×8 magenta and black squares.
 TextureImage placeholderTexture();

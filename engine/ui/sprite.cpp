@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdint>
-#include <fstream>
-#include <system_error>
+#include <filesystem>
 
+#include "engine/core/content.hpp"
 #include "engine/core/debug.hpp"
 
 namespace engine {
@@ -22,54 +21,37 @@ uint32_t bigEndian32(const unsigned char* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
 }
 
-bool hasPngExtension(const std::filesystem::path& p) {
-    std::string ext = p.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    return ext == ".png";
-}
-
 }  // namespace
 
-std::shared_ptr<const Sprite> loadSprite(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
+std::shared_ptr<const Sprite> loadSprite(const std::string& file) {
+    const auto read = Content::read(file);
     std::array<unsigned char, kHeaderBytes> h{};
-    if (!in || !in.read(reinterpret_cast<char*>(h.data()), h.size())) {
-        Debug::log("sprite skipped, cannot read a PNG header: " + file.string());
+    if (!read || read.bytes.size() < h.size()) {
+        Debug::log("sprite skipped, cannot read a PNG header: " + file);
         return nullptr;
     }
+    std::copy_n(read.bytes.begin(), h.size(), h.begin());
     const bool pngSignature = std::equal(kSignature.begin(), kSignature.end(), h.begin());
     const bool ihdr = bigEndian32(&h[8]) == 13 && h[12] == 'I' && h[13] == 'H' && h[14] == 'D' && h[15] == 'R';
     const uint32_t w = bigEndian32(&h[16]);
     const uint32_t ht = bigEndian32(&h[20]);
     // The format caps both sides at 2^31 - 1 and forbids zero.
     if (!pngSignature || !ihdr || w == 0 || ht == 0 || w > 0x7FFFFFFFu || ht > 0x7FFFFFFFu) {
-        Debug::log("sprite skipped, not a PNG: " + file.string());
+        Debug::log("sprite skipped, not a PNG: " + file);
         return nullptr;
     }
     auto s = std::make_shared<Sprite>();
-    s->name = file.stem().string();
-    s->file = file.string();
+    s->name = std::filesystem::path(file).stem().string();
+    s->file = file;
     s->width = static_cast<int>(w);
     s->height = static_cast<int>(ht);
     return s;
 }
 
-std::vector<std::shared_ptr<const Sprite>> loadSpritesFromFolder(const std::filesystem::path& folder) {
+std::vector<std::shared_ptr<const Sprite>> loadSpritesFromFolder(const std::string& folder) {
     std::vector<std::shared_ptr<const Sprite>> out;
-    std::error_code ec;
-    std::filesystem::directory_iterator it(folder, ec);
-    if (ec) {
-        Debug::log("no sprites, cannot open folder " + folder.string() + ": " + ec.message());
-        return out;
-    }
-    std::vector<std::filesystem::path> files;
-    for (const std::filesystem::directory_iterator end; it != end; it.increment(ec)) {
-        if (ec) break;
-        if (hasPngExtension(it->path())) files.push_back(it->path());
-    }
-    if (ec) Debug::log("sprite folder listing stopped early: " + folder.string() + ": " + ec.message());
-    std::sort(files.begin(), files.end(),
-              [](const auto& a, const auto& b) { return a.filename().string() < b.filename().string(); });
+    const auto files = Content::list(folder, ".png");
+    if (files.empty()) Debug::log("no sprites listed in the content's folder " + folder);
     for (const auto& f : files)
         if (auto s = loadSprite(f)) out.push_back(std::move(s));
     return out;

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/content.hpp"
 #include "engine/core/debug.hpp"
 
 namespace game {
@@ -60,24 +61,24 @@ bool WeaponCatalog::parse(const std::string& assetName, const std::string& text,
     return true;
 }
 
-WeaponCatalog WeaponCatalog::load(const std::filesystem::path& dir) {
+WeaponCatalog WeaponCatalog::load(const std::string& folder) {
     WeaponCatalog c;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-        if (entry.path().extension() != ".json") continue;
-        std::ifstream in(entry.path());
-        std::stringstream ss;
-        ss << in.rdbuf();
+    for (const auto& file : engine::Content::list(folder, ".json")) {
+        const auto read = engine::Content::read(file);
+        if (!read) {
+            engine::Debug::logError("weapon record " + file + ": " + read.problem);
+            continue;
+        }
         WeaponInfo w;
         std::string error;
-        const std::string name = entry.path().stem().string();
-        if (!parse(name, ss.str(), w, error)) {
-            engine::Debug::logError("weapon record " + entry.path().string() + ": " + error);
+        const std::string name = std::filesystem::path(file).stem().string();
+        if (!parse(name, read.bytes, w, error)) {
+            engine::Debug::logError("weapon record " + file + ": " + error);
             continue;
         }
         c.records_[name] = std::make_shared<const WeaponInfo>(std::move(w));
     }
-    if (ec) engine::Debug::logError("weapon records: cannot read " + dir.string() + ": " + ec.message());
+    if (c.records_.empty()) engine::Debug::logError("weapon records: none listed under " + folder);
     return c;
 }
 

@@ -12,8 +12,8 @@ namespace game {
 
 class WeaponCatalog {
 public:
-    // Reads every *.json in `dir`. A bad file is reported and skipped.
-    static WeaponCatalog load(const std::filesystem::path& dir);
+    // Reads every *.json the content lists in `folder` ("weapons"). A bad file is reported and skipped.
+    static WeaponCatalog load(const std::string& folder);
     // Parses one record; false (with `error` set) when a field is missing or of the wrong type.
     static bool parse(const std::string& assetName, const std::string& json, WeaponInfo& out, std::string& error);
 

@@ -12,7 +12,7 @@ namespace {
 
 using app::Option;
 
-const app::Program kSim{"grisk-sim", {Option::Data, Option::Seed, Option::Ads, Option::Cloud, Option::Help}, "SCRIPT"};
+const app::Program kSim{"grisk-sim", {Option::Data, Option::Content, Option::Seed, Option::Ads, Option::Cloud, Option::Help}, "SCRIPT"};
 const app::Program kWindow{
     "grisk",
     {Option::Data, Option::Fullscreen, Option::Size, Option::Screenshot, Option::Scene, Option::After, Option::Verbose,
@@ -26,11 +26,12 @@ app::ParsedOptions parse(const app::Program& program, std::vector<std::string> w
 }
 
 TEST(Options, ReadsEveryValueItsProgramAccepts) {
-    const auto sim = parse(kSim, {"--data", "/tmp/d", "--seed", "18446744073709551615", "--ads", "house", "--cloud",
+    const auto sim = parse(kSim, {"--data", "/tmp/d", "--content", "/opt/grisk", "--seed", "18446744073709551615", "--ads", "house", "--cloud",
                                   "http://127.0.0.1:8080", "run.sim"});
     ASSERT_EQ(sim.error, "");
     EXPECT_EQ(sim.options.cloudUrl, "http://127.0.0.1:8080");
     EXPECT_EQ(sim.options.dataDir, "/tmp/d");
+    EXPECT_EQ(sim.options.contentDir, "/opt/grisk");
     EXPECT_EQ(sim.options.seed, 18446744073709551615ull);
     EXPECT_TRUE(sim.options.houseAds);
     EXPECT_EQ(sim.options.operands, (std::vector<std::string>{"run.sim"}));
@@ -83,6 +84,7 @@ TEST(Options, BadArgumentsAreRefusedInPlainWords) {
         {&kWindow, {"--seed", "3"}, "unknown option --seed"},
         {&kSim, {"-x"}, "unknown option -x"},
         {&kSim, {"--data"}, "--data needs a directory"},
+        {&kSim, {"--content"}, "--content needs a directory"},
         {&kSim, {"--seed"}, "--seed needs a number"},
         {&kSim, {"--seed", "many"}, "--seed needs a number, got 'many'"},
         {&kSim, {"--seed", "-1"}, "--seed needs a number, got '-1'"},
@@ -128,7 +130,7 @@ TEST(Options, HelpStopsTheParseSoLaterMistakesDoNotHideIt) {
 }
 
 TEST(Options, UsageAndHelpNameOnlyTheProgramsOwnOptions) {
-    EXPECT_EQ(app::usageLine(kSim), "usage: grisk-sim [--data DIR] [--seed N] [--ads house] [--cloud URL] [--help] [SCRIPT]");
+    EXPECT_EQ(app::usageLine(kSim), "usage: grisk-sim [--data DIR] [--content DIR] [--seed N] [--ads house] [--cloud URL] [--help] [SCRIPT]");
     EXPECT_EQ(app::usageLine(kWindow),
               "usage: grisk [--data DIR] [--fullscreen] [--size WxH] [--screenshot FILE] [--scene N] [--after S] [--verbose] "
               "[--help]");

@@ -85,7 +85,7 @@ TEST(SimProgram, BadOptionsSayWhatIsWrongAndShowTheUsage) {
         const Result r = runSim(args);
         EXPECT_EQ(r.exitCode, 2) << args;
         EXPECT_EQ(r.out,
-                  std::string(message) + "usage: grisk-sim [--data DIR] [--seed N] [--ads house] [--cloud URL] [--size WxH] [--help] [SCRIPT]\n");
+                  std::string(message) + "usage: grisk-sim [--data DIR] [--content DIR] [--seed N] [--ads house] [--cloud URL] [--size WxH] [--help] [SCRIPT]\n");
     }
 }
 

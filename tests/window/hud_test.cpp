@@ -46,7 +46,7 @@ TEST(ControlPictures, EveryPictureIsMadeByTheBuildAndShowsAShapeOnClearGround) {
                              "hit_marker", "aim_bar_h", "aim_bar_v", "title_rule"}) {
         SCOPED_TRACE(name);
         const fs::path file = dir / (std::string(name) + ".png");
-        const auto sprite = engine::loadSprite(file);
+        const auto sprite = engine::loadSprite("ui/" + std::string(name) + ".png");
         ASSERT_NE(sprite, nullptr);
         EXPECT_GE(std::min(sprite->width, sprite->height), 16);
         int w = 0, h = 0, channels = 0;
@@ -254,6 +254,33 @@ TEST_F(Labels, ALabelReadsOverBrightAndDarkAtEverySizeAndTextSize) {
                 else EXPECT_GT(light, fontSize * 4) << "the strokes are washed out";
             }
         }
+    }
+}
+
+// A ranking row of the world leaderboard with a nickname in each script a
+// player may write: every letter is a glyph of some shipped font, none the
+// missing-glyph box. Drawn against the same row with as many code points that
+// no font has (each the box), which it would equal if the letters were boxes.
+TEST_F(Labels, ANicknameInAnyScriptDrawsItsLettersNotBoxes) {
+    const auto boxes = [](const std::string& name) {
+        std::string out;
+        for (size_t i = 0; i < name.size(); ++i)
+            if ((static_cast<unsigned char>(name[i]) & 0xC0) != 0x80) out += "\xEE\x80\x80";  // U+E000, in no font
+        return out;
+    };
+    for (const std::string name : {"Мира", "Ελένη", "さくら", "سارا", "देवी", "สมชาย"}) {
+        SCOPED_TRACE(name);
+        Rect r;
+        const Picture row = drawLabel("1. ru " + name + " kills: 500", 40, 0.0f, 1.0f, r);
+        const Picture boxed = drawLabel("1. ru " + boxes(name) + " kills: 500", 40, 0.0f, 1.0f, r);
+        int differ = 0, ink = 0;
+        for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
+            for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) {
+                differ += std::abs(row.luminance(x, y) - boxed.luminance(x, y)) > 60.0f;
+                ink += row.luminance(x, y) > 150.0f;
+            }
+        EXPECT_GT(ink, 400) << "the row is not drawn";
+        EXPECT_GT(differ, 150) << "the nickname is drawn as missing-glyph boxes";
     }
 }
 

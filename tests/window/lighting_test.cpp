@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "engine/render/mesh.hpp"
 #include "engine/render/render_settings.hpp"
 #include "engine/render/sprite_renderer.hpp"
+#include "tests/support/content_root.hpp"
 #include "tests/support/log_capture.hpp"
 #include "engine/render/gl/shadow_pass.hpp"
 #include "tests/window/drawing_fixture.hpp"
@@ -34,11 +36,14 @@ protected:
         if (IsSkipped()) return;
         dir_ = fs::temp_directory_path() / ("grisk-lighting-" + std::to_string(::getpid()));
         fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        renderer_.setTextureFolder(dir_);
+        fs::create_directories(dir_ / "textures");
+        // The font is loaded by now; the textures, read as they are first drawn, come from here.
+        content_.emplace(dir_);
+        renderer_.setTextureFolder("textures");
     }
     void TearDown() override {
         Drawing::TearDown();
+        content_.reset();
         fs::remove_all(dir_);
     }
 
@@ -51,7 +56,7 @@ protected:
                 const std::array<unsigned char, 4> c = at(x, y);
                 px.insert(px.end(), c.begin(), c.end());
             }
-        ASSERT_TRUE(stbi_write_png((dir_ / (name + ".png")).c_str(), w, h, 4, px.data(), w * 4));
+        ASSERT_TRUE(stbi_write_png((dir_ / "textures" / (name + ".png")).c_str(), w, h, 4, px.data(), w * 4));
     }
 
     // The Sun out and almost no ambient light: the house with its lamp broken.
@@ -91,6 +96,7 @@ protected:
     }
 
     fs::path dir_;
+    std::optional<testing_support::ContentRoot> content_;
 };
 
 TEST_F(Lighting, TheFlashlightLightsASoftEdgedConeInADarkRoomAndNothingWhileOff) {
@@ -229,7 +235,7 @@ TEST_F(Lighting, AMinifiedTextureIsDrawnFromItsMipmapsAsItsAverage) {
 }
 
 TEST_F(Lighting, AnUnreadableTextureIsDrawnAsAPlaceholderWithOneDebugLine) {
-    std::FILE* f = std::fopen((dir_ / "broken.png").c_str(), "wb");
+    std::FILE* f = std::fopen((dir_ / "textures" / "broken.png").c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fputs("\x89PNG not really", f);
     std::fclose(f);

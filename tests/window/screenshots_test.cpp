@@ -120,7 +120,7 @@ protected:
         const engine::gl::GlResult ready = renderer_.init(engine::gl::GlRenderer::kDefaultFont);
         ASSERT_TRUE(ready.ok()) << ready.error;
         EXPECT_EQ(ready.warning, "") << "the font";
-        renderer_.setTextureFolder(scenes::GameContent::directory() / "textures");
+        renderer_.setTextureFolder("textures");
         const std::string tag = std::to_string(::getpid());
         dataDir_ = fs::temp_directory_path() / ("grisk-tour-data-" + tag);
         fs::remove_all(dataDir_);

@@ -34,7 +34,7 @@ protected:
         engine_.reset();  // the driver's engine is the one drawn
         dir_ = fs::temp_directory_path() / ("grisk-story-look-" + std::to_string(::getpid()));
         fs::remove_all(dir_);
-        renderer_.setTextureFolder(scenes::GameContent::directory() / "textures");
+        renderer_.setTextureFolder("textures");
         sim_ = std::make_unique<app::SimDriver>(app::SimOptions{scenes::gameDefinition(), dir_ / "data", 1, false}, out_);
         sim_->engine().screen().setSize(kW, kH);
         // Past the intro: the lamp has broken and the house is dark.

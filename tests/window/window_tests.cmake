@@ -24,15 +24,15 @@ find_program(XVFB_RUN xvfb-run)
 if(XVFB_RUN)
   add_test(NAME grisk_window_tests
     COMMAND ${XVFB_RUN} -a -s "-screen 0 1600x900x24" $<TARGET_FILE:grisk_window_tests>)
-  set_tests_properties(grisk_window_tests PROPERTIES TIMEOUT 300 ENVIRONMENT
+  set_tests_properties(grisk_window_tests PROPERTIES TIMEOUT ${GRISK_TEST_TIMEOUT} ENVIRONMENT
     "LIBGL_ALWAYS_SOFTWARE=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan_suppressions.txt")
   add_test(NAME grisk_screenshot_tests
     COMMAND ${XVFB_RUN} -a -s "-screen 0 1600x900x24" $<TARGET_FILE:grisk_screenshot_tests>)
   add_test(NAME grisk_window_controls_tests
     COMMAND ${XVFB_RUN} -a -s "-screen 0 1600x900x24" $<TARGET_FILE:grisk_window_controls_tests>)
-  set_tests_properties(grisk_window_controls_tests PROPERTIES TIMEOUT 300 ENVIRONMENT
+  set_tests_properties(grisk_window_controls_tests PROPERTIES TIMEOUT ${GRISK_TEST_TIMEOUT} ENVIRONMENT
     "LIBGL_ALWAYS_SOFTWARE=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan_suppressions.txt")
   # GRISK_SCREENSHOT_DIR is left unset: the suite never writes into the tree.
-  set_tests_properties(grisk_screenshot_tests PROPERTIES TIMEOUT 300 ENVIRONMENT
+  set_tests_properties(grisk_screenshot_tests PROPERTIES TIMEOUT ${GRISK_TEST_TIMEOUT} ENVIRONMENT
     "LIBGL_ALWAYS_SOFTWARE=1;GRISK_SCREENSHOT_DIR=;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/lsan_suppressions.txt")
 endif()

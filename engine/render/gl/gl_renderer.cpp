@@ -69,7 +69,8 @@ RenderOptions RenderOptions::of(const DisplayOptions& display, Quality level) {
 GlRenderer::GlRenderer() = default;
 GlRenderer::~GlRenderer() = default;
 
-GlResult GlRenderer::init(const std::filesystem::path& font) {
+GlResult GlRenderer::init(const std::string& font) {
+    font_ = font;
     auto impl = std::make_unique<Impl>();
     if (GlResult built = impl->shaders.build(); !built.ok()) return built;
     impl->textures = std::make_unique<TextureCache>();
@@ -86,7 +87,18 @@ GlResult GlRenderer::init(const std::filesystem::path& font) {
     return result;
 }
 
-void GlRenderer::setTextureFolder(const std::filesystem::path& folder) {
+void GlRenderer::abandonContext() { impl_.reset(); }
+
+GlResult GlRenderer::recreate() { return init(font_); }
+
+void GlRenderer::dropCaches() {
+    if (!impl_) return;
+    impl_->textures = std::make_unique<TextureCache>();
+    impl_->textures->setFolder(textureFolder_);
+    impl_->ui->dropPictures();
+}
+
+void GlRenderer::setTextureFolder(const std::string& folder) {
     textureFolder_ = folder;
     if (impl_) impl_->textures->setFolder(folder);
 }

@@ -44,7 +44,7 @@ struct RenderOptions {
 
 class GlRenderer {
 public:
-    static constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    static constexpr const char* kDefaultFont = "fonts/DejaVuSans.ttf";
 
     GlRenderer();
     ~GlRenderer();
@@ -54,9 +54,19 @@ public:
     // Builds the shaders and bakes the font; an error when the GL context
     // cannot draw. A missing font is not fatal: text is left out and the
     // warning says so.
-    GlResult init(const std::filesystem::path& font);
-    // Where texture and sprite names are looked up (texturePath); before init() or after.
-    void setTextureFolder(const std::filesystem::path& folder);
+    GlResult init(const std::string& font);
+    // For a context that was lost (a phone's app back from the background).
+    // Called with no context current: lets go of everything, the GL objects'
+    // deletes going nowhere (they went with the old context, and their names
+    // may name other objects in a new one); draws nothing until recreate().
+    void abandonContext();
+    // Builds again, with the font init() was given, in the context now current.
+    GlResult recreate();
+    // Lets go of the textures and pictures (memory is short); they are read
+    // again as they are next drawn.
+    void dropCaches();
+    // The content folder texture names are looked up in (texturePath); before init() or after.
+    void setTextureFolder(const std::string& folder);
     // The GL_RENDERER string of the context, once init() has run.
     const std::string& gpuName() const { return gpuName_; }
 
@@ -70,8 +80,9 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     RenderStats stats_;
-    std::filesystem::path textureFolder_;
+    std::string textureFolder_ = "textures";
     std::string gpuName_;
+    std::string font_;
 };
 
 }  // namespace engine::gl

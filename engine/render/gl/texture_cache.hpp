@@ -1,6 +1,6 @@
 // The textures the renderer has drawn with, uploaded once each with their
 // mipmaps: colour textures as sRGB (the GPU turns them linear as it samples),
-// normal maps as they are. Names resolve against one folder (texturePath).
+// normal maps as they are. Names resolve against one content folder (texturePath).
 #pragma once
 
 #include <GLES3/gl3.h>
@@ -22,7 +22,7 @@ public:
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
-    void setFolder(std::filesystem::path folder) { folder_ = std::move(folder); }
+    void setFolder(std::string folder) { folder_ = std::move(folder); }
 
     // The texture for a name, read and uploaded the first time; a file that
     // cannot be read gives the placeholder (reported once, when first asked).
@@ -35,7 +35,7 @@ public:
     static GLuint upload(const TextureImage& image, Kind kind);
 
 private:
-    std::filesystem::path folder_;
+    std::string folder_ = "textures";
     std::map<std::pair<std::string, Kind>, GLuint> textures_;
     GLuint white_ = 0, flatNormal_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <variant>
 
+#include "engine/core/content.hpp"
 #include "engine/core/debug.hpp"
 
 namespace engine::gl {
@@ -78,18 +79,34 @@ UiPass::~UiPass() {
     glDeleteVertexArrays(1, &vao_);
 }
 
-GlResult UiPass::loadFont(const std::filesystem::path& font) {
+GlResult UiPass::loadFont(const std::string& font) {
     std::string error;
     if (!font_.load(font, error)) return {{}, error + "; text is not drawn"};
+    uploadFont();
+    font_.takeChanged();
+    return {};
+}
+
+void UiPass::uploadFont() {
+    glDeleteTextures(1, &fontTexture_);
+    glDeleteTextures(1, &haloTexture_);
     fontTexture_ = singleChannelTexture(font_.bitmap());
     haloTexture_ = singleChannelTexture(font_.haloBitmap());
-    return {};
+}
+
+void UiPass::dropPictures() {
+    for (auto& [file, t] : pictures_)
+        if (t) glDeleteTextures(1, &t);
+    pictures_.clear();
 }
 
 GLuint UiPass::picture(const std::string& file) {
     if (auto it = pictures_.find(file); it != pictures_.end()) return it->second;
     int w = 0, h = 0, channels = 0;
-    unsigned char* pixels = stbi_load(file.c_str(), &w, &h, &channels, 4);
+    const auto read = Content::read(file);
+    unsigned char* pixels = read ? stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(read.bytes.data()),
+                                                         static_cast<int>(read.bytes.size()), &w, &h, &channels, 4)
+                                 : nullptr;
     GLuint t = 0;
     if (!pixels) {
         Debug::log("renderer: cannot decode the sprite " + file + "; drawn as a plain rectangle");
@@ -162,6 +179,7 @@ void UiPass::draw(const UiDrawList& list, const UiProgram& program, int width, i
             clipTo(t->clip);
             const float size = t->fit ? font_.fittedSize(t->text, t->pixelSize, t->rect) : t->pixelSize;
             const std::vector<GlyphQuad> glyphs = font_.layout(t->text, size, t->rect, t->alignment);
+            if (font_.takeChanged()) uploadFont();
             // One draw: every halo, then every glyph over them (drawn in
             // that order within the call), the glyphs' u negated.
             glyphVertices_.clear();

@@ -22,14 +22,19 @@ public:
     UiPass(const UiPass&) = delete;
     UiPass& operator=(const UiPass&) = delete;
 
-    // Bakes the font into a texture; without it text is left out, and the warning says so.
-    GlResult loadFont(const std::filesystem::path& font);
+    // Loads the fonts (the main one named, the fallbacks beside it); without
+    // the main one text is left out, and the warning says so.
+    GlResult loadFont(const std::string& font);
 
     void draw(const UiDrawList& list, const UiProgram& program, int width, int height, RenderStats& stats);
+    // Deletes the decoded pictures; each is decoded again when next drawn.
+    void dropPictures();
 
 private:
     // The picture in a file, decoded the first time; 0 when it cannot be (drawn plain then).
     GLuint picture(const std::string& file);
+    // The font's atlases as textures again, after glyphs were added.
+    void uploadFont();
     void drawTriangles(const UiDrawList::Vertex* vertices, size_t count, UiShade shade, GLuint texture, Vec4 color,
                        const UiProgram& program, RenderStats& stats);
 

@@ -14,6 +14,7 @@
 #include "engine/audio/synth_clip_cache.hpp"
 #include "engine/audio/wav_file.hpp"
 #include "scenes/game_content.hpp"
+#include "tests/support/content_root.hpp"
 #include "tests/support/engine_fixture.hpp"
 #include "tests/support/log_capture.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -57,9 +58,10 @@ void expectWithinStep(const std::vector<float>& got, const std::vector<float>& w
 
 TEST(BakedSound, TheEngineReadsABakedClipFromTheFolderItIsTold) {
     testing_support::TempDir dir;
+    testing_support::ContentRoot content;
     ASSERT_TRUE(WavFile::write(dir.path / "shot.wav", ramp(3000), SoundSynth::kSampleRate));
     testing_support::EngineFixture f(testing_support::EngineFixture::Log::Captured);
-    f.install<engine::AudioSystem>().synthClips().setBakedFolder(dir.path);
+    f.install<engine::AudioSystem>().synthClips().setBakedFolder(content.name(dir.path));
 
     auto clip = SoundSynth::byName("shot");
     expectWithinStep(clip->samples(), ramp(3000), "shot");
@@ -72,11 +74,12 @@ TEST(BakedSound, TheEngineReadsABakedClipFromTheFolderItIsTold) {
 
 TEST(BakedSound, ASynthClipWrittenAndReadBackIsTheSynthsWithinOneStep) {
     testing_support::TempDir dir;
+    testing_support::ContentRoot content;
     for (const std::string name : {"door_creak", "notification"}) {
         const auto made = SoundSynth::make(name);
         ASSERT_TRUE(WavFile::write(dir.path / (name + ".wav"), made->samples(), made->sampleRate()));
         engine::SynthClipCache cache;
-        cache.setBakedFolder(dir.path);
+        cache.setBakedFolder(content.name(dir.path));
         expectWithinStep(cache.get(name)->samples(), made->samples(), name);
     }
 }
@@ -89,7 +92,7 @@ TEST(BakedSound, TheBuildsBakedSoundsAreTheSynthsOwn) {
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().stem().string();
         ASSERT_TRUE(SoundSynth::knows(name)) << entry.path();
-        const auto baked = WavFile::read(entry.path(), SoundSynth::kSampleRate);
+        const auto baked = WavFile::read("sounds/" + entry.path().filename().string(), SoundSynth::kSampleRate);
         ASSERT_EQ(baked.status, WavFile::Status::Read) << entry.path() << ": " << baked.problem;
         expectWithinStep(baked.samples, SoundSynth::make(name)->samples(), name);
     }
@@ -97,10 +100,11 @@ TEST(BakedSound, TheBuildsBakedSoundsAreTheSynthsOwn) {
 
 TEST(BakedSound, AMissingFileIsMadeByCodeWithoutADebugLine) {
     testing_support::TempDir dir;
+    testing_support::ContentRoot content;
     testing_support::LogCapture log;
     for (const fs::path& folder : {dir.path, dir.path / "no such folder"}) {
         engine::SynthClipCache cache;
-        cache.setBakedFolder(folder);
+        cache.setBakedFolder(content.name(folder));
         EXPECT_EQ(cache.get("shot")->samples(), SoundSynth::make("shot")->samples()) << folder;
     }
     EXPECT_TRUE(log.lines.empty()) << log.text();
@@ -130,6 +134,7 @@ TEST(BakedSound, ADamagedFileGivesOneDebugLineAndTheSynthsClip) {
     const auto synth = SoundSynth::make("shot")->samples();
     for (const Case& c : cases) {
         testing_support::TempDir dir;
+        testing_support::ContentRoot content;
         const fs::path file = dir.path / "shot.wav";
         ASSERT_TRUE(WavFile::write(file, ramp(3000), SoundSynth::kSampleRate));
         auto bytes = bytesOf(file);
@@ -138,18 +143,19 @@ TEST(BakedSound, ADamagedFileGivesOneDebugLineAndTheSynthsClip) {
 
         testing_support::LogCapture log;
         engine::SynthClipCache cache;
-        cache.setBakedFolder(dir.path);
+        cache.setBakedFolder(content.name(dir.path));
         EXPECT_EQ(cache.get("shot")->samples(), synth) << c.what;
         // Asked again, the cache has it: the file is not read a second time.
         EXPECT_EQ(cache.get("shot")->samples(), synth) << c.what;
         EXPECT_EQ(log.lines.size(), 1u) << c.what << "\n" << log.text();
-        EXPECT_TRUE(log.contains(file.string())) << c.what << ": the line names the file\n" << log.text();
+        EXPECT_TRUE(log.contains(content.name(file))) << c.what << ": the line names the file\n" << log.text();
     }
 }
 
 // Other writers add chunks of their own and a longer format chunk; the samples are still there.
 TEST(BakedSound, AFileWithMoreChunksThanOursStillReads) {
     testing_support::TempDir dir;
+    testing_support::ContentRoot content;
     const fs::path file = dir.path / "shot.wav";
     ASSERT_TRUE(WavFile::write(file, ramp(3000), SoundSynth::kSampleRate));
     auto bytes = bytesOf(file);
@@ -162,18 +168,19 @@ TEST(BakedSound, AFileWithMoreChunksThanOursStillReads) {
 
     testing_support::LogCapture log;
     engine::SynthClipCache cache;
-    cache.setBakedFolder(dir.path);
+    cache.setBakedFolder(content.name(dir.path));
     expectWithinStep(cache.get("shot")->samples(), ramp(3000), "shot");
     EXPECT_TRUE(log.lines.empty()) << log.text();
 }
 
 TEST(BakedSound, ANameThatIsNoSoundNeverLeadsOutsideTheFolder) {
     testing_support::TempDir dir;
+    testing_support::ContentRoot content;
     fs::create_directories(dir.path / "sounds");
     ASSERT_TRUE(WavFile::write(dir.path / "shot.wav", ramp(3000), SoundSynth::kSampleRate));
     testing_support::LogCapture log;
     engine::SynthClipCache cache;
-    cache.setBakedFolder(dir.path / "sounds");
+    cache.setBakedFolder(content.name(dir.path / "sounds"));
     const auto clip = cache.get("../shot");
     EXPECT_NE(clip->samples(), ramp(3000));
     EXPECT_TRUE(log.contains("no sound named ../shot")) << log.text();

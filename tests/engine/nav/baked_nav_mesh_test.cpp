@@ -11,6 +11,7 @@
 
 #include "engine/nav/navigation_system.hpp"
 #include "tests/engine/nav/nav_fixture.hpp"
+#include "tests/support/content_root.hpp"
 #include "tests/support/sim_run.hpp"
 
 namespace {
@@ -97,10 +98,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnfitBakeTest,
 
 TEST(BakedNavMeshFile, WritesAndReadsBackTheFingerprintAndTile) {
     testing_support::TempDir dir;
+    testing_support::ContentRoot content;
     const BakedNavMesh b = sampleBake();
     ASSERT_TRUE(b.write(dir.path / "level.bin"));
     EXPECT_FALSE(std::filesystem::exists(dir.path / "level.bin.partial"));
-    const auto back = BakedNavMesh::read(dir.path / "level.bin");
+    const auto back = BakedNavMesh::read(content.name(dir.path / "level.bin"));
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->fingerprint, b.fingerprint);
     EXPECT_EQ(*back->tile, *b.tile);
@@ -132,8 +134,8 @@ TEST(BakedNavMeshFile, RefusesBytesThatAreNotAWholeBakedMesh) {
     }
     EXPECT_TRUE(BakedNavMesh::decode(good, "test.bin").has_value());
     testing_support::LogCapture log;
-    EXPECT_FALSE(BakedNavMesh::read("/nonexistent/level.bin").has_value());
-    EXPECT_TRUE(log.contains("no baked navmesh at /nonexistent/level.bin"));
+    EXPECT_FALSE(BakedNavMesh::read("nonexistent/level.bin").has_value());
+    EXPECT_TRUE(log.contains("no baked navmesh at nonexistent/level.bin"));
 }
 
 // The build bakes the authored levels; their scenes load those meshes, which

@@ -2,12 +2,13 @@
 
 #include <filesystem>
 
+#include "engine/core/content.hpp"
 #include "engine/render/gltf_model.hpp"
 #include "tests/support/log_capture.hpp"
 
 namespace {
 
-const std::filesystem::path kModels = std::filesystem::path(GRISK_CONTENT_DIR) / "models";
+const std::filesystem::path kModels = engine::Content::root() / "models";
 
 TEST(GeneratedModelsTest, EveryModelReadsWithoutADebugLine) {
     testing_support::LogCapture log;
@@ -15,7 +16,7 @@ TEST(GeneratedModelsTest, EveryModelReadsWithoutADebugLine) {
     for (const auto& entry : std::filesystem::directory_iterator(kModels)) {
         if (entry.path().extension() != ".glb") continue;
         ++count;
-        const engine::GltfModel m = engine::readGltf(entry.path());
+        const engine::GltfModel m = engine::readGltf("models/" + entry.path().filename().string());
         SCOPED_TRACE(entry.path().filename().string());
         EXPECT_FALSE(m.placeholder);
         EXPECT_EQ(m.materials.size(), m.mesh->subMeshCount());
@@ -28,7 +29,7 @@ TEST(GeneratedModelsTest, EveryModelReadsWithoutADebugLine) {
 }
 
 TEST(GeneratedModelsTest, TheGriskIsATallSkinnedCreatureWithGlowingEyesAndItsClips) {
-    const engine::GltfModel m = engine::readGltf(kModels / "grisk.glb");
+    const engine::GltfModel m = engine::readGltf("models/grisk.glb");
     ASSERT_FALSE(m.placeholder);
     ASSERT_NE(m.skeleton, nullptr);
     EXPECT_GE(m.skeleton->size(), 15u);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/render/gltf_model.hpp"
+#include "tests/support/content_root.hpp"
 #include "tests/support/log_capture.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -125,8 +126,9 @@ void expectNear(Vec3 got, Vec3 want, const std::string& what) {
 
 TEST(GltfModelTest, SkinnedMeshWithTwoMaterialsAndTwoClips) {
     testing_support::TempDir dir;
+    testing_support::ContentRoot content;
     skinnedArm().write(dir.path / "arm.gltf");
-    const GltfModel m = engine::readGltf(dir.path / "arm.gltf");
+    const GltfModel m = engine::readGltf(content.name(dir.path / "arm.gltf"));
     ASSERT_FALSE(m.placeholder);
 
     // Sub-meshes and their materials, in primitive order.
@@ -185,6 +187,7 @@ TEST(GltfModelTest, SkinnedMeshWithTwoMaterialsAndTwoClips) {
 
 TEST(GltfModelTest, BadFilesGiveOneDebugLineAndThePlaceholder) {
     testing_support::TempDir dir;
+    testing_support::ContentRoot content;
     struct Case {
         const char* name;
         std::function<void(const std::filesystem::path&)> write;  // null: no file at all
@@ -218,30 +221,31 @@ TEST(GltfModelTest, BadFilesGiveOneDebugLineAndThePlaceholder) {
         const auto file = dir.path / c.name;
         if (c.write) c.write(file);
         testing_support::LogCapture log;
-        const GltfModel m = engine::readGltf(file);
+        const GltfModel m = engine::readGltf(content.name(file));
         EXPECT_TRUE(m.placeholder);
         ASSERT_NE(m.mesh, nullptr);
         EXPECT_EQ(m.mesh->kind, engine::Mesh::Kind::Box);
         EXPECT_EQ(m.materials.size(), 1u);
         EXPECT_EQ(m.skeleton, nullptr);
         ASSERT_EQ(log.lines.size(), 1u) << log.text();
-        EXPECT_NE(log.lines[0].find(file.string()), std::string::npos) << log.lines[0];
+        EXPECT_NE(log.lines[0].find(content.name(file)), std::string::npos) << log.lines[0];
         EXPECT_NE(log.lines[0].find(c.reason), std::string::npos) << log.lines[0];
     }
 }
 
 TEST(GltfModelTest, TheCacheReadsEachFileOnce) {
     testing_support::TempDir dir;
+    testing_support::ContentRoot content;
     skinnedArm().write(dir.path / "arm.gltf");
     engine::Engine e;
     engine::ModelCache& cache = engine::ModelCache::install(e);
     EXPECT_EQ(&engine::ModelCache::install(e), &cache);
-    const auto a = cache.load(dir.path / "arm.gltf");
+    const auto a = cache.load(content.name(dir.path / "arm.gltf"));
     std::filesystem::remove(dir.path / "arm.gltf");
-    const auto b = cache.load(dir.path / "arm.gltf");
+    const auto b = cache.load(content.name(dir.path / "arm.gltf"));
     EXPECT_EQ(a, b);
     EXPECT_FALSE(b->placeholder) << "the second load never went to the disk";
-    EXPECT_TRUE(cache.load(dir.path / "gone.glb")->placeholder);
+    EXPECT_TRUE(cache.load(content.name(dir.path / "gone.glb"))->placeholder);
     EXPECT_EQ(cache.size(), 2u);
 }
 

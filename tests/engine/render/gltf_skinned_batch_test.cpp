@@ -27,7 +27,7 @@ protected:
     }
 
     const engine::GltfModel model =
-        engine::readGltf(std::filesystem::path(GRISK_CONTENT_DIR) / "models" / "grisk.glb");
+        engine::readGltf("models/grisk.glb");
 };
 
 // A wave of 128 creatures, all walking but each at its own point of the stride.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/content_root.hpp"
 #include "tests/support/log_capture.hpp"
 #include "tests/support/temp_dir.hpp"
 
@@ -58,6 +59,7 @@ TEST(TextureImage, ColourLevelsAverageInLinearLightNormalMapsAsNumbers) {
 
 TEST(TextureImage, AFileThatIsNoPngGivesThePlaceholderAndSaysWhichFile) {
     testing_support::TempDir dir;
+    testing_support::ContentRoot content;
     const auto garbage = dir.path / "wall.png";
     std::ofstream(garbage) << "\x89PNG\r\n but then nothing";
     const auto empty = dir.path / "empty.png";
@@ -65,19 +67,19 @@ TEST(TextureImage, AFileThatIsNoPngGivesThePlaceholderAndSaysWhichFile) {
     for (const auto& file : {garbage, empty, dir.path / "missing.png", dir.path}) {
         SCOPED_TRACE(file.string());
         testing_support::LogCapture log;
-        const engine::TextureImage t = engine::readTexture(file);
+        const engine::TextureImage t = engine::readTexture(content.name(file));
         EXPECT_TRUE(t.placeholder);
         EXPECT_TRUE(t.valid());
         ASSERT_EQ(log.lines.size(), 1u);
-        EXPECT_NE(log.lines[0].find(file.string()), std::string::npos) << log.lines[0];
+        EXPECT_NE(log.lines[0].find(content.name(file)), std::string::npos) << log.lines[0];
     }
 }
 
 TEST(TextureImage, NamesResolveInTheFolderAndPathsStayPaths) {
-    EXPECT_EQ(engine::texturePath("/tex", "plaster"), std::filesystem::path("/tex/plaster.png"));
-    EXPECT_EQ(engine::texturePath("/tex", "/elsewhere/poster.png"), std::filesystem::path("/elsewhere/poster.png"));
-    EXPECT_EQ(engine::texturePath("/tex", "sub/plaster"), std::filesystem::path("sub/plaster"));
-    EXPECT_EQ(engine::texturePath("/tex", "grass.png"), std::filesystem::path("grass.png"));
+    EXPECT_EQ(engine::texturePath("textures", "plaster"), "textures/plaster.png");
+    EXPECT_EQ(engine::texturePath("textures", "posters/poster.png"), "posters/poster.png");
+    EXPECT_EQ(engine::texturePath("textures", "sub/plaster"), "sub/plaster");
+    EXPECT_EQ(engine::texturePath("textures", "grass.png"), "grass.png");
 }
 
 }  // namespace

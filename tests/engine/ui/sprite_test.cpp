@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/engine/ui/ui_test_support.hpp"
+#include "tests/support/content_root.hpp"
 
 namespace uitest {
 namespace {
@@ -33,15 +34,19 @@ protected:
         : dir(fs::temp_directory_path() /
               ("grisk_sprites_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))) {
         fs::remove_all(dir);
-        fs::create_directories(dir);
+        fs::create_directories(dir / "pics");
     }
     ~SpriteFolderTest() override { fs::remove_all(dir); }
 
+    // A file of the folder "pics", listed in the content's manifest as the build lists it.
     void write(const std::string& name, const std::string& bytes) {
-        std::ofstream(dir / name, std::ios::binary) << bytes;
+        std::ofstream(dir / "pics" / name, std::ios::binary) << bytes;
+        list(name);
     }
+    void list(const std::string& name) { std::ofstream(dir / "MANIFEST", std::ios::app) << "pics/" << name << "\n"; }
 
     fs::path dir;
+    testing_support::ContentRoot content{dir};
     LogCapture log;
 };
 
@@ -50,13 +55,13 @@ TEST_F(SpriteFolderTest, LoadsEveryPngSortedByNameWithItsSize) {
     write("de.png", pngHeader(640, 480));
     write("ZZ.PNG", pngHeader(1, 2));  // upper-case names sort first
     write("notes.txt", "not a picture");
-    const auto sprites = engine::loadSpritesFromFolder(dir);
+    const auto sprites = engine::loadSpritesFromFolder("pics");
     ASSERT_EQ(sprites.size(), 3u);
     EXPECT_EQ(sprites[0]->name, "ZZ");
     EXPECT_EQ(sprites[1]->name, "de");
     EXPECT_EQ(sprites[1]->width, 640);
     EXPECT_EQ(sprites[1]->height, 480);
-    EXPECT_EQ(sprites[1]->file, (dir / "de.png").string());
+    EXPECT_EQ(sprites[1]->file, "pics/de.png");
     EXPECT_EQ(sprites[2]->name, "us");
     EXPECT_EQ(sprites[2]->width, 16);
     EXPECT_EQ(sprites[2]->height, 11);
@@ -68,15 +73,16 @@ TEST_F(SpriteFolderTest, UnreadableFilesAreSkippedWithALineEach) {
     write("text.png", "just text pretending");
     write("cut.png", pngHeader(4, 4).substr(0, 12));
     write("zero.png", pngHeader(0, 4));
-    fs::create_directory(dir / "folder.png");
-    const auto sprites = engine::loadSpritesFromFolder(dir);
+    fs::create_directory(dir / "pics" / "folder.png");
+    list("folder.png");
+    const auto sprites = engine::loadSpritesFromFolder("pics");
     ASSERT_EQ(sprites.size(), 1u);
     EXPECT_EQ(sprites[0]->name, "good");
     EXPECT_EQ(log.lines.size(), 4u);
 }
 
 TEST_F(SpriteFolderTest, AMissingFolderGivesNoSprites) {
-    EXPECT_TRUE(engine::loadSpritesFromFolder(dir / "absent").empty());
+    EXPECT_TRUE(engine::loadSpritesFromFolder("absent").empty());
     EXPECT_EQ(log.lines.size(), 1u);
 }
 
