@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -44,7 +45,15 @@ int main(int argc, char** argv) {
             ++faults;
             continue;
         }
-        const scenes::Level level = scenes::loadLevel(file);
+        // The level as written in the source tree: read here, not through the
+        // game's content folder, which names files only relative to itself.
+        std::ifstream in(file);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const scenes::Level level = scenes::parseLevel(file.string(), text);
+        if (level.pieces.empty()) {
+            std::fprintf(stderr, "grisk-check-level-assets: %s has no pieces (unreadable?)\n", file.c_str());
+            ++faults;
+        }
         std::set<std::string> models, textures;
         for (const scenes::LevelPiece& p : level.pieces)
             for (const std::string* m : {&p.model, &p.look})

@@ -53,7 +53,7 @@ TEST(Assets, EveryCountryHasAFlagSharpAtPhoneSize) {
     for (const game::CountryRow& row : game::countryTable()) {
         std::string code = row.code;
         for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        const auto sprite = engine::loadSprite(scenes::GameContent::directory() / "flags" / (code + ".png"));
+        const auto sprite = engine::loadSprite("flags/" + code + ".png");
         if (!sprite)
             missing.push_back(code);
         else if (sprite->width < 64)

@@ -57,7 +57,7 @@ public:
         auto [it, fresh] = known_.try_emplace(name, false);
         if (fresh) {
             LogCapture quiet;  // the reader's own line is not this check's finding
-            it->second = !engine::readTexture(engine::texturePath(scenes::GameContent::directory() / "textures", name))
+            it->second = !engine::readTexture(engine::texturePath("textures", name))
                                .placeholder;
         }
         return it->second;

@@ -30,7 +30,7 @@ protected:
         const std::string& why = testing_support::hiddenGlContext(kW, kH);
         if (!why.empty()) GTEST_SKIP() << why;
         ASSERT_TRUE(renderer_.init(engine::gl::GlRenderer::kDefaultFont).ok());
-        renderer_.setTextureFolder(scenes::GameContent::directory() / "textures");
+        renderer_.setTextureFolder("textures");
     }
     void TearDown() override { game_.reset(); }
 

@@ -89,7 +89,7 @@ protected:
         if (!testWindow().why.empty()) GTEST_SKIP() << testWindow().why;
         const engine::gl::GlResult ready = renderer_.init(engine::gl::GlRenderer::kDefaultFont);
         ASSERT_TRUE(ready.ok()) << ready.error;
-        renderer_.setTextureFolder(scenes::GameContent::directory() / "textures");
+        renderer_.setTextureFolder("textures");
         fs::remove_all(dir_);
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
