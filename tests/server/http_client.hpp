@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <chrono>
 #include <map>
 #include <optional>
@@ -98,7 +99,12 @@ private:
         const size_t end = raw.find("\r\n\r\n");
         if (end == std::string::npos) return std::nullopt;
         Reply r;
-        r.status = std::stoi(raw.substr(9, 3));
+        // A server killed mid-answer can leave anything behind: that is no answer.
+        int status = 0;
+        const auto [at, ec] = std::from_chars(raw.data() + std::min<size_t>(9, raw.size()),
+                                              raw.data() + std::min<size_t>(12, raw.size()), status);
+        if (raw.rfind("HTTP/1.", 0) != 0 || ec != std::errc() || at != raw.data() + 12) return Reply{};
+        r.status = status;
         size_t line = raw.find("\r\n") + 2;
         while (line < end) {
             const size_t next = raw.find("\r\n", line);
