@@ -37,13 +37,15 @@ namespace {
 std::atomic<uint64_t> allocations{0};
 // Of those, the ones asked of SQLite's allocator.
 std::atomic<uint64_t> sqliteAllocations{0};
-std::atomic<int> counting{0};
+// Counters alive on this thread: only the thread under test is counted, not
+// the store's writer or the log, whose timing is the machine's, not the frame's.
+thread_local int counting = 0;
 
 // Set while SQLite's wrapped allocator runs: its call is counted once, there.
 thread_local bool insideSqlite = false;
 
 void note() {
-    if (insideSqlite || counting.load(std::memory_order_relaxed) <= 0) return;
+    if (insideSqlite || counting <= 0) return;
     allocations.fetch_add(1, std::memory_order_relaxed);
 #ifdef GRISK_ALLOC_TRACE
     static thread_local bool inTrace = false;
@@ -85,7 +87,7 @@ void* allocate(std::size_t size, std::size_t align) {
 }
 
 void noteIn(std::atomic<uint64_t>& source) {
-    if (counting.load(std::memory_order_relaxed) > 0) source.fetch_add(1, std::memory_order_relaxed);
+    if (counting > 0) source.fetch_add(1, std::memory_order_relaxed);
 }
 
 // SQLite's own allocator, wrapped so its calls are told apart (each counted
@@ -182,9 +184,9 @@ namespace testing_support {
 AllocationCounter::AllocationCounter()
     : start_(allocations.load()), sqliteStart_(sqliteAllocations.load()) {
     (void)sqliteCounted;
-    counting.fetch_add(1);
+    ++counting;
 }
-AllocationCounter::~AllocationCounter() { counting.fetch_sub(1); }
+AllocationCounter::~AllocationCounter() { --counting; }
 uint64_t AllocationCounter::count() const { return allocations.load() - start_; }
 uint64_t AllocationCounter::sqliteCount() const { return sqliteAllocations.load() - sqliteStart_; }
 
