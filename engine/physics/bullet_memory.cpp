@@ -50,11 +50,26 @@ void* allocate(size_t size, int alignment) {
                 return k;
             }
         }
-        auto* raw = static_cast<unsigned char*>(std::malloc(sizeof(Header) + (shelf + 1) * kGranule));
+        // An empty shelf is refilled with several blocks at once: a fight
+        // that reaches a new peak of contacts or bullets finds the next few
+        // already there, instead of asking the heap in the middle of a frame.
+        const size_t block = sizeof(Header) + (shelf + 1) * kGranule;
+        const size_t count = block <= 1024 ? 8 : 2;
+        auto* raw = static_cast<unsigned char*>(std::malloc(block * count));
         if (!raw) return nullptr;
-        auto* h = reinterpret_cast<Header*>(raw);
-        h->raw = raw;
-        h->shelf = shelf;
+        for (size_t i = 0; i < count; ++i) {
+            auto* h = reinterpret_cast<Header*>(raw + i * block);
+            h->raw = raw;  // only blocks of no shelf go back to the heap, so a slab's start will do
+            h->shelf = shelf;
+        }
+        {
+            std::lock_guard<std::mutex> hold(p.lock);
+            for (size_t i = 1; i < count; ++i) {
+                auto* k = reinterpret_cast<Kept*>(raw + i * block + sizeof(Header));
+                k->next = p.shelves[shelf];
+                p.shelves[shelf] = k;
+            }
+        }
         return raw + sizeof(Header);
     }
     auto* raw = static_cast<unsigned char*>(std::malloc(sizeof(Header) + size + align));

@@ -21,6 +21,8 @@
 #include "game/stalker/grisk.hpp"
 #include "game/survival/survival_grisk_spawner.hpp"
 #include "game/survival/survival_player.hpp"
+#include "game/shell/services.hpp"
+#include "platform/sqlite_cloud_documents.hpp"
 #include "tests/support/allocation_counter.hpp"
 #include "tests/support/sim_run.hpp"
 
@@ -42,6 +44,12 @@ Allocations allocationsOver(testing_support::SimRun& sim, const std::function<vo
     // the harness's and not the game's: give it room up front.
     sim.out.str(std::string(1 << 20, ' '));
     sim.out.seekp(0);
+    // The leaderboard's answers to the menu come back on the frame that drains
+    // them, whenever the store's worker gets to them (late on a slow machine):
+    // a one-off, not the steady frame, so it is let in before the count.
+    if (auto* store = dynamic_cast<platform::SqliteCloudDocuments*>(game::services().cloudDocuments))
+        store->waitUntilIdle();
+    sim.driver->runFrames(2);
     Allocations a;
     for (int i = 0; i < kCountedFrames; ++i) {
         if (between) between();
