@@ -109,12 +109,8 @@ void WindowGame::leftDown(engine::Vec2 p) {
             captured_ = true;
         }
         // A press on the 3D view pulls the trigger, when the scene has one.
-        engine::Vec2 fire;
-        if (centreOf(controls().fire, fire)) {
-            pressFire();
-            return;
-        }
-        if (captured_) return;
+        pressFire();
+        if (firing_ || captured_) return;
     }
     events_->pointerDown(kMousePointer, p);
     leftOnUi_ = true;

@@ -300,23 +300,20 @@ void WindowInput::controllerRemoved(SDL_JoystickID id) {
 }
 
 // Window points to screen pixels (they differ on high-density displays).
-engine::Vec2 WindowInput::toScreen(int x, int y) const {
+engine::Vec2 WindowInput::pixelsPerPoint() const {
     const engine::Screen& screen = game_.engine().screen();
     int ww = screen.width(), wh = screen.height();
     if (window_) SDL_GetWindowSize(window_, &ww, &wh);
-    return engine::Vec2(
-        static_cast<float>(x) * static_cast<float>(screen.width()) / static_cast<float>(std::max(ww, 1)),
-        static_cast<float>(y) * static_cast<float>(screen.height()) / static_cast<float>(std::max(wh, 1)));
+    return engine::Vec2(static_cast<float>(screen.width()) / static_cast<float>(std::max(ww, 1)),
+                        static_cast<float>(screen.height()) / static_cast<float>(std::max(wh, 1)));
+}
+
+engine::Vec2 WindowInput::toScreen(int x, int y) const {
+    return engine::Vec2(static_cast<float>(x), static_cast<float>(y)) * pixelsPerPoint();
 }
 
 // Screen pixels back to window points.
-engine::Vec2 WindowInput::toWindow(float x, float y) const {
-    const engine::Screen& screen = game_.engine().screen();
-    int ww = screen.width(), wh = screen.height();
-    if (window_) SDL_GetWindowSize(window_, &ww, &wh);
-    return engine::Vec2(x * static_cast<float>(ww) / static_cast<float>(std::max(screen.width(), 1)),
-                        y * static_cast<float>(wh) / static_cast<float>(std::max(screen.height(), 1)));
-}
+engine::Vec2 WindowInput::toWindow(float x, float y) const { return engine::Vec2(x, y) / pixelsPerPoint(); }
 
 // Each finger keeps the lowest pointer id free when it touched down.
 int WindowInput::fingerPointer(SDL_FingerID id) {

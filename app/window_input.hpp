@@ -52,6 +52,8 @@ private:
     void playRumble();
     void controllerRemoved(SDL_JoystickID id);
 
+    // Screen pixels a window point covers, across and down (they differ on high-density displays).
+    engine::Vec2 pixelsPerPoint() const;
     engine::Vec2 toScreen(int x, int y) const;
     engine::Vec2 toWindow(float x, float y) const;
     int fingerPointer(SDL_FingerID id);

@@ -33,6 +33,17 @@ RectTransform& topLeft(GameObject& o) {
     return r;
 }
 
+// A graphic on a child of `parent`, placed from its top-left corner; the
+// list's parts other than the rows themselves take no touch of their own.
+template <class G>
+G& part(GameObject& parent, const std::string& name) {
+    GameObject& o = parent.scene().createObject(name, &parent.transform());
+    topLeft(o);
+    auto& g = o.addComponent<G>();
+    g.raycastTarget = false;
+    return g;
+}
+
 void place(RectTransform& r, float x, float y, float w, float h) {
     r.anchoredPosition = {x, y};
     r.sizeDelta = {w, h};
@@ -67,26 +78,17 @@ GameObject& DropdownList::open(Dropdown& owner) {
         topLeft(row);
         Row r;
         r.back = Handle<Image>(row.addComponent<Image>());
-        GameObject& picture = scene.createObject("Picture", &row.transform());
-        topLeft(picture);
-        auto& img = picture.addComponent<Image>();
+        auto& img = part<Image>(row, "Picture");
         img.preserveAspect = true;
-        img.raycastTarget = false;
         r.picture = Handle<Image>(img);
-        GameObject& label = scene.createObject("Label", &row.transform());
-        topLeft(label);
-        auto& text = label.addComponent<Text>();
+        auto& text = part<Text>(row, "Label");
         text.fontSize = fontSize;
         text.alignment = Text::Alignment::MiddleLeft;
-        text.raycastTarget = false;
         r.label = Handle<Text>(text);
         list.rows_.push_back(r);
     }
-    GameObject& thumb = scene.createObject("Thumb", &panel.transform());
-    topLeft(thumb);
-    auto& t = thumb.addComponent<Image>();
+    auto& t = part<Image>(panel, "Thumb");
     t.color = kThumb;
-    t.raycastTarget = false;
     list.thumb_ = Handle<Image>(t);
 
     // The chosen option in the middle of the view, highlighted.

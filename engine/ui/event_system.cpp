@@ -138,25 +138,22 @@ void EventSystem::keys() {
     keyPresses_.clear();
     const Input& input = engine_->input();
     if (input.keyDown(Key::Escape)) back();
-    for (size_t i = 0; i < keyBindings.size();) {
-        const Key key = keyBindings[i].key;
-        size_t end = i;
-        while (end < keyBindings.size() && keyBindings[end].key == key) ++end;
-        if (input.keyDown(key)) {
-            for (size_t b = i; b < end; ++b) {
-                GameObject* o = engine_->scene().find(keyBindings[b].element);
-                auto* rt = o ? o->getComponent<RectTransform>() : nullptr;
-                if (!rt) continue;
-                const Vec2 at = rt->screenRect().center();
-                // Only a control a finger could press: shown, and not under a panel.
-                if (!isWithin(raycast(at), *o)) continue;
-                const int pointerId = kFirstKeyPointer + static_cast<int>(b);
-                down(pointerId, at);
-                keyPresses_.emplace_back(pointerId, at);
-                break;
-            }
-        }
-        i = end;
+    // Each key pressed presses the first of its controls a finger could press.
+    uint32_t handled = 0;  // a bit for each key
+    for (size_t b = 0; b < keyBindings.size(); ++b) {
+        const KeyBinding& k = keyBindings[b];
+        const uint32_t bit = 1u << static_cast<unsigned>(k.key);
+        if ((handled & bit) || !input.keyDown(k.key)) continue;
+        GameObject* o = engine_->scene().find(k.element);
+        auto* rt = o ? o->getComponent<RectTransform>() : nullptr;
+        if (!rt) continue;
+        const Vec2 at = rt->screenRect().center();
+        // Only a control a finger could press: shown, and not under a panel.
+        if (!isWithin(raycast(at), *o)) continue;
+        const int pointerId = kFirstKeyPointer + static_cast<int>(b);
+        down(pointerId, at);
+        keyPresses_.emplace_back(pointerId, at);
+        handled |= bit;
     }
 }
 
